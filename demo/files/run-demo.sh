@@ -1,0 +1,3 @@
+#!/bin/sh
+# Started by the stub after extraction, from the destination folder.
+echo "Tavro demo: extracted to $(pwd)" > demo-ran.txt

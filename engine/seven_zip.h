@@ -1,0 +1,93 @@
+// TSevenZip: the archive engine component. It loads the extraction plug-in
+// from DLLDir, opens Filename (one file or the first of numbered volumes)
+// and extracts every item below ExtractBaseDir, reporting through events.
+//
+// The public surface below is what the window relies on; the engine's own
+// private state and helpers are added by the engine's implementation.
+#ifndef TAVRO_ENGINE_SEVEN_ZIP_H_
+#define TAVRO_ENGINE_SEVEN_ZIP_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+class TSevenZip;
+
+enum class TVssMode : uint8_t { vsmNone, vsmAuto, vsmAlways };
+enum class TSStoredDirNames : uint8_t { ssdNone, ssdAbsolute, ssdAbsoluteNoDrv, ssdAbsoluteNoRoot, ssdRelative };
+
+// Events: empty means "not assigned", and an unassigned event is never raised.
+using TProgressEvent = std::function<void(TSevenZip* Sender, uint8_t FileProgress,
+                                          uint8_t TotalProgress, bool& Cancel)>;
+// Mode 0: a file is about to be written (FileName = size-and-date text,
+// DestinationFileName = full output path). Mode 10: a volume was opened,
+// Mode 11: a volume is missing (FileName = volume path, DestinationFileName empty).
+using TBeginEvent = std::function<void(TSevenZip* Sender, uint8_t Mode, const std::u16string& FileName,
+                                       const std::u16string& DestinationFileName, bool& Proceed)>;
+using TEndEvent = std::function<void(TSevenZip* Sender, const std::u16string& FileName, uint8_t Result)>;
+using TOnPasswordEvent = std::function<void(TSevenZip* Sender, const std::u16string& FileName,
+                                            std::u16string& Password)>;
+
+class TSevenZip {
+ public:
+  TSevenZip();
+  ~TSevenZip();
+  TSevenZip(const TSevenZip&) = delete;
+  TSevenZip& operator=(const TSevenZip&) = delete;
+
+  // true when the archive is open.
+  bool OpenArchive();
+  // Whole run: open, extract every item, close. 0 on success.
+  int32_t ExtractArchive();
+  void CloseArchive();
+  // Drops the archive object and unloads the plug-in library.
+  void ReleasePlugin();
+
+  // Properties.
+  std::u16string Filename;
+  int64_t SpanSize = 0;
+  std::vector<std::u16string> FileSpec;
+  std::vector<std::u16string> CustomParams;
+  TVssMode VssMode = TVssMode::vsmNone;
+  std::u16string TempDir;
+  std::u16string VssExt;
+  bool CanUac = false;
+  std::u16string ExtractBaseDir;
+  std::u16string RelativeBaseDir;
+  uint8_t CompressionLevel = 0;
+  bool Solid = false;
+  bool PPMD = false;
+  bool Optimized = false;
+  std::u16string Password;
+  bool EncryptFilenames = false;
+  std::u16string DLLDir;  // must end with a path delimiter
+  bool UseFolderNames = false;
+  TSStoredDirNames StoredDirNames = TSStoredDirNames::ssdNone;
+
+  bool IsOpen() const { return IsOpen_; }
+  bool OldSolid() const { return OldSolid_; }
+
+  TProgressEvent OnProgress;
+  TBeginEvent OnBegin;
+  TEndEvent OnEnd;
+  TOnPasswordEvent OnPassword;
+
+  // Failed files of the last run (1 when the archive could not be opened);
+  // the window may reset it.
+  int32_t ErrorCount = 0;
+  int32_t LastResult = 0;
+  std::u16string LastErrorText;
+  bool CancelFlag = false;
+
+  // ---- engine-private state (filled in by the engine's implementation) ----
+ private:
+  bool IsOpen_ = false;
+  bool OldSolid_ = false;
+};
+
+}  // namespace tavro
+
+#endif  // TAVRO_ENGINE_SEVEN_ZIP_H_

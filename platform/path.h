@@ -1,0 +1,40 @@
+// Path conventions of the platform. The code above platform/ builds paths
+// with these, never with a literal delimiter.
+#ifndef TAVRO_PLATFORM_PATH_H_
+#define TAVRO_PLATFORM_PATH_H_
+
+#include <string>
+
+namespace tavro::path {
+
+#if defined(_WIN32)
+inline constexpr char16_t kDelimiter = u'\\';
+// A folder part ends at the last backslash or at a drive colon.
+inline constexpr bool IsFolderEnd(char16_t c) { return c == u'\\' || c == u':'; }
+#else
+inline constexpr char16_t kDelimiter = u'/';
+// A backslash is an ordinary file-name character here.
+inline constexpr bool IsFolderEnd(char16_t c) { return c == u'/'; }
+#endif
+
+// Text up to and including the last folder end; empty when there is none.
+inline std::u16string FolderPart(const std::u16string& path) {
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsFolderEnd(path[i - 1])) return path.substr(0, i);
+  return {};
+}
+
+// Text after the folder part.
+inline std::u16string NamePart(const std::u16string& path) {
+  return path.substr(FolderPart(path).size());
+}
+
+// The path with a delimiter appended, unless it is empty or ends with one.
+inline std::u16string WithTrailingDelimiter(const std::u16string& path) {
+  if (path.empty() || path.back() == kDelimiter) return path;
+  return path + kDelimiter;
+}
+
+}  // namespace tavro::path
+
+#endif  // TAVRO_PLATFORM_PATH_H_

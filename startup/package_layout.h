@@ -1,0 +1,138 @@
+// The package appended to the stub, as both the packer writes it and the
+// stub reads it: stub bytes, plug-in image, language blocks, settings record.
+// Every offset, size and magic text of the format lives here and nowhere else.
+#ifndef TAVRO_STARTUP_PACKAGE_LAYOUT_H_
+#define TAVRO_STARTUP_PACKAGE_LAYOUT_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavro::layout {
+
+// --- Plug-in image -------------------------------------------------------
+inline constexpr uint32_t kPluginImageSize = 76800;
+inline constexpr uint32_t kPluginMarkerOffset = 76274;  // inside the image
+inline constexpr uint32_t kPluginMarkerLength = 40;
+
+// The 40 marker bytes ("7zxa.dll", NUL, "CreateObject", NUL,
+// "GetHandlerProperty"). The stub must never hold these bytes literally, or
+// its own image would match the search, so they are kept scrambled and
+// rebuilt at run time.
+std::string PluginMarker();
+// The same text with each NUL replaced by a blank: what the search compares.
+std::string PluginMarkerAsSearched();
+
+// --- Image search ----------------------------------------------------------
+inline constexpr uint32_t kSearchStart = 850000;
+inline constexpr uint32_t kSearchLastWindowStart = 1500000;
+inline constexpr uint32_t kSearchWindowSize = 1024;
+inline constexpr uint32_t kSearchWindowOverlap = kPluginMarkerLength - 1;
+// Last offset at which the marker's first byte can be found.
+inline constexpr uint32_t kSearchLastMarkerStart =
+    kSearchLastWindowStart + kSearchWindowSize - kPluginMarkerLength;  // 1,500,984
+
+// The packer pads a shorter stub to this length, the end of the shipped
+// stub's own image, so the marker lands at 954,866.
+inline constexpr uint32_t kStandardStubLength = 878592;
+// A stub longer than this would push the marker past the search window.
+inline constexpr uint32_t kMaxStubLength = kSearchLastMarkerStart - kPluginMarkerOffset;
+// A stub shorter than this would put the marker before the search window.
+inline constexpr uint32_t kMinStubLength = kSearchStart - kPluginMarkerOffset;
+
+// --- Language blocks -------------------------------------------------------
+inline constexpr std::string_view kBlockMagic = "{SLF}";
+inline constexpr uint32_t kBlockHeaderSize = 9;  // magic + 32-bit BlockLength
+inline constexpr uint32_t kBodyBufferSize = kPluginImageSize;
+inline constexpr uint32_t kMaxBodyLength = kBodyBufferSize - 1;  // room for the ending zero
+inline constexpr int kMaxLanguages = 32;
+inline constexpr int kMaxStringIds = 100;
+inline constexpr int kCatalogueStringIds = 67;  // ids every shipped block holds
+inline constexpr uint32_t kBodyPrefixLength = 4;  // leading bytes of string 1
+
+// --- Settings record (SfxSettings) ----------------------------------------
+inline constexpr uint32_t kSettingsSize = 832;
+
+// A short string: one length byte, then `capacity` bytes of text.
+struct ShortStringField {
+  uint32_t offset;
+  uint32_t capacity;
+};
+
+inline constexpr ShortStringField kMagic{0, 3};
+inline constexpr ShortStringField kArchiveName{4, 255};
+inline constexpr uint32_t kDestinationMode = 260;  // byte
+inline constexpr ShortStringField kDestinationFolder{261, 255};
+inline constexpr uint32_t kOverwriteMode = 517;  // byte
+inline constexpr ShortStringField kProductName{518, 100};
+inline constexpr ShortStringField kRunCommand{619, 100};
+inline constexpr uint32_t kHideOverwriteChoice = 720;  // byte
+inline constexpr uint32_t kReserved1 = 721;            // 102 bytes
+inline constexpr uint32_t kAutoExtract = 823;          // byte
+inline constexpr uint32_t kShowFinishView = 824;       // 32-bit signed
+inline constexpr uint32_t kReserved2 = 828;            // 4 bytes
+
+inline constexpr std::string_view kMagicText = "PSZ";
+
+inline constexpr uint8_t kOverwriteAll = 0;
+inline constexpr uint8_t kOverwriteSkip = 1;
+inline constexpr uint8_t kOverwriteConfirm = 2;
+inline constexpr uint8_t kDefaultDestinationMode = 255;  // the stored folder as it is
+
+}  // namespace tavro::layout
+
+namespace tavro {
+
+// The 832-byte settings record, changed in place by start-up and read by the
+// window. Text fields are 8-bit, length-counted, NUL bytes included.
+class TSfxSettings {
+ public:
+  TSfxSettings() { bytes_.fill(0); }
+
+  std::array<uint8_t, layout::kSettingsSize>& Bytes() { return bytes_; }
+  const std::array<uint8_t, layout::kSettingsSize>& Bytes() const { return bytes_; }
+
+  // Length-counted text of a short-string field (capacity bytes at most).
+  std::string GetText(layout::ShortStringField field) const;
+  // Stores text cut to the field's capacity; bytes past it are zeroed.
+  void SetText(layout::ShortStringField field, std::string_view text);
+
+  uint8_t GetByte(uint32_t offset) const { return bytes_[offset]; }
+  void SetByte(uint32_t offset, uint8_t value) { bytes_[offset] = value; }
+  int32_t GetInt32(uint32_t offset) const;
+  void SetInt32(uint32_t offset, int32_t value);
+
+  // First length byte plus one bytes compared with 3, "P", "S", "Z".
+  bool HasValidMagic() const;
+  void SetValidMagic() { SetText(layout::kMagic, layout::kMagicText); }
+
+  std::string ArchiveName() const { return GetText(layout::kArchiveName); }
+  uint8_t DestinationMode() const { return GetByte(layout::kDestinationMode); }
+  std::string DestinationFolder() const { return GetText(layout::kDestinationFolder); }
+  uint8_t OverwriteMode() const { return GetByte(layout::kOverwriteMode); }
+  std::string ProductName() const { return GetText(layout::kProductName); }
+  std::string RunCommand() const { return GetText(layout::kRunCommand); }
+  uint8_t HideOverwriteChoice() const { return GetByte(layout::kHideOverwriteChoice); }
+  uint8_t AutoExtract() const { return GetByte(layout::kAutoExtract); }
+  int32_t ShowFinishView() const { return GetInt32(layout::kShowFinishView); }
+
+ private:
+  std::array<uint8_t, layout::kSettingsSize> bytes_;
+};
+
+// Little-endian 32-bit helpers shared by reader and writer.
+inline uint32_t ReadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void WriteLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+}  // namespace tavro
+
+#endif  // TAVRO_STARTUP_PACKAGE_LAYOUT_H_
