@@ -1,0 +1,10 @@
+#include "platform/linux/env_linux.h"
+
+namespace tavro {
+
+Env* PlatformEnv() {
+  static LinuxEnv env;
+  return &env;
+}
+
+}  // namespace tavro
