@@ -1,0 +1,51 @@
+// Runs a program of the build as a child process and collects what it said.
+#ifndef TAVRO_TESTS_TOOLS_PROCESS_SUPPORT_H_
+#define TAVRO_TESTS_TOOLS_PROCESS_SUPPORT_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavro::testing {
+
+struct ProcessResult {
+  bool exited = false;     // false: killed by a signal (or never started)
+  int exit_code = -1;      // valid when exited
+  int signal = 0;          // valid when !exited
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] with argv. `in_child`, when given, runs in the child before
+// exec; a non-zero return makes the child exit with that value instead.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::function<int()>& in_child = nullptr);
+
+// Exit code a child uses when it cannot set up a private mount namespace.
+inline constexpr int kNoNamespaceExit = 77;
+
+// For RunProcess's in_child: a private mount namespace in which each of
+// `hidden` that exists is covered by an empty tmpfs.
+int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// A fresh folder under the temp folder, removed with its contents at scope end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tavro::testing
+
+#endif  // TAVRO_TESTS_TOOLS_PROCESS_SUPPORT_H_

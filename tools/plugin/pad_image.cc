@@ -1,0 +1,70 @@
+// Build step: turns the linked plug-in library into the package's plug-in
+// image: zero bytes up to the image size, the marker at its fixed offset.
+// A loader maps only what the ELF headers name, so the bytes behind the
+// library do not change how it loads.
+//
+//   tavro-pad-image LIBRARY IMAGE
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "startup/package_layout.h"
+#include "startup/plugin_search.h"
+
+namespace {
+
+namespace layout = tavro::layout;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tavro-pad-image: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return Fail("usage: tavro-pad-image LIBRARY IMAGE");
+  const std::string library_path = argv[1];
+  const std::string image_path = argv[2];
+
+  std::ifstream in(library_path, std::ios::binary);
+  if (!in) return Fail("cannot read " + library_path);
+  std::vector<uint8_t> library((std::istreambuf_iterator<char>(in)), {});
+
+  if (library.size() > layout::kPluginMarkerOffset) {
+    return Fail(library_path + " is " + std::to_string(library.size()) +
+                " bytes; the plug-in library must fit in the " +
+                std::to_string(layout::kPluginMarkerOffset) + " bytes before the marker");
+  }
+  if (!tavro::FindAllMarkers(library.data(), library.size()).empty()) {
+    return Fail(library_path + " already holds the marker text; it would be found in the "
+                "wrong place");
+  }
+
+  std::vector<uint8_t> image(layout::kPluginImageSize, 0);
+  std::copy(library.begin(), library.end(), image.begin());
+  const std::string marker = layout::PluginMarker();
+  std::copy(marker.begin(), marker.end(), image.begin() + layout::kPluginMarkerOffset);
+
+  // The library's last bytes and the marker together could still form a
+  // second match that starts inside the library.
+  std::vector<size_t> found = tavro::FindAllMarkers(image.data(), image.size());
+  if (found.size() != 1 || found[0] != layout::kPluginMarkerOffset) {
+    return Fail("the padded image holds the marker text at more than one offset");
+  }
+
+  const std::string temp_path = image_path + ".tmp";
+  {
+    std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    if (!out.flush()) return Fail("cannot write " + temp_path);
+  }
+  if (std::rename(temp_path.c_str(), image_path.c_str()) != 0) {
+    std::remove(temp_path.c_str());
+    return Fail("cannot rename " + temp_path + " to " + image_path);
+  }
+  return 0;
+}
