@@ -8,6 +8,7 @@
 #ifndef TAVRO_PLATFORM_ENV_H_
 #define TAVRO_PLATFORM_ENV_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,46 @@ enum class MessageIcon { kNone, kInformation, kError, kQuestion };
 // Buttons a message box can answer with; values are those the Win32 API uses.
 enum class MessageAnswer : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 enum class MessageButtons { kOk, kYesNoCancel };
+
+// ---- Start-up files: handles (see the section of the same name in Env) ----
+// A file opened for reading only, as start-up reads the running executable.
+class ReadOnlyFile {
+ public:
+  virtual ~ReadOnlyFile() = default;
+  // Size of the file in bytes.
+  virtual uint64_t Size() = 0;
+  // Sets the reading position to an absolute offset.
+  virtual bool Seek(uint64_t offset) = 0;
+  // Reads up to `size` bytes; returns how many were read (0 at the end or on error).
+  virtual size_t Read(void* buffer, size_t size) = 0;
+};
+
+// A file this process has just created, open for writing.
+class NewFile {
+ public:
+  virtual ~NewFile() = default;
+  // Writes all `size` bytes; false when fewer could be written.
+  virtual bool Write(const void* data, size_t size) = 0;
+};
+
+enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
+
+// ---- Files and folders: handles (see the section of the same name in Env) ----
+// A platform file handle; on Windows it carries a HANDLE.
+using FileHandle = intptr_t;
+inline constexpr FileHandle kNoFileHandle = -1;
+// Open parameters, with the values the Win32 API gives them.
+inline constexpr uint32_t kGenericRead = 0x80000000;
+inline constexpr uint32_t kGenericWrite = 0x40000000;
+inline constexpr uint32_t kFileShareRead = 1;
+inline constexpr uint32_t kFileAttributeNormal = 0x80;
+inline constexpr uint32_t kCreateNew = 1;
+inline constexpr uint32_t kCreateAlways = 2;
+inline constexpr uint32_t kOpenExisting = 3;
+// Attribute bits understood by ApplyFileAttributes.
+inline constexpr uint32_t kFileAttributeReadOnly = 0x1;
+// Set when the high 16 bits carry Unix permission bits.
+inline constexpr uint32_t kFileAttributeUnixExtension = 0x8000;
 
 // Broken-down local time, as the Windows SYSTEMTIME carries it.
 struct LocalDateTime {
@@ -61,14 +102,75 @@ class Env {
   virtual MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
                                        MessageIcon icon, MessageButtons buttons) = 0;
 
+  // ---- Start-up files (UTF-16 paths) ----------------------------------------
+  // Creates one folder readable, writable and searchable by its owner only.
+  // Never reuses an existing folder: kAlreadyExists when the name is taken by
+  // anything, kFailed for every other failure.
+  virtual CreateFolderResult CreatePrivateFolder(const std::u16string& path) = 0;
+  // Creates a new file, owner-only, open for writing. Fails (nullptr) when
+  // anything exists at the path, a symbolic link included, which is not followed.
+  virtual std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) = 0;
+  // Opens an existing file for reading; nullptr on failure.
+  virtual std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) = 0;
+  // Deletes a file (a symbolic link itself, not its target); false on failure.
+  virtual bool DeleteFile(const std::u16string& path) = 0;
+  // Removes an empty folder; false on failure (also when it is not empty).
+  virtual bool RemoveFolder(const std::u16string& path) = 0;
+  // True when a file (not a folder) exists at the path.
+  virtual bool FileExists(const std::u16string& path) = 0;
+  // True when a folder exists at the path.
+  virtual bool FolderExists(const std::u16string& path) = 0;
+
   // ---- Files and folders (UTF-16 paths) -----------------------------------
   // (section owned by the file layer; see fileio/)
+  // Opens a file with the Win32 open parameters above (the share mode may be
+  // approximated). Only absolute paths are accepted. Files opened for writing
+  // never follow a symbolic link at the path itself. On success *handle is
+  // the new handle; on failure false and *handle is kNoFileHandle.
+  virtual bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
+                              uint32_t creation_disposition, uint32_t flags_and_attributes,
+                              FileHandle* handle) = 0;
+  virtual bool CloseFileHandle(FileHandle handle) = 0;
+  // One platform read / write; *done receives the bytes moved (0 on failure).
+  virtual bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) = 0;
+  virtual bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) = 0;
+  // 64-bit seek; origin 0 start, 1 current, 2 end. *position: the new position.
+  virtual bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) = 0;
+  // The file ends at the current position.
+  virtual bool SetEndOfFileHandle(FileHandle handle) = 0;
+  // Sets the last-write time from a local date-time (creation and access
+  // times are left alone).
+  virtual bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) = 0;
+  // Applies archive attribute bits to the file at path: kFileAttributeReadOnly
+  // removes write permission; with kFileAttributeUnixExtension the permission
+  // bits in the high 16 bits are applied (never set-user-id, set-group-id or
+  // sticky). A symbolic link at path is not followed.
+  virtual bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) = 0;
+  // Creates one folder level with the usual permissions; false when it
+  // exists already, its parent is missing, or the platform refuses.
+  virtual bool MakeFolder(const std::u16string& path) = 0;
 
   // ---- Libraries -----------------------------------------------------------
   // (section owned by the archive engine; see engine/)
+  // Loads a library by its full path; nullptr on failure.
+  virtual void* OpenLibrary(const std::u16string& path) = 0;
+  // Address of an exported symbol; nullptr when missing.
+  virtual void* LibrarySymbol(void* library, const std::string& name) = 0;
+  virtual void CloseLibrary(void* library) = 0;
 
   // ---- Time and regional formats --------------------------------------------
   // (section owned by the archive engine and the window)
+  // A FILETIME value (100 ns units since 1601-01-01 UTC) as local date-time,
+  // with the time zone rules in force at that time; false when out of range.
+  virtual bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) = 0;
+  virtual LocalDateTime CurrentLocalTime() = 0;
+  // The user's thousands separator, 8-bit; "," where the locale has none.
+  virtual std::string ThousandsSeparator() = 0;
+  // The user's short date, hours-and-minutes time and long time (with
+  // seconds), 8-bit in the system code page.
+  virtual std::string FormatShortDate(const LocalDateTime& time) = 0;
+  virtual std::string FormatShortTime(const LocalDateTime& time) = 0;
+  virtual std::string FormatLongTime(const LocalDateTime& time) = 0;
 };
 
 // Forwards every call to another Env; override only what a test changes.
@@ -88,6 +190,55 @@ class EnvWrapper : public Env {
                                MessageIcon icon, MessageButtons buttons) override {
     return target_->ShowMessageBox(caption, text, icon, buttons);
   }
+  CreateFolderResult CreatePrivateFolder(const std::u16string& path) override {
+    return target_->CreatePrivateFolder(path);
+  }
+  std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override {
+    return target_->CreateNewFile(path);
+  }
+  std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override {
+    return target_->OpenReadOnlyFile(path);
+  }
+  bool DeleteFile(const std::u16string& path) override { return target_->DeleteFile(path); }
+  bool RemoveFolder(const std::u16string& path) override { return target_->RemoveFolder(path); }
+  bool FileExists(const std::u16string& path) override { return target_->FileExists(path); }
+  bool FolderExists(const std::u16string& path) override { return target_->FolderExists(path); }
+  bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
+                      uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) override {
+    return target_->OpenFileHandle(path, desired_access, share_mode, creation_disposition, flags_and_attributes,
+                                   handle);
+  }
+  bool CloseFileHandle(FileHandle handle) override { return target_->CloseFileHandle(handle); }
+  bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) override {
+    return target_->ReadFileHandle(handle, buffer, count, done);
+  }
+  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override {
+    return target_->WriteFileHandle(handle, buffer, count, done);
+  }
+  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override {
+    return target_->SeekFileHandle(handle, distance, origin, position);
+  }
+  bool SetEndOfFileHandle(FileHandle handle) override { return target_->SetEndOfFileHandle(handle); }
+  bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) override {
+    return target_->SetFileHandleTime(handle, local_time);
+  }
+  bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override {
+    return target_->ApplyFileAttributes(path, attributes);
+  }
+  bool MakeFolder(const std::u16string& path) override { return target_->MakeFolder(path); }
+  void* OpenLibrary(const std::u16string& path) override { return target_->OpenLibrary(path); }
+  void* LibrarySymbol(void* library, const std::string& name) override {
+    return target_->LibrarySymbol(library, name);
+  }
+  void CloseLibrary(void* library) override { target_->CloseLibrary(library); }
+  bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override {
+    return target_->FileTimeToLocal(file_time, local_time);
+  }
+  LocalDateTime CurrentLocalTime() override { return target_->CurrentLocalTime(); }
+  std::string ThousandsSeparator() override { return target_->ThousandsSeparator(); }
+  std::string FormatShortDate(const LocalDateTime& time) override { return target_->FormatShortDate(time); }
+  std::string FormatShortTime(const LocalDateTime& time) override { return target_->FormatShortTime(time); }
+  std::string FormatLongTime(const LocalDateTime& time) override { return target_->FormatLongTime(time); }
 
  private:
   Env* target_;

@@ -24,11 +24,39 @@ class LinuxEnv : public Env {
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
                                MessageIcon icon, MessageButtons buttons) override;
 
+  // ---- Start-up files (env_linux_startup_files.cc) ----
+  CreateFolderResult CreatePrivateFolder(const std::u16string& path) override;
+  std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override;
+  std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override;
+  bool DeleteFile(const std::u16string& path) override;
+  bool RemoveFolder(const std::u16string& path) override;
+  bool FileExists(const std::u16string& path) override;
+  bool FolderExists(const std::u16string& path) override;
+
   // ---- Files and folders (env_linux_files.cc) ----
+  bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
+                      uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) override;
+  bool CloseFileHandle(FileHandle handle) override;
+  bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) override;
+  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override;
+  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
+  bool SetEndOfFileHandle(FileHandle handle) override;
+  bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) override;
+  bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override;
+  bool MakeFolder(const std::u16string& path) override;
 
   // ---- Libraries (env_linux_library.cc) ----
+  void* OpenLibrary(const std::u16string& path) override;
+  void* LibrarySymbol(void* library, const std::string& name) override;
+  void CloseLibrary(void* library) override;
 
   // ---- Time and regional formats (env_linux_time.cc) ----
+  bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override;
+  LocalDateTime CurrentLocalTime() override;
+  std::string ThousandsSeparator() override;
+  std::string FormatShortDate(const LocalDateTime& time) override;
+  std::string FormatShortTime(const LocalDateTime& time) override;
+  std::string FormatLongTime(const LocalDateTime& time) override;
 };
 
 }  // namespace tavro

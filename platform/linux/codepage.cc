@@ -1,0 +1,114 @@
+#include "platform/linux/codepage.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <mutex>
+
+#include "platform/linux/utf8.h"
+
+namespace tavro::linux_text {
+namespace {
+
+constexpr const char* kUtf16 = "UTF-16LE";  // char16_t as x86 and ARM Linux keep it
+
+bool IsUtf8(const std::string& charset) {
+  return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" || charset == "utf8";
+}
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+const std::string& SystemCharset() {
+  static const std::string charset = [] {
+    std::setlocale(LC_ALL, "");
+    std::string name = nl_langinfo(CODESET);
+    // The C locale's charset: plain ASCII is a subset of UTF-8 anyway.
+    if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII")
+      name = "UTF-8";
+    return name;
+  }();
+  return charset;
+}
+
+std::u16string DecodeCharset(const std::string& charset, const std::string& text) {
+  const std::string input = text.substr(0, text.find('\0'));
+  if (input.empty()) return {};
+  if (IsUtf8(charset)) return Utf8ToUtf16(input);
+
+  Iconv cd(kUtf16, charset.c_str());
+  if (!cd.ok()) return Utf8ToUtf16(input);
+  std::u16string out;
+  char* in = const_cast<char*>(input.data());
+  size_t in_left = input.size();
+  char16_t buffer[256];
+  while (in_left > 0) {
+    char* to = reinterpret_cast<char*>(buffer);
+    size_t to_left = sizeof(buffer);
+    size_t r = iconv(cd.get(), &in, &in_left, &to, &to_left);
+    out.append(buffer, (sizeof(buffer) - to_left) / sizeof(char16_t));
+    if (r == size_t(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL (cut short): one byte that does not decode.
+      out += char16_t(0xFFFD);
+      ++in;
+      --in_left;
+      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+std::string EncodeCharset(const std::string& charset, const std::u16string& text) {
+  if (text.empty()) return {};
+  if (IsUtf8(charset)) return Utf16ToUtf8(text);
+
+  Iconv cd(charset.c_str(), kUtf16);
+  if (!cd.ok()) return Utf16ToUtf8(text);
+  std::string out;
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+  size_t in_left = text.size() * sizeof(char16_t);
+  char buffer[512];
+  while (in_left > 0) {
+    char* to = buffer;
+    size_t to_left = sizeof(buffer);
+    size_t r = iconv(cd.get(), &in, &in_left, &to, &to_left);
+    out.append(buffer, sizeof(buffer) - to_left);
+    if (r == size_t(-1)) {
+      if (errno == E2BIG) continue;
+      // A character the charset cannot hold, or a lone surrogate: skip one
+      // UTF-16 unit (both of a valid pair) and stand a '?' in its place.
+      size_t skip = sizeof(char16_t);
+      char16_t unit;
+      std::memcpy(&unit, in, sizeof(unit));
+      if (unit >= 0xD800 && unit <= 0xDBFF && in_left >= 2 * sizeof(char16_t)) {
+        char16_t next;
+        std::memcpy(&next, in + sizeof(char16_t), sizeof(next));
+        if (next >= 0xDC00 && next <= 0xDFFF) skip *= 2;
+      }
+      if (skip > in_left) skip = in_left;
+      out += '?';
+      in += skip;
+      in_left -= skip;
+      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+}  // namespace tavro::linux_text

@@ -1,0 +1,22 @@
+// The system code page of the Linux Env: the character set of the user's
+// locale, converted through iconv. A C or POSIX locale counts as UTF-8, so
+// that a stub started without any locale still reads UTF-8 texts.
+#ifndef TAVRO_PLATFORM_LINUX_CODEPAGE_H_
+#define TAVRO_PLATFORM_LINUX_CODEPAGE_H_
+
+#include <string>
+
+namespace tavro::linux_text {
+
+// iconv name of the locale's character set; set up once per process.
+const std::string& SystemCharset();
+
+// 8-bit text in `charset` to UTF-16, up to the first NUL byte. A byte that
+// does not decode becomes U+FFFD.
+std::u16string DecodeCharset(const std::string& charset, const std::string& text);
+// UTF-16 to 8-bit text in `charset`; a character it cannot hold becomes '?'.
+std::string EncodeCharset(const std::string& charset, const std::u16string& text);
+
+}  // namespace tavro::linux_text
+
+#endif  // TAVRO_PLATFORM_LINUX_CODEPAGE_H_

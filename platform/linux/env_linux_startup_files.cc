@@ -1,0 +1,115 @@
+// The start-up part of the Linux Env's file access: the private work folder,
+// the exclusive plug-in copy and the read-only view of the running executable.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/linux/env_linux.h"
+#include "platform/linux/utf8.h"
+
+namespace tavro {
+namespace {
+
+std::string Native(const std::u16string& path) { return linux_text::Utf16ToUtf8(path); }
+
+class PosixReadOnlyFile : public ReadOnlyFile {
+ public:
+  explicit PosixReadOnlyFile(int fd) : fd_(fd) {}
+  ~PosixReadOnlyFile() override { ::close(fd_); }
+
+  uint64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return 0;
+    return uint64_t(st.st_size);
+  }
+
+  bool Seek(uint64_t offset) override {
+    return ::lseek(fd_, off_t(offset), SEEK_SET) != off_t(-1);
+  }
+
+  size_t Read(void* buffer, size_t size) override {
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < size) {
+      ssize_t got = ::read(fd_, out + done, size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += size_t(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixNewFile : public NewFile {
+ public:
+  explicit PosixNewFile(int fd) : fd_(fd) {}
+  ~PosixNewFile() override { ::close(fd_); }
+
+  bool Write(const void* data, size_t size) override {
+    const auto* in = static_cast<const char*>(data);
+    while (size > 0) {
+      ssize_t put = ::write(fd_, in, size);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      in += put;
+      size -= size_t(put);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+CreateFolderResult LinuxEnv::CreatePrivateFolder(const std::u16string& path) {
+  if (path.empty()) return CreateFolderResult::kFailed;
+  if (::mkdir(Native(path).c_str(), 0700) == 0) return CreateFolderResult::kCreated;
+  return errno == EEXIST ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
+}
+
+std::unique_ptr<NewFile> LinuxEnv::CreateNewFile(const std::u16string& path) {
+  if (path.empty()) return nullptr;
+  int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixNewFile>(fd);
+}
+
+std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {
+  if (path.empty()) return nullptr;
+  int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixReadOnlyFile>(fd);
+}
+
+bool LinuxEnv::DeleteFile(const std::u16string& path) {
+  return !path.empty() && ::unlink(Native(path).c_str()) == 0;
+}
+
+bool LinuxEnv::RemoveFolder(const std::u16string& path) {
+  return !path.empty() && ::rmdir(Native(path).c_str()) == 0;
+}
+
+bool LinuxEnv::FileExists(const std::u16string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool LinuxEnv::FolderExists(const std::u16string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace tavro
