@@ -171,6 +171,11 @@ class Env {
   virtual std::string FormatShortDate(const LocalDateTime& time) = 0;
   virtual std::string FormatShortTime(const LocalDateTime& time) = 0;
   virtual std::string FormatLongTime(const LocalDateTime& time) = 0;
+
+  // ---- Window ----------------------------------------------------------------
+  // Last-write time of an open file as a FILETIME value (100 ns units since
+  // 1601-01-01 UTC); false on failure.
+  virtual bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) = 0;
 };
 
 // Forwards every call to another Env; override only what a test changes.
@@ -239,6 +244,9 @@ class EnvWrapper : public Env {
   std::string FormatShortDate(const LocalDateTime& time) override { return target_->FormatShortDate(time); }
   std::string FormatShortTime(const LocalDateTime& time) override { return target_->FormatShortTime(time); }
   std::string FormatLongTime(const LocalDateTime& time) override { return target_->FormatLongTime(time); }
+  bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) override {
+    return target_->GetFileHandleTime(handle, last_write_file_time);
+  }
 
  private:
   Env* target_;

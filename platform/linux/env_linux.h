@@ -57,6 +57,9 @@ class LinuxEnv : public Env {
   std::string FormatShortDate(const LocalDateTime& time) override;
   std::string FormatShortTime(const LocalDateTime& time) override;
   std::string FormatLongTime(const LocalDateTime& time) override;
+
+  // ---- Window (env_linux_window.cc) ----
+  bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) override;
 };
 
 }  // namespace tavro
