@@ -1,0 +1,63 @@
+#include "startup/command_line.h"
+
+namespace tavro {
+namespace {
+
+constexpr size_t kRunCommandLimit = 100;
+
+}  // namespace
+
+SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) continue;
+    const std::string name = argument.substr(1);
+    if (name == "?") return SwitchesResult::kShowUsage;
+    if (name == "a") {
+      settings.SetByte(layout::kAutoExtract, 1);
+    } else if (name == "x") {
+      settings.SetText(layout::kRunCommand, "");
+    } else if (name == "s") {
+      settings.SetByte(layout::kAutoExtract, 1);
+      settings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
+      settings.SetInt32(layout::kShowFinishView, 0);
+    } else if (name == "o") {
+      settings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
+    } else if (name == "n") {
+      settings.SetByte(layout::kOverwriteMode, layout::kOverwriteSkip);
+    } else if (name == "q") {
+      settings.SetByte(layout::kOverwriteMode, layout::kOverwriteConfirm);
+    } else if (name == "d") {
+      // The folder is not consumed: it gets its own turn as a possible switch.
+      if (i + 1 < arguments.size()) settings.SetText(layout::kDestinationFolder, arguments[i + 1]);
+    } else if (name == "#") {
+      for (size_t k = i + 1; k < arguments.size(); ++k) {
+        std::string command = settings.RunCommand() + " " + arguments[k];
+        settings.SetText(layout::kRunCommand, command.substr(0, kRunCommandLimit));
+      }
+      break;
+    }
+  }
+  return SwitchesResult::kContinue;
+}
+
+std::string UsageMessage(const std::string& program_name) {
+  return "Tavro SFX 1.0\r\n"
+         "Self-extracting archive\r\n"
+         "\r\n"
+         "Usage:\r\n"
+         "\r\n"
+         "\r\n" +
+         program_name +
+         " [/a][/q][/o][/n][/s][/x][/d dir]"
+         "\r\n\r\n/a - Automatically extract files"
+         "\r\n/x - Don't run command-line after extraction"
+         "\r\n/s - Silent operation (automatically overwrites!)"
+         "\r\n\r\nExisting files overwrite options:"
+         "\r\n\r\n/q - Confirm"
+         "\r\n/o - Overwrite"
+         "\r\n/n - Skip"
+         "\r\n\r\n/d dir - Extract to given folder (dir)";
+}
+
+}  // namespace tavro

@@ -1,0 +1,27 @@
+// The stub's command-line switches ("/a", "-s", "/d dir", "/# args" ...) and
+// its usage message.
+#ifndef TAVRO_STARTUP_COMMAND_LINE_H_
+#define TAVRO_STARTUP_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+#include "startup/package_layout.h"
+
+namespace tavro {
+
+enum class SwitchesResult { kContinue, kShowUsage };
+
+// Applies the switches among `arguments` (the program's arguments 1 to N,
+// 8-bit) to `settings`, in order. kShowUsage at a "?" switch: the caller shows
+// the usage message and ends, so what the switches before it changed does
+// not matter.
+SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings);
+
+// The usage message for an executable whose file name (without folder) is
+// `program_name`; lines are broken by carriage return and line feed.
+std::string UsageMessage(const std::string& program_name);
+
+}  // namespace tavro
+
+#endif  // TAVRO_STARTUP_COMMAND_LINE_H_

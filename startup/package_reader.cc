@@ -1,0 +1,93 @@
+#include "startup/package_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "startup/plugin_search.h"
+
+namespace tavro {
+
+bool MemoryPackageSource::Seek(uint64_t offset) {
+  position_ = offset;
+  return true;
+}
+
+uint32_t MemoryPackageSource::Read(uint8_t* out, uint32_t length) {
+  if (position_ >= bytes_.size()) return 0;
+  const uint32_t count = uint32_t(std::min<uint64_t>(length, bytes_.size() - position_));
+  std::memcpy(out, bytes_.data() + position_, count);
+  position_ += count;
+  return count;
+}
+
+namespace {
+
+// Reads exactly `length` bytes at `offset`; false on a short read.
+bool ReadAt(PackageSource& source, uint64_t offset, uint8_t* out, uint32_t length) {
+  return source.Seek(offset) && source.Read(out, length) == length;
+}
+
+}  // namespace
+
+PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
+  *contents = PackageContents();
+  const uint64_t size = source.Size();
+  // The search looks only below 1,501,024, so a larger size changes nothing.
+  const uint32_t search_size = uint32_t(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
+  const auto image_start = FindPluginImage(search_size, [&](uint32_t offset, uint8_t* out, uint32_t length) {
+    return source.Seek(offset) ? source.Read(out, length) : 0u;
+  });
+  if (!image_start) return PackageStatus::kImageNotFound;
+  contents->image_start = *image_start;
+
+  std::string image(layout::kPluginImageSize, '\0');
+  if (!ReadAt(source, *image_start, reinterpret_cast<uint8_t*>(image.data()), layout::kPluginImageSize))
+    return PackageStatus::kMalformed;
+  contents->image = std::move(image);
+
+  uint64_t position = uint64_t(*image_start) + layout::kPluginImageSize;
+  for (;;) {
+    uint8_t header[layout::kBlockHeaderSize] = {};
+    const uint32_t magic_length = uint32_t(layout::kBlockMagic.size());
+    if (!source.Seek(position)) return PackageStatus::kMalformed;
+    const uint32_t got = source.Read(header, magic_length);
+    if (got < magic_length) {
+      // Fewer than five bytes left: the blocks end, and the record is cut short.
+      return PackageStatus::kMalformed;
+    }
+    if (std::memcmp(header, layout::kBlockMagic.data(), magic_length) != 0) break;
+    if (contents->block_bodies.size() == size_t(layout::kMaxLanguages)) return PackageStatus::kMalformed;
+    if (source.Read(header + magic_length, 4) != 4) return PackageStatus::kMalformed;
+    const uint32_t block_length = ReadLE32(header + magic_length);
+    if (block_length < layout::kBlockHeaderSize) return PackageStatus::kMalformed;
+    const uint32_t body_length = block_length - layout::kBlockHeaderSize;
+    if (body_length > layout::kMaxBodyLength) return PackageStatus::kMalformed;
+    std::string body(body_length, '\0');
+    if (source.Read(reinterpret_cast<uint8_t*>(body.data()), body_length) != body_length)
+      return PackageStatus::kMalformed;
+    // N NUL bytes make N + 1 strings; a row holds 100.
+    if (std::count(body.begin(), body.end(), '\0') >= layout::kMaxStringIds)
+      return PackageStatus::kMalformed;
+    contents->block_offsets.push_back(position);
+    contents->block_bodies.push_back(std::move(body));
+    position += block_length;
+  }
+
+  contents->settings_offset = position;
+  if (!ReadAt(source, position, contents->settings.Bytes().data(), layout::kSettingsSize))
+    return PackageStatus::kMalformed;
+  return contents->settings.HasValidMagic() ? PackageStatus::kOk : PackageStatus::kBadMagic;
+}
+
+const char* PackageStatusText(PackageStatus status) {
+  switch (status) {
+    case PackageStatus::kOk: return "ok";
+    case PackageStatus::kImageNotFound: return "plug-in image not found";
+    case PackageStatus::kMalformed: return "malformed package";
+    case PackageStatus::kBadMagic: return "settings record has a wrong magic";
+  }
+  return "?";
+}
+
+}  // namespace tavro

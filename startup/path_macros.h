@@ -1,0 +1,19 @@
+// Well-known folders named by macro in the proposed destination folder
+// ("%temp%", "%PROG%", "%DOCS%" ...), so that one package suits every machine.
+#ifndef TAVRO_STARTUP_PATH_MACROS_H_
+#define TAVRO_STARTUP_PATH_MACROS_H_
+
+#include <string>
+
+namespace tavro {
+
+// Replaces the macros of an 8-bit folder text, pass after pass while a pass
+// replaced anything; each pass replaces the first occurrence of each macro,
+// in a fixed order. Names match exactly, case included. A value that brings
+// its macro back would repeat the passes without end, so they stop after
+// 1,000 passes or once the text has grown past 1 MiB.
+std::string ExpandPathMacros(const std::string& text);
+
+}  // namespace tavro
+
+#endif  // TAVRO_STARTUP_PATH_MACROS_H_

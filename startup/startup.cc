@@ -1,0 +1,153 @@
+#include "startup/startup.h"
+
+#include <memory>
+
+#include "platform/env.h"
+#include "platform/path.h"
+#include "startup/command_line.h"
+#include "startup/language_table.h"
+#include "startup/package_reader.h"
+#include "startup/path_macros.h"
+#include "startup/random.h"
+#include "startup/sfx_globals.h"
+#include "startup/text_services.h"
+#include "startup/work_folder.h"
+
+namespace tavro {
+namespace {
+
+constexpr char kCurrentDirectory[] = "Current directory";
+constexpr size_t kFolderLimit = 255;
+
+// The running executable as the package reader sees it.
+class ExecutableSource : public PackageSource {
+ public:
+  explicit ExecutableSource(ReadOnlyFile& file) : file_(file) {}
+  uint64_t Size() override { return file_.Size(); }
+  bool Seek(uint64_t offset) override { return file_.Seek(offset); }
+  uint32_t Read(uint8_t* out, uint32_t length) override { return uint32_t(file_.Read(out, length)); }
+
+ private:
+  ReadOnlyFile& file_;
+};
+
+// Start-up's message boxes: 8-bit text, the fixed caption, no owner.
+void ShowStartupMessage(const std::string& text, MessageIcon icon) {
+  Env::Default()->ShowMessageBox(AnsiToUtf16(kStartupCaption), AnsiToUtf16(text), icon,
+                                 MessageButtons::kOk);
+}
+
+int EndWith(int status) {
+  RemoveWorkFolder();
+  return status;
+}
+
+int FailWith(const std::string& text) {
+  ShowStartupMessage(text, MessageIcon::kError);
+  return EndWith(kExitFailure);
+}
+
+void ApplyDestinationMode() {
+  Env* env = Env::Default();
+  std::string folder = SfxSettings.DestinationFolder();
+  switch (SfxSettings.DestinationMode()) {
+    case 0:
+      if (folder.empty() || folder == kCurrentDirectory) folder = env->CurrentFolder().substr(0, kFolderLimit);
+      break;
+    case 1:
+      folder = env->Utf16ToAnsi(TempPath).substr(0, kFolderLimit);
+      break;
+    case 2:
+      folder = "%PROG%";
+      break;
+    default:
+      break;
+  }
+  SfxSettings.SetText(layout::kDestinationFolder, ExpandPathMacros(folder).substr(0, kFolderLimit));
+}
+
+}  // namespace
+
+int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>& run_window) {
+  Env* env = Env::Default();
+
+  // 1. Temp folder, generator, work folder.
+  TempPath = env->TempPath();
+  SeedRandomFromClock();
+  CreateWorkFolder();
+
+  // 2.
+  LangIndex = 1;
+
+  // 3 to 7: the package. Both files stay open until the language is chosen.
+  const std::u16string executable_path = env->ExecutablePath();
+  std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
+  std::unique_ptr<NewFile> plugin_copy;
+  if (!WorkDir.empty()) plugin_copy = env->CreateNewFile(PluginCopyPath());
+  if (!executable) {
+    plugin_copy.reset();
+    return FailWith(kOpeningError);
+  }
+
+  ExecutableSource source(*executable);
+  PackageContents package;
+  const PackageStatus status = ReadPackage(source, &package);
+  if (status == PackageStatus::kImageNotFound) {
+    plugin_copy.reset();
+    return EndWith(kExitFailure);
+  }
+  if (status == PackageStatus::kMalformed) {
+    plugin_copy.reset();
+    return FailWith(kOpeningError);
+  }
+  // A copy that cannot be written passes unnoticed here: the engine fails to
+  // load it when the run starts, and the window reports that.
+  if (plugin_copy) plugin_copy->Write(package.image.data(), package.image.size());
+
+  for (size_t k = 0; k < package.block_bodies.size(); ++k) {
+    const std::string& body = package.block_bodies[k];
+    // std::string keeps a zero byte after its last one: the body's end.
+    ParseLanguageBlock(reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()), int(k + 1));
+  }
+  if (status == PackageStatus::kBadMagic) {
+    plugin_copy.reset();
+    // The language is not chosen yet and the product name not put in.
+    return FailWith(LangStrings[0][kSettingsErrorId - 1]);
+  }
+  SfxSettings = package.settings;
+
+  // 8.
+  ArchivePath = path::FolderPart(executable_path) + AnsiToUtf16(SfxSettings.ArchiveName());
+
+  // 9.
+  RightToLeft = false;
+  JapaneseWordOrder = false;
+  ChooseLanguage(QueryLocaleInfo(kLocaleILanguage));
+  executable.reset();
+  plugin_copy.reset();
+
+  // 10.
+  if (SfxSettings.ProductName().empty()) SfxSettings.SetText(layout::kProductName, kDefaultProductName);
+
+  // 11.
+  ApplyDestinationMode();
+
+  // 12.
+  if (ApplySwitches(arguments, SfxSettings) == SwitchesResult::kShowUsage) {
+    const std::string program = env->Utf16ToAnsi(path::NamePart(executable_path));
+    ShowStartupMessage(UsageMessage(program), MessageIcon::kInformation);
+    return EndWith(kExitSuccess);
+  }
+
+  // 13.
+  SubstituteProductName(SfxSettings.ProductName());
+
+  // 14.
+  if (!env->FileExists(ArchivePath)) return FailWith(LangString(kArchiveErrorId));
+
+  // 15, 16.
+  const int result = run_window ? run_window() : kExitSuccess;
+  return EndWith(result);
+}
+
+}  // namespace tavro

@@ -1,0 +1,33 @@
+// The stub's run from its entry point to its exit: start-up fills every
+// process-wide value (sfx_globals.h), the window step runs the window, and
+// the shutdown removes the work folder again.
+#ifndef TAVRO_STARTUP_STARTUP_H_
+#define TAVRO_STARTUP_STARTUP_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+// Exit status of the process. A script that runs the stub silently (/s)
+// learns from it whether the files were extracted.
+inline constexpr int kExitSuccess = 0;    // extracted, or the usage message shown
+inline constexpr int kExitFailure = 1;    // any failure: package, archive, run
+inline constexpr int kExitCancelled = 2;  // the user cancelled the run
+
+// Fixed texts of start-up's own messages.
+inline constexpr char kStartupCaption[] = "Tavro";
+inline constexpr char kOpeningError[] = "An error occured while opening Kelvane 7-ZIP SFX.";
+inline constexpr char kDefaultProductName[] = "Tavro";
+inline constexpr int kArchiveErrorId = 38;
+inline constexpr int kSettingsErrorId = 43;
+
+// Runs start-up on the program's arguments 1 to N, then `run_window` (the
+// window step, returning one of the exit statuses above), then the
+// shutdown. Returns the exit status.
+int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>& run_window);
+
+}  // namespace tavro
+
+#endif  // TAVRO_STARTUP_STARTUP_H_
