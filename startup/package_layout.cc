@@ -31,6 +31,24 @@ std::string PluginMarkerAsSearched() {
   return text;
 }
 
+std::string LanguageBlockBody(std::string_view prefix, const std::vector<std::string>& strings) {
+  std::string body(prefix);
+  for (size_t k = 0; k < strings.size(); ++k) {
+    if (k > 0) body.push_back('\0');
+    body += strings[k];
+  }
+  return body;
+}
+
+std::string LanguageBlock(std::string_view body) {
+  std::string block(kBlockMagic);
+  uint8_t length[4];
+  WriteLE32(length, uint32_t(kBlockHeaderSize + body.size()));
+  block.append(reinterpret_cast<const char*>(length), 4);
+  block += body;
+  return block;
+}
+
 }  // namespace tavro::layout
 
 namespace tavro {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavro::layout {
 
@@ -51,6 +52,13 @@ inline constexpr int kMaxLanguages = 32;
 inline constexpr int kMaxStringIds = 100;
 inline constexpr int kCatalogueStringIds = 67;  // ids every shipped block holds
 inline constexpr uint32_t kBodyPrefixLength = 4;  // leading bytes of string 1
+
+// A block body: `prefix` (kBodyPrefixLength non-NUL bytes), then the strings
+// joined by single NUL bytes, so N strings hold N - 1 NUL bytes and the
+// reader's split gives back exactly those N strings.
+std::string LanguageBlockBody(std::string_view prefix, const std::vector<std::string>& strings);
+// The whole block: "{SLF}", BlockLength (header included, LE32), the body.
+std::string LanguageBlock(std::string_view body);
 
 // --- Settings record (SfxSettings) ----------------------------------------
 inline constexpr uint32_t kSettingsSize = 832;

@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <stdint.h>
 
+#include "tools/plugin/system_plugin_paths.h"
+
 namespace {
 
 // The few plug-in types the two entry points pass through. Only their size
@@ -30,20 +32,13 @@ constexpr HRESULT kClassNotAvailable = HRESULT(0x80040111);  // CLASS_E_CLASSNOT
 using CreateObjectFunc = HRESULT (*)(const GUID*, const GUID*, void**);
 using GetHandlerPropertyFunc = HRESULT (*)(PROPID, PROPVARIANT*);
 
-// Fixed places only: where Debian's p7zip and newer 7-Zip packages install
-// the plug-in. Nothing from the environment chooses the library.
-const char* const kSystemPlugins[] = {
-    "/usr/lib/p7zip/7z.so",
-    "/usr/lib/7zip/7z.so",
-};
-
 pthread_once_t load_once = PTHREAD_ONCE_INIT;
 void* system_plugin = nullptr;
 CreateObjectFunc create_object = nullptr;
 GetHandlerPropertyFunc get_handler_property = nullptr;
 
 void LoadSystemPlugin() {
-  for (const char* path : kSystemPlugins) {
+  for (const char* path : tavro::plugin::kSystemPluginPaths) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) continue;
     auto create = reinterpret_cast<CreateObjectFunc>(dlsym(handle, "CreateObject"));

@@ -1,0 +1,140 @@
+// tavro-pack: writes a self-extracting package, or shows one (--show).
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "tools/pack/archive_creation.h"
+#include "tools/pack/language_set.h"
+#include "tools/pack/pack_options.h"
+#include "tools/pack/package_show.h"
+#include "tools/pack/package_writer.h"
+#include "tools/pack/settings_builder.h"
+#include "tools/pack/target_encoding.h"
+#include "tools/plugin/system_plugin_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavro::pack;
+
+int Fail(const std::string& message) {
+  std::cerr << "tavro-pack: " << message << "\n";
+  return 1;
+}
+
+void Warn(const std::string& message) { std::cerr << "tavro-pack: warning: " << message << "\n"; }
+
+// The folder of this executable: the defaults are found relative to it, so
+// the packer works from the build tree and from an installed tree alike.
+fs::path OwnFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path(".") : self.parent_path();
+}
+
+bool ReadWholeFile(const std::string& path, const char* what, std::string* bytes,
+                   std::string* error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    *error = std::string(what) + " " + path + " does not exist or is not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+bool SystemPluginInstalled() {
+  for (const char* path : tavro::plugin::kSystemPluginPaths) {
+    if (access(path, R_OK) == 0) return true;
+  }
+  return false;
+}
+
+int Pack(PackOptions options) {
+  const fs::path own = OwnFolder();
+  if (options.stub.empty()) options.stub = (own / "tavro-sfx").string();
+  if (options.plugin.empty()) options.plugin = (own / "../share/tavro/plugin-image.so").string();
+  if (options.languages.empty()) options.languages = (own / "../share/tavro/languages").string();
+
+  auto target = TargetEncoding::ForTarget(options.target);
+  if (!target) return Fail("unknown target " + options.target);
+
+  const fs::path output(options.output);
+  const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return Fail("the output folder " + folder.string() + " does not exist");
+  if (fs::is_directory(output, ec)) return Fail("the output " + options.output + " is a folder");
+
+  const std::string archive_name = StoredArchiveName(options.archive, options.volume_size);
+  if (output.filename() == archive_name || output.filename() == options.archive) {
+    return Fail("the output " + options.output + " would replace its own archive");
+  }
+
+  std::string error;
+  PackageParts parts;
+  if (!ReadWholeFile(options.stub, "the stub", &parts.stub, &error) ||
+      !ReadWholeFile(options.plugin, "the plug-in image", &parts.plugin_image, &error)) {
+    return Fail(error);
+  }
+  std::vector<std::string> warnings;
+  auto bodies = LoadLanguageBodies(options.languages, *target, &warnings, &error);
+  if (!bodies) return Fail(error);
+  parts.block_bodies = *bodies;
+  auto settings = BuildSettings(options, archive_name, *target, &error);
+  if (!settings) return Fail(error);
+  parts.settings = *settings;
+  auto package = AssemblePackage(parts, &error);
+  if (!package) return Fail(error);
+
+  if (!options.from.empty()) {
+    if (!CreateArchive(options.from, folder.string(), options.archive, options.volume_size,
+                       &error)) {
+      return Fail(error);
+    }
+  } else if (!fs::is_regular_file(folder / archive_name, ec)) {
+    return Fail("the archive " + archive_name + " is not in " + folder.string() +
+                ", beside the output (or give --from DIR to make it)");
+  }
+
+  if (!WriteExecutableFile(options.output, *package, &error)) return Fail(error);
+
+  for (const std::string& w : warnings) Warn(w);
+  if (!SystemPluginInstalled()) {
+    Warn("no 7-Zip plug-in is installed here (" +
+         std::string(tavro::plugin::kSystemPluginPaths[0]) + " or " +
+         tavro::plugin::kSystemPluginPaths[1] +
+         "); the package's plug-in image forwards to it, so extraction needs it on the "
+         "machine that runs the package (Debian package p7zip-full)");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = ParsePackOptions(argc, argv, &error);
+  if (!options) {
+    std::cerr << "tavro-pack: " << error << "\n"
+              << "Try 'tavro-pack --help' for more information.\n";
+    return 2;
+  }
+  if (options->help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (!options->show.empty()) return ShowPackage(options->show, std::cout, std::cerr);
+  return Pack(*options);
+}

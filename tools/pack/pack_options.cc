@@ -1,0 +1,235 @@
+#include "tools/pack/pack_options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+
+namespace tavro::pack {
+namespace {
+
+enum LongOnly {
+  kArchive = 1000,
+  kProduct,
+  kDestination,
+  kDestinationMode,
+  kOverwrite,
+  kRun,
+  kHideOverwriteChoice,
+  kAutoExtract,
+  kNoFinishView,
+  kStub,
+  kPlugin,
+  kLanguages,
+  kFrom,
+  kVolumeSize,
+  kShow,
+  kTarget,
+};
+
+const option kOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"output", required_argument, nullptr, 'o'},
+    {"archive", required_argument, nullptr, kArchive},
+    {"product", required_argument, nullptr, kProduct},
+    {"destination", required_argument, nullptr, kDestination},
+    {"destination-mode", required_argument, nullptr, kDestinationMode},
+    {"overwrite", required_argument, nullptr, kOverwrite},
+    {"run", required_argument, nullptr, kRun},
+    {"hide-overwrite-choice", no_argument, nullptr, kHideOverwriteChoice},
+    {"auto-extract", no_argument, nullptr, kAutoExtract},
+    {"no-finish-view", no_argument, nullptr, kNoFinishView},
+    {"stub", required_argument, nullptr, kStub},
+    {"plugin", required_argument, nullptr, kPlugin},
+    {"languages", required_argument, nullptr, kLanguages},
+    {"from", required_argument, nullptr, kFrom},
+    {"volume-size", required_argument, nullptr, kVolumeSize},
+    {"show", required_argument, nullptr, kShow},
+    {"target", required_argument, nullptr, kTarget},
+    {nullptr, 0, nullptr, 0},
+};
+
+// 7z's volume size: a positive number, optionally followed by b, k, m or g.
+bool ValidVolumeSize(const std::string& size) {
+  size_t digits = 0;
+  while (digits < size.size() && size[digits] >= '0' && size[digits] <= '9') ++digits;
+  if (digits == 0 || size.find_first_not_of('0') == digits) return false;
+  std::string_view rest = std::string_view(size).substr(digits);
+  return rest.empty() ||
+         (rest.size() == 1 && std::string_view("bkmgBKMG").find(rest[0]) != std::string_view::npos);
+}
+
+// The option getopt_long just stumbled over: a short one is in optopt, a
+// long one only in the argument it came from.
+std::string OffendingOption(char** argv) {
+  if (optopt != 0) return std::string("-") + char(optopt);
+  std::string arg = argv[optind - 1];
+  return arg.substr(0, arg.find('='));
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return R"(Usage: tavro-pack --archive NAME -o FILE [OPTION]...
+       tavro-pack --from DIR [--volume-size SIZE] --archive NAME -o FILE [OPTION]...
+       tavro-pack --show FILE
+Writes a self-extracting package: the stub, the plug-in image, the interface
+texts of every language and the settings record. The archive is not part of
+the package; it stays a separate file beside it.
+
+  -o, --output FILE            the package to write (made executable)
+      --archive NAME           file name of the archive (or of its first volume,
+                               NAME.001), which must lie beside the output
+      --from DIR               first make the archive beside the output from the
+                               contents of DIR with the 7z command
+      --volume-size SIZE       with --from: split it into volumes NAME.001,
+                               NAME.002, ... of SIZE bytes (suffix k, m or g)
+      --product TEXT           product name: window caption and message texts
+                               (at most 100 bytes; empty: "Tavro")
+      --destination TEXT       proposed destination folder; may hold folder
+                               macros such as %temp% or %PROG% (at most 255 bytes)
+      --destination-mode N     0 the stored folder, or the current folder when it
+                               is empty; 1 the temp folder; 2 Program Files;
+                               255 (default) the stored folder as it is
+      --overwrite MODE         overwrite (default), skip or confirm: what to do
+                               with files that exist already
+      --run TEXT               command started from the destination folder after
+                               extraction (at most 100 bytes)
+      --hide-overwrite-choice  do not let the user change the overwrite mode
+      --auto-extract           start extracting as soon as the window shows
+      --no-finish-view         end without the finish view after a good run
+      --stub FILE              the stub (default: tavro-sfx beside tavro-pack)
+      --plugin FILE            the plug-in image (default:
+                               ../share/tavro/plugin-image.so beside tavro-pack)
+      --languages DIR          compiled interface texts (default:
+                               ../share/tavro/languages beside tavro-pack)
+      --target SYSTEM          the system the package runs on: linux (default;
+                               texts in UTF-8)
+      --show FILE              print the layout of an existing package
+  -h, --help                   print this help
+)";
+}
+
+std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error) {
+  PackOptions options;
+  bool archive_given = false;
+  opterr = 0;
+  optind = 0;  // full reset, so the parser can be run more than once
+  int c;
+  while ((c = getopt_long(argc, argv, ":ho:", kOptions, nullptr)) != -1) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (c) {
+      case 'h':
+        options.help = true;
+        break;
+      case 'o':
+        options.output = value;
+        break;
+      case kArchive:
+        options.archive = value;
+        archive_given = true;
+        break;
+      case kProduct:
+        options.product = value;
+        break;
+      case kDestination:
+        options.destination = value;
+        break;
+      case kDestinationMode: {
+        unsigned mode = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mode);
+        if (ec != std::errc() || end != value.data() + value.size() || value.empty() || mode > 255) {
+          *error = "--destination-mode takes a number from 0 to 255, not \"" + value + "\"";
+          return std::nullopt;
+        }
+        options.destination_mode = uint8_t(mode);
+        break;
+      }
+      case kOverwrite:
+        if (value == "overwrite") {
+          options.overwrite_mode = 0;
+        } else if (value == "skip") {
+          options.overwrite_mode = 1;
+        } else if (value == "confirm") {
+          options.overwrite_mode = 2;
+        } else {
+          *error = "--overwrite takes overwrite, skip or confirm, not \"" + value + "\"";
+          return std::nullopt;
+        }
+        break;
+      case kRun:
+        options.run = value;
+        break;
+      case kHideOverwriteChoice:
+        options.hide_overwrite_choice = true;
+        break;
+      case kAutoExtract:
+        options.auto_extract = true;
+        break;
+      case kNoFinishView:
+        options.show_finish_view = false;
+        break;
+      case kStub:
+        options.stub = value;
+        break;
+      case kPlugin:
+        options.plugin = value;
+        break;
+      case kLanguages:
+        options.languages = value;
+        break;
+      case kFrom:
+        options.from = value;
+        break;
+      case kVolumeSize:
+        if (!ValidVolumeSize(value)) {
+          *error = "--volume-size takes a size such as 100k, 10m or 1g, not \"" + value + "\"";
+          return std::nullopt;
+        }
+        options.volume_size = value;
+        break;
+      case kShow:
+        options.show = value;
+        break;
+      case kTarget:
+        if (value != "linux") {
+          *error = "--target: only linux packages can be made, not \"" + value + "\"";
+          return std::nullopt;
+        }
+        options.target = value;
+        break;
+      case ':':
+        *error = "option " + OffendingOption(argv) + " needs a value";
+        return std::nullopt;
+      default:
+        *error = "unknown option " + OffendingOption(argv);
+        return std::nullopt;
+    }
+  }
+  if (optind < argc) {
+    *error = std::string("unexpected argument \"") + argv[optind] + "\"";
+    return std::nullopt;
+  }
+  if (options.help || !options.show.empty()) return options;
+
+  if (!archive_given || options.archive.empty()) {
+    *error = "--archive NAME is required";
+    return std::nullopt;
+  }
+  if (options.archive.find('/') != std::string::npos || options.archive == "." ||
+      options.archive == "..") {
+    *error = "--archive takes a file name without a folder (\"" + options.archive +
+             "\"): the archive must lie beside the package";
+    return std::nullopt;
+  }
+  if (options.output.empty()) {
+    *error = "-o/--output FILE is required";
+    return std::nullopt;
+  }
+  if (!options.volume_size.empty() && options.from.empty()) {
+    *error = "--volume-size needs --from";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace tavro::pack

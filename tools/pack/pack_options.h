@@ -1,0 +1,43 @@
+// The packer's command line.
+#ifndef TAVRO_TOOLS_PACK_PACK_OPTIONS_H_
+#define TAVRO_TOOLS_PACK_PACK_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro::pack {
+
+struct PackOptions {
+  bool help = false;
+  std::string show;  // --show FILE: print a package's layout, pack nothing
+
+  std::string archive;  // file name beside the output
+  std::string output;
+  std::string product;
+  std::string destination;
+  uint8_t destination_mode = 255;
+  uint8_t overwrite_mode = 0;  // 0 overwrite, 1 skip, 2 confirm
+  std::string run;
+  bool hide_overwrite_choice = false;
+  bool auto_extract = false;
+  bool show_finish_view = true;
+
+  std::string stub;       // empty: <bindir>/tavro-sfx
+  std::string plugin;     // empty: <bindir>/../share/tavro/plugin-image.so
+  std::string languages;  // empty: <bindir>/../share/tavro/languages
+  std::string target = "linux";
+
+  std::string from;         // folder to make the archive from
+  std::string volume_size;  // 7z's -v size, with --from only
+};
+
+// Parses argv (GNU style). On a usage error returns nothing and sets `error`.
+std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error);
+
+std::string UsageText();
+
+}  // namespace tavro::pack
+
+#endif  // TAVRO_TOOLS_PACK_PACK_OPTIONS_H_

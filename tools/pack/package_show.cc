@@ -1,0 +1,217 @@
+#include "tools/pack/package_show.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "startup/package_layout.h"
+#include "startup/plugin_search.h"
+
+namespace tavro::pack {
+namespace {
+
+constexpr size_t kShownTexts = 3;  // texts per block, besides "{undefined}"
+constexpr size_t kShownLength = 40;  // bytes per text
+
+std::string WithThousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return digits;
+}
+
+// A text as a quoted C-like literal: control bytes escaped, the rest (UTF-8
+// included) as it is; cut after `limit` bytes when a limit is given.
+std::string Quoted(std::string_view text, size_t limit = std::string_view::npos) {
+  bool cut = text.size() > limit;
+  if (cut) {
+    // Never cut a UTF-8 sequence in two.
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+    text = text.substr(0, limit);
+  }
+  std::string out = "\"";
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (u < 0x20 || u == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  out += cut ? "\"..." : "\"";
+  return out;
+}
+
+// The reader's split: every NUL ends a string, and the text after the last
+// NUL is one more string.
+std::vector<std::string_view> SplitBody(std::string_view body) {
+  std::vector<std::string_view> strings;
+  size_t start = 0;
+  for (size_t q = 0; q <= body.size(); ++q) {
+    if (q == body.size() || body[q] == '\0') {
+      strings.push_back(body.substr(start, q - start));
+      start = q + 1;
+    }
+  }
+  return strings;
+}
+
+// One line: number, length, string count, the four prefix bytes, then the
+// first few texts with their ids.
+void ShowBlock(std::ostream& out, int number, uint32_t length, std::string_view body) {
+  std::vector<std::string_view> strings = SplitBody(body);
+  out << "  block " << (number < 10 ? " " : "") << number << ": length "
+      << WithThousands(length) << ", " << strings.size() << " strings";
+  const bool has_prefix = strings[0].size() >= layout::kBodyPrefixLength;
+  if (has_prefix) out << ", prefix " << Quoted(strings[0].substr(0, layout::kBodyPrefixLength));
+  size_t shown = 0;
+  for (size_t k = 0; k < strings.size() && shown < kShownTexts; ++k) {
+    std::string_view text =
+        k == 0 && has_prefix ? strings[0].substr(layout::kBodyPrefixLength) : strings[k];
+    if (text.empty() || text == "{undefined}") continue;
+    out << (shown == 0 ? ": " : ", ") << (k + 1) << " " << Quoted(text, kShownLength);
+    ++shown;
+  }
+  out << "\n";
+}
+
+void ShowText(std::ostream& out, const char* name, const TSfxSettings& settings,
+              layout::ShortStringField field) {
+  uint8_t length = settings.GetByte(field.offset);
+  out << "  " << name << Quoted(settings.GetText(field)) << " (length " << int(length) << ")";
+  if (length > field.capacity) out << " (past the capacity of " << field.capacity << ")";
+  out << "\n";
+}
+
+void ShowSettings(std::ostream& out, const TSfxSettings& s) {
+  out << "  Magic:               " << Quoted(s.GetText(layout::kMagic))
+      << (s.HasValidMagic() ? " (valid)" : " (INVALID)") << "\n";
+  ShowText(out, "ArchiveName:         ", s, layout::kArchiveName);
+  uint8_t mode = s.DestinationMode();
+  out << "  DestinationMode:     " << int(mode) << " ("
+      << (mode == 0   ? "the stored folder; the current folder when it is empty"
+          : mode == 1 ? "the temp folder"
+          : mode == 2 ? "the Program Files folder"
+                      : "the stored folder as it is")
+      << ")\n";
+  ShowText(out, "DestinationFolder:   ", s, layout::kDestinationFolder);
+  uint8_t overwrite = s.OverwriteMode();
+  out << "  OverwriteMode:       " << int(overwrite) << " ("
+      << (overwrite == layout::kOverwriteAll       ? "overwrite"
+          : overwrite == layout::kOverwriteSkip    ? "skip"
+          : overwrite == layout::kOverwriteConfirm ? "confirm"
+                                                   : "unknown")
+      << ")\n";
+  ShowText(out, "ProductName:         ", s, layout::kProductName);
+  ShowText(out, "RunCommand:          ", s, layout::kRunCommand);
+  out << "  HideOverwriteChoice: " << int(s.HideOverwriteChoice())
+      << (s.HideOverwriteChoice() == 1 ? " (choice hidden)" : " (choice shown)") << "\n";
+  out << "  AutoExtract:         " << int(s.AutoExtract())
+      << (s.AutoExtract() == 1 ? " (starts at once)" : " (waits for Next)") << "\n";
+  out << "  ShowFinishView:      " << s.ShowFinishView()
+      << (s.ShowFinishView() == 1 ? " (finish view shown)" : " (no finish view)") << "\n";
+  const auto& bytes = s.Bytes();
+  bool reserved_zero =
+      std::all_of(bytes.begin() + layout::kReserved1, bytes.begin() + layout::kAutoExtract,
+                  [](uint8_t b) { return b == 0; }) &&
+      std::all_of(bytes.begin() + layout::kReserved2, bytes.end(), [](uint8_t b) { return b == 0; });
+  out << "  Reserved bytes:      " << (reserved_zero ? "all zero" : "NOT all zero") << "\n";
+}
+
+}  // namespace
+
+int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err << "tavro-pack: cannot read " << path << "\n";
+    return 1;
+  }
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  if (file.size() > UINT32_MAX) {
+    err << "tavro-pack: " << path << " is larger than 4 GiB\n";
+    return 1;
+  }
+  const uint32_t size = uint32_t(file.size());
+  out << "Package " << path << " (" << WithThousands(size) << " bytes)\n";
+
+  auto image = FindPluginImage(size, [&](uint32_t at, uint8_t* dest, uint32_t length) {
+    uint32_t n = at >= size ? 0 : std::min(length, size - at);
+    std::memcpy(dest, file.data() + at, n);
+    return n;
+  });
+  if (!image) {
+    out << "Plug-in image: not found (no marker between offsets "
+        << WithThousands(layout::kSearchStart) << " and "
+        << WithThousands(layout::kSearchLastMarkerStart) << ")\n";
+    return 1;
+  }
+  out << "Stub length:   " << WithThousands(*image) << "\n";
+  out << "Plug-in image: " << WithThousands(*image) << " to "
+      << WithThousands(uint64_t(*image) + layout::kPluginImageSize - 1) << " ("
+      << WithThousands(layout::kPluginImageSize) << " bytes)\n";
+  out << "Marker offset: " << WithThousands(uint64_t(*image) + layout::kPluginMarkerOffset)
+      << "\n";
+
+  uint64_t at = uint64_t(*image) + layout::kPluginImageSize;
+  if (at > size) {
+    out << "The file ends inside the plug-in image.\n";
+    return 1;
+  }
+  int count = 0;
+  std::string blocks;
+  std::string problem;
+  // The walk of the stub's reader: blocks while the magic is there.
+  while (at + layout::kBlockMagic.size() <= size &&
+         std::string_view(file).substr(at, layout::kBlockMagic.size()) == layout::kBlockMagic) {
+    if (at + layout::kBlockHeaderSize > size) {
+      problem = "a block header runs past the end of the file";
+      break;
+    }
+    uint32_t length = ReadLE32(reinterpret_cast<const uint8_t*>(file.data() + at + 5));
+    if (length < layout::kBlockHeaderSize || at + length > size) {
+      problem = "block " + std::to_string(count + 1) + " has a bad length of " +
+                WithThousands(length);
+      break;
+    }
+    ++count;
+    std::string_view body = std::string_view(file).substr(at + layout::kBlockHeaderSize,
+                                                           length - layout::kBlockHeaderSize);
+    std::ostringstream line;
+    ShowBlock(line, count, length, body);
+    blocks += line.str();
+    at += length;
+  }
+  out << "Language blocks: " << count << "\n" << blocks;
+  if (!problem.empty()) {
+    out << "  " << problem << "\n";
+    return 1;
+  }
+  if (count > layout::kMaxLanguages) {
+    out << "  more blocks than the " << layout::kMaxLanguages << " languages a stub reads\n";
+  }
+
+  TSfxSettings settings;
+  uint64_t record_bytes = std::min<uint64_t>(layout::kSettingsSize, size - at);
+  std::memcpy(settings.Bytes().data(), file.data() + at, record_bytes);
+  out << "Settings record at " << WithThousands(at) << " (" << layout::kSettingsSize
+      << " bytes)\n";
+  if (record_bytes < layout::kSettingsSize) {
+    out << "  only " << record_bytes << " bytes left for the record\n";
+  }
+  ShowSettings(out, settings);
+  out << "Bytes after the record: " << WithThousands(size - at - record_bytes) << "\n";
+  return settings.HasValidMagic() && record_bytes == layout::kSettingsSize ? 0 : 1;
+}
+
+}  // namespace tavro::pack

@@ -1,0 +1,124 @@
+#include "tools/pack/package_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "startup/plugin_search.h"
+
+namespace tavro::pack {
+namespace {
+
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+std::string WithThousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+std::optional<std::string> AssemblePackage(const PackageParts& parts, std::string* error) {
+  if (parts.stub.size() > layout::kMaxStubLength) {
+    *error = "the stub is " + WithThousands(parts.stub.size()) + " bytes; at most " +
+             WithThousands(layout::kMaxStubLength) +
+             " bytes fit before the plug-in image, or its marker would lie past the "
+             "search window that ends at offset " +
+             WithThousands(layout::kSearchLastMarkerStart);
+    return std::nullopt;
+  }
+  std::vector<size_t> in_stub = FindAllMarkers(Bytes(parts.stub), parts.stub.size());
+  if (!in_stub.empty()) {
+    *error = "the stub holds the plug-in marker text at offset " + WithThousands(in_stub[0]) +
+             "; the stub would take its own bytes for the plug-in image";
+    return std::nullopt;
+  }
+  if (parts.plugin_image.size() != layout::kPluginImageSize ||
+      !MarkerMatchesAt(Bytes(parts.plugin_image) + layout::kPluginMarkerOffset)) {
+    *error = "the plug-in image must be " + WithThousands(layout::kPluginImageSize) +
+             " bytes with the marker at offset " + WithThousands(layout::kPluginMarkerOffset) +
+             " (this one is " + WithThousands(parts.plugin_image.size()) + " bytes)";
+    return std::nullopt;
+  }
+  if (parts.block_bodies.size() > size_t(layout::kMaxLanguages)) {
+    *error = "more than " + std::to_string(layout::kMaxLanguages) + " language blocks";
+    return std::nullopt;
+  }
+
+  std::string package = parts.stub;
+  if (package.size() < layout::kStandardStubLength) package.resize(layout::kStandardStubLength);
+  const uint32_t image_start = uint32_t(package.size());
+  package += parts.plugin_image;
+  for (const std::string& body : parts.block_bodies) {
+    if (body.size() > layout::kMaxBodyLength) {
+      *error = "a language block body of " + WithThousands(body.size()) + " bytes; at most " +
+               WithThousands(layout::kMaxBodyLength) + " fit";
+      return std::nullopt;
+    }
+    package += layout::LanguageBlock(body);
+  }
+  package.append(reinterpret_cast<const char*>(parts.settings.Bytes().data()),
+                 parts.settings.Bytes().size());
+
+  // The proof that counts: the stub's own search, run on the package.
+  auto found = FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out,
+                                                             uint32_t length) {
+    uint32_t n = at >= package.size() ? 0 : std::min<uint32_t>(length, uint32_t(package.size() - at));
+    std::memcpy(out, package.data() + at, n);
+    return n;
+  });
+  if (!found || *found != image_start) {
+    *error = "the image search finds " +
+             (found ? "an image at offset " + WithThousands(*found) : std::string("no image")) +
+             " instead of the one at " + WithThousands(image_start);
+    return std::nullopt;
+  }
+  return package;
+}
+
+bool WriteExecutableFile(const std::string& path, const std::string& bytes, std::string* error) {
+  std::filesystem::path target(path);
+  std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+  std::string temp = folder + "/." + target.filename().string() + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  auto fail = [&](const std::string& what) {
+    *error = what + " " + temp + ": " + std::strerror(errno);
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  };
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write");
+    written += size_t(n);
+  }
+  // Executable for whoever may read it, as the umask allows.
+  mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, 0777 & ~mask) != 0) return fail("cannot set the mode of");
+  if (fsync(fd) != 0) return fail("cannot write");
+  if (close(fd) != 0) {
+    *error = "cannot write " + temp + ": " + std::strerror(errno);
+    unlink(temp.c_str());
+    return false;
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavro::pack

@@ -1,0 +1,33 @@
+// Puts a package together and writes it to disk.
+#ifndef TAVRO_TOOLS_PACK_PACKAGE_WRITER_H_
+#define TAVRO_TOOLS_PACK_PACKAGE_WRITER_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "startup/package_layout.h"
+
+namespace tavro::pack {
+
+struct PackageParts {
+  std::string stub;
+  std::string plugin_image;
+  std::vector<std::string> block_bodies;  // block order, at most 32
+  TSfxSettings settings;
+};
+
+// The package bytes: the stub padded with zero bytes to the standard stub
+// length, the image, the blocks, the record. Refuses (nothing, `error` set)
+// a stub too long for the image search or one that holds the marker text,
+// an image that is not one, and any result in which the search does not
+// find the image right behind the stub.
+std::optional<std::string> AssemblePackage(const PackageParts& parts, std::string* error);
+
+// Writes `bytes` to a temporary file in `path`'s folder, makes it executable
+// and renames it to `path`, so a failed run leaves no half-written package.
+bool WriteExecutableFile(const std::string& path, const std::string& bytes, std::string* error);
+
+}  // namespace tavro::pack
+
+#endif  // TAVRO_TOOLS_PACK_PACKAGE_WRITER_H_
