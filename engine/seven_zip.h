@@ -12,9 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace tavro {
 
 class TSevenZip;
+class TInFileStream;
+class TOutFileStream;
+class TArchiveExtractCallback;
+class TArchiveOpenCallback;
+class TSequentialOutStream;
+struct IInArchive;
 
 enum class TVssMode : uint8_t { vsmNone, vsmAuto, vsmAlways };
 enum class TSStoredDirNames : uint8_t { ssdNone, ssdAbsolute, ssdAbsoluteNoDrv, ssdAbsoluteNoRoot, ssdRelative };
@@ -84,9 +92,37 @@ class TSevenZip {
 
   // ---- engine-private state (filled in by the engine's implementation) ----
  private:
+  friend class TArchiveExtractCallback;
+  friend class TArchiveOpenCallback;
+  friend class TSequentialOutStream;
+  friend class TInFileStream;
+  friend class TOutFileStream;
+  friend struct TSevenZipTestAccess;
+
   bool IsOpen_ = false;
   bool OldSolid_ = false;
+
+  // The archive object while one exists; one counted reference of our own.
+  IInArchive* InArchive = nullptr;
+  // Both streams carry one counted reference of the engine's, so that the
+  // plug-in letting go of them (or a query and release through an item
+  // stream) cannot destroy them under the engine.
+  TInFileStream* InStream = nullptr;
+  TOutFileStream* OutStream = nullptr;
+
+  uint64_t TotalSize = 0;
+  uint64_t LastCompleted = 0;
+  uint64_t FileDone = 0;
+  uint64_t CurrentItemSize = 0;
+  LocalDateTime CurrentItemTime;
+  uint32_t CurrentItemAttributes = 0;
+  std::u16string CurrentFileName;
 };
+
+// The engine running the current open or extraction. The callbacks and the
+// file streams hold no engine of their own and find it here; set by
+// OpenArchive and ExtractArchive, never cleared.
+inline TSevenZip* CurrentEngine = nullptr;
 
 }  // namespace tavro
 

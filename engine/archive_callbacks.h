@@ -1,0 +1,75 @@
+// The objects the plug-in calls back during OpenArchive and ExtractArchive.
+// None holds an engine of its own: they work on CurrentEngine. Each is
+// reference-counted, made with no references and freed by its last Release.
+#ifndef TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_
+#define TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_
+
+#include "engine/plugin_interfaces.h"
+
+namespace tavro {
+
+// Handed to the plug-in's Open: accepts its progress silently and answers
+// password requests for archives with encrypted headers.
+class TArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGetTextPassword {
+ public:
+  TArchiveOpenCallback() = default;
+
+  HRESULT TAVRO_COM_CALL QueryInterface(const GUID& iid, void** object) override;
+  ULONG TAVRO_COM_CALL AddRef() override { return ++RefCount; }
+  ULONG TAVRO_COM_CALL Release() override;
+  HRESULT TAVRO_COM_CALL SetTotal(const uint64_t* files, const uint64_t* bytes) override;
+  HRESULT TAVRO_COM_CALL SetCompleted(const uint64_t* files, const uint64_t* bytes) override;
+  HRESULT TAVRO_COM_CALL CryptoGetTextPassword(BSTR* password) override;
+
+  // The answer of both callbacks: OnPassword's text as a new string for the
+  // plug-in, or none when there is no handler or it gives no text.
+  static BSTR AskPassword();
+
+ private:
+  ~TArchiveOpenCallback() = default;
+  ULONG RefCount = 0;
+};
+
+// Handed to the plug-in's Extract: places, opens, finishes and counts the
+// output files and turns progress into OnProgress events.
+class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICryptoGetTextPassword {
+ public:
+  TArchiveExtractCallback() = default;
+
+  HRESULT TAVRO_COM_CALL QueryInterface(const GUID& iid, void** object) override;
+  ULONG TAVRO_COM_CALL AddRef() override { return ++RefCount; }
+  ULONG TAVRO_COM_CALL Release() override;
+  HRESULT TAVRO_COM_CALL SetTotal(uint64_t total) override;
+  HRESULT TAVRO_COM_CALL SetCompleted(const uint64_t* completeValue) override;
+  HRESULT TAVRO_COM_CALL GetStream(uint32_t index, ISequentialOutStream** outStream,
+                                   int32_t askExtractMode) override;
+  HRESULT TAVRO_COM_CALL PrepareOperation(int32_t askExtractMode) override;
+  HRESULT TAVRO_COM_CALL SetOperationResult(int32_t operationResult) override;
+  HRESULT TAVRO_COM_CALL CryptoGetTextPassword(BSTR* password) override;
+
+ private:
+  ~TArchiveExtractCallback() = default;
+  ULONG RefCount = 0;
+};
+
+// The stream of one written item: its data goes to the run's OutStream, and
+// queries are answered by OutStream too.
+class TSequentialOutStream final : public IOutStream {
+ public:
+  TSequentialOutStream() = default;
+
+  HRESULT TAVRO_COM_CALL QueryInterface(const GUID& iid, void** object) override;
+  ULONG TAVRO_COM_CALL AddRef() override { return ++RefCount; }
+  ULONG TAVRO_COM_CALL Release() override;
+  HRESULT TAVRO_COM_CALL Write(const void* data, uint32_t size, uint32_t* processedSize) override;
+  HRESULT TAVRO_COM_CALL Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newPosition) override;
+  HRESULT TAVRO_COM_CALL SetSize(int64_t newSize) override;
+
+ private:
+  ~TSequentialOutStream() = default;
+  ULONG RefCount = 0;
+};
+
+}  // namespace tavro
+
+#endif  // TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_

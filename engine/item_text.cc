@@ -1,0 +1,52 @@
+#include "engine/item_text.h"
+
+#include "platform/path.h"
+
+namespace tavro {
+namespace {
+
+// Each part of the date-time text must fit the 16-byte buffer it had on
+// Windows, terminator included; a longer part is left out.
+constexpr size_t kMaxDateTimePart = 15;
+
+std::string FittingPart(std::string part) { return part.size() > kMaxDateTimePart ? std::string() : part; }
+
+}  // namespace
+
+std::string GroupedNumber(uint64_t value, const std::string& separator) {
+  const std::string digits = std::to_string(value);
+  std::string result;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) result += separator;
+    result += digits[i];
+  }
+  return result;
+}
+
+std::string SizeAndDateText(uint64_t size, const LocalDateTime& time, Env* env) {
+  return GroupedNumber(size, env->ThousandsSeparator()) + " bytes, " + FittingPart(env->FormatShortDate(time)) +
+         " " + FittingPart(env->FormatShortTime(time));
+}
+
+bool ToDosDateTime(const LocalDateTime& time, LocalDateTime* dos) {
+  if (time.year < 1980 || time.year > 2107) return false;
+  *dos = time;
+  dos->second = time.second & ~1;
+  dos->millisecond = 0;
+  return true;
+}
+
+bool LeavesDestination(const std::u16string& itemPath) {
+  if (itemPath.empty()) return false;
+  if (itemPath[0] == path::kDelimiter) return true;
+  if (itemPath.size() >= 2 && itemPath[1] == u':' && path::IsFolderEnd(u':')) return true;
+  size_t start = 0;
+  for (size_t i = 0; i <= itemPath.size(); ++i) {
+    if (i < itemPath.size() && !path::IsFolderEnd(itemPath[i]) && itemPath[i] != path::kDelimiter) continue;
+    if (i - start == 2 && itemPath[start] == u'.' && itemPath[start + 1] == u'.') return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+}  // namespace tavro

@@ -1,0 +1,164 @@
+#include "engine/seven_zip.h"
+
+#include "engine/archive_callbacks.h"
+#include "engine/plugin_interfaces.h"
+#include "fileio/file_streams.h"
+#include "platform/path.h"
+
+namespace tavro {
+namespace {
+
+// One plug-in library for the whole process: loaded by the first
+// OpenArchive and kept until ReleasePlugin.
+void* PluginHandle = nullptr;
+CreateObjectFunc CreateObjectEntry = nullptr;
+
+TInFileStream* NewInStream() {
+  auto* stream = new TInFileStream();
+  stream->AddRef();
+  return stream;
+}
+
+TOutFileStream* NewOutStream() {
+  auto* stream = new TOutFileStream();
+  stream->AddRef();
+  return stream;
+}
+
+std::u16string LowerAscii(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return text;
+}
+
+}  // namespace
+
+TSevenZip::TSevenZip() {
+  DLLDir = path::FolderPart(Env::Default()->ExecutablePath());
+  InStream = NewInStream();
+  OutStream = NewOutStream();
+}
+
+TSevenZip::~TSevenZip() {
+  if (InArchive != nullptr) {
+    InArchive->Close();
+    InArchive->Release();
+    InArchive = nullptr;
+  }
+  InStream->Release();
+  OutStream->Release();
+  // The callbacks and streams must not find an engine that is gone.
+  if (CurrentEngine == this) CurrentEngine = nullptr;
+}
+
+bool TSevenZip::OpenArchive() {
+  CloseArchive();
+  CurrentEngine = this;
+  CancelFlag = false;
+  Env* env = Env::Default();
+
+  if (PluginHandle == nullptr) PluginHandle = env->OpenLibrary(DLLDir + kPluginFileName);
+  if (PluginHandle == nullptr) return false;
+  CreateObjectEntry = reinterpret_cast<CreateObjectFunc>(env->LibrarySymbol(PluginHandle, "CreateObject"));
+  if (CreateObjectEntry == nullptr) return false;
+  void* object = nullptr;
+  const HRESULT created = CreateObjectEntry(&CLSID_CFormat7z, &IID_IInArchive, &object);
+  if (object == nullptr) return false;
+  InArchive = static_cast<IInArchive*>(object);
+  if (created != S_OK) {
+    InArchive->Release();
+    InArchive = nullptr;
+    return false;
+  }
+
+  // Nothing to open is a failed open, not an empty archive.
+  if (!env->FileExists(Filename)) return false;
+
+  SpanSize = 0;
+  const size_t dot = Filename.rfind(u'.');
+  if (dot != std::u16string::npos && LowerAscii(Filename.substr(dot)) == u".001") {
+    // Every volume but the last has the size of the first.
+    TInFile first;
+    uint64_t size = 0;
+    if (first.Open(Filename) && first.Seek(0, 2, size)) SpanSize = static_cast<uint32_t>(size);
+  }
+
+  InStream->SpanSize = SpanSize;
+  InStream->Open(Filename, 0, VssExt);  // a stream without its file fails the plug-in's reads
+
+  auto* openCallback = new TArchiveOpenCallback();
+  openCallback->AddRef();
+  IsOpen_ = InArchive->Open(InStream, nullptr, openCallback) == S_OK;
+  openCallback->Release();
+
+  if (IsOpen_) {
+    PROPVARIANT solid{};
+    IsOpen_ = InArchive->GetArchiveProperty(kpidSolid, &solid) == S_OK;
+    OldSolid_ = Solid = IsOpen_ && solid.vt == VT_BOOL && solid.boolVal != 0;
+    PropVariantClear(&solid);
+  } else {
+    OldSolid_ = Solid = false;
+  }
+  if (!IsOpen_) InStream->File.Close();
+  return IsOpen_;
+}
+
+void TSevenZip::CloseArchive() {
+  IsOpen_ = false;
+  if (InArchive != nullptr) {
+    InArchive->Close();
+    InArchive->Release();
+    InArchive = nullptr;
+  }
+  InStream->File.Close();
+  InStream->Release();
+  InStream = NewInStream();
+}
+
+int32_t TSevenZip::ExtractArchive() {
+  CurrentEngine = this;
+  CancelFlag = false;
+  LastCompleted = 0;
+  ErrorCount = 0;
+  LastResult = 0;
+  LastErrorText.clear();
+
+  if (!OpenArchive()) {
+    LastResult = 1;
+    ErrorCount = 1;
+    return 1;
+  }
+
+  auto* extractCallback = new TArchiveExtractCallback();
+  extractCallback->AddRef();
+  OutStream->Release();
+  OutStream = NewOutStream();
+
+  const HRESULT result = InArchive->Extract(nullptr, 0xFFFFFFFF, 0, extractCallback);
+  extractCallback->Release();
+  if (result != S_OK) {
+    LastResult = result;
+    const std::string number = std::to_string(result);
+    LastErrorText = u"Error " + std::u16string(number.begin(), number.end()) + u" when extracting " + Filename;
+  }
+
+  CloseArchive();
+  if (OnProgress && !CancelFlag) OnProgress(this, 100, 100, CancelFlag);
+  if (ErrorCount > 0) Password.clear();
+  return result;
+}
+
+void TSevenZip::ReleasePlugin() {
+  if (InArchive != nullptr) {
+    InArchive->Release();
+    InArchive = nullptr;
+  }
+  IsOpen_ = false;
+  if (PluginHandle != nullptr) {
+    Env::Default()->CloseLibrary(PluginHandle);
+    PluginHandle = nullptr;
+    CreateObjectEntry = nullptr;
+  }
+}
+
+}  // namespace tavro

@@ -1,0 +1,206 @@
+#include "fileio/file_streams.h"
+
+#include <algorithm>
+
+#include "engine/seven_zip.h"
+
+namespace tavro {
+namespace {
+
+constexpr int kMaxVolumes = 255;
+
+bool Cancelled() { return CurrentEngine != nullptr && CurrentEngine->CancelFlag; }
+
+void RaiseVolumeEvent(uint8_t mode, const std::u16string& volumePath) {
+  if (CurrentEngine == nullptr || !CurrentEngine->OnBegin) return;
+  bool proceed = false;  // nothing reads it afterwards
+  CurrentEngine->OnBegin(CurrentEngine, mode, volumePath, std::u16string(), proceed);
+}
+
+}  // namespace
+
+std::u16string VolumeSuffix(uint8_t n) {
+  std::u16string suffix = u".000";
+  suffix[1] = static_cast<char16_t>(u'0' + n / 100);
+  suffix[2] = static_cast<char16_t>(u'0' + n / 10 % 10);
+  suffix[3] = static_cast<char16_t>(u'0' + n % 10);
+  return suffix;
+}
+
+// ---- TInFileStream ---------------------------------------------------------
+
+ULONG TInFileStream::Release() {
+  const ULONG count = --RefCount;
+  if (count == 0) delete this;
+  return count;
+}
+
+HRESULT TInFileStream::QueryInterface(const GUID& /*iid*/, void** object) {
+  if (object != nullptr) *object = nullptr;
+  return E_NOTIMPL;
+}
+
+bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u16string& /*extensions*/) {
+  BaseName = path.size() < 4 ? std::u16string() : path.substr(0, path.size() - 4);
+  VolumeNumber = 1;
+  SetPosition = 0;
+  SetSize = 0;
+  if (mode != 0) return false;
+  const bool opened = File.Open(path);
+  if (!opened || SpanSize <= 0) return opened;
+
+  // The set ends with the highest-numbered volume that exists. A gap before
+  // it is a missing volume, reported when a read reaches it.
+  Env* env = Env::Default();
+  int last = 1;
+  for (int n = kMaxVolumes; n > 1; --n) {
+    if (env->FileExists(BaseName + VolumeSuffix(static_cast<uint8_t>(n)))) {
+      last = n;
+      break;
+    }
+  }
+  uint64_t lastSize = 0;
+  if (last == 1) {
+    uint64_t ignored = 0;
+    File.Seek(0, 2, lastSize);
+    File.SeekFromStart(0, ignored);
+  } else {
+    TInFile probe;
+    if (probe.Open(BaseName + VolumeSuffix(static_cast<uint8_t>(last)))) probe.Seek(0, 2, lastSize);
+  }
+  SetSize = static_cast<uint64_t>(last - 1) * static_cast<uint64_t>(SpanSize) + lastSize;
+  return true;
+}
+
+bool TInFileStream::SelectVolume(uint8_t n) {
+  VolumeNumber = n;
+  File.Close();
+  const std::u16string name = BaseName + VolumeSuffix(n);
+  if (!Env::Default()->FileExists(name)) {
+    RaiseVolumeEvent(11, name);
+    if (CurrentEngine != nullptr) CurrentEngine->CancelFlag = true;
+    return false;
+  }
+  File.Open(name);  // a volume that cannot be opened fails the reads instead
+  RaiseVolumeEvent(10, name);
+  return true;
+}
+
+HRESULT TInFileStream::Read(void* data, uint32_t size, uint32_t* processedSize) {
+  if (processedSize != nullptr) *processedSize = 0;
+  if (Cancelled()) return E_ABORT;
+  if (SpanSize > 0) return ReadVolumes(static_cast<uint8_t*>(data), size, processedSize);
+  uint32_t done = 0;
+  const bool ok = File.Read(data, size, done);
+  if (processedSize != nullptr) *processedSize = done;
+  return ok ? S_OK : E_FAIL;
+}
+
+// A read that reaches the end of a volume goes on in the next one, so the
+// plug-in sees the set as the one archive it was split from.
+HRESULT TInFileStream::ReadVolumes(uint8_t* data, uint32_t size, uint32_t* processedSize) {
+  const auto span = static_cast<uint64_t>(SpanSize);
+  uint32_t total = 0;
+  while (total < size && SetPosition < SetSize) {
+    const uint64_t volume = SetPosition / span + 1;
+    const uint64_t offset = SetPosition % span;
+    if (volume != VolumeNumber || !File.IsOpen) {
+      if (!SelectVolume(static_cast<uint8_t>(volume))) {
+        // The bytes before the gap stand; the next read finds the stop request.
+        if (processedSize != nullptr) *processedSize = total;
+        return total > 0 ? S_OK : E_ABORT;
+      }
+    }
+    uint64_t position = 0;
+    if (!File.GetPosition(position)) return E_FAIL;
+    if (position != offset && (!File.SeekFromStart(offset, position) || position != offset)) return E_FAIL;
+    const uint64_t wanted = std::min<uint64_t>({size - total, span - offset, SetSize - SetPosition});
+    uint32_t got = 0;
+    if (!File.Read(data + total, static_cast<uint32_t>(wanted), got)) {
+      if (processedSize != nullptr) *processedSize = total + got;
+      SetPosition += got;
+      return E_FAIL;
+    }
+    total += got;
+    SetPosition += got;
+    if (got < wanted) break;  // a volume shorter than the others: the set ends early
+  }
+  if (processedSize != nullptr) *processedSize = total;
+  return S_OK;
+}
+
+HRESULT TInFileStream::Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newPosition) {
+  if (seekOrigin > 2) return STG_E_INVALIDFUNCTION;
+  if (SpanSize <= 0) {
+    uint64_t position = 0;
+    if (!File.Seek(offset, seekOrigin, position)) return E_FAIL;
+    if (newPosition != nullptr) *newPosition = position;
+    return S_OK;
+  }
+  const uint64_t base = seekOrigin == 0 ? 0 : seekOrigin == 1 ? SetPosition : SetSize;
+  int64_t target = 0;
+  if (__builtin_add_overflow(static_cast<int64_t>(base), offset, &target) || target < 0) return E_FAIL;
+  SetPosition = static_cast<uint64_t>(target);
+  if (newPosition != nullptr) *newPosition = SetPosition;
+  return S_OK;
+}
+
+// ---- TOutFileStream --------------------------------------------------------
+
+ULONG TOutFileStream::Release() {
+  const ULONG count = --RefCount;
+  if (count == 0) delete this;
+  return count;
+}
+
+HRESULT TOutFileStream::QueryInterface(const GUID& iid, void** object) {
+  if (object == nullptr) return E_NOINTERFACE;
+  if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IOutStream)) {
+    *object = static_cast<IOutStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+bool TOutFileStream::Open(const std::u16string& path, bool /*canUac*/) {
+  File.SetCreateAlways();
+  OutputPath = path;
+  return File.Open(path);
+}
+
+HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  uint32_t written = 0;
+  while (written < size) {
+    uint32_t done = 0;
+    // A write that moves nothing would loop for ever; it counts as failed.
+    if (!File.Write(bytes + written, size - written, done) || done == 0) {
+      if (processedSize != nullptr) *processedSize = written;
+      return kWriteFailed;
+    }
+    written += done;
+  }
+  if (processedSize != nullptr) *processedSize = size;
+  return S_OK;
+}
+
+HRESULT TOutFileStream::Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newPosition) {
+  if (seekOrigin > 2) return STG_E_INVALIDFUNCTION;
+  uint64_t position = 0;
+  if (!File.Seek(offset, seekOrigin, position)) return E_FAIL;
+  if (newPosition != nullptr) *newPosition = position;
+  return S_OK;
+}
+
+HRESULT TOutFileStream::SetSize(int64_t newSize) {
+  uint64_t position = 0;
+  if (!File.GetPosition(position)) return E_FAIL;
+  File.SetLength(static_cast<uint64_t>(newSize));
+  uint64_t ignored = 0;
+  File.SeekFromStart(position, ignored);
+  return S_OK;
+}
+
+}  // namespace tavro

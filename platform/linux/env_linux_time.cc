@@ -1,0 +1,125 @@
+// Time conversions and the user's regional formats for the Linux Env. The
+// formats come from the user's locale settings (LANG, LC_*), whatever locale
+// the process itself runs in.
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/time.h>
+
+#include <ctime>
+
+#include "platform/linux/env_linux.h"
+
+namespace tavro {
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
+constexpr uint64_t kFileTimeTicksPerSecond = 10000000;
+
+locale_t UserLocale() {
+  static locale_t locale = [] {
+    locale_t user = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) user = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return user;
+  }();
+  return locale;
+}
+
+struct tm ToTm(const LocalDateTime& time) {
+  struct tm parts = {};
+  parts.tm_year = time.year - 1900;
+  parts.tm_mon = time.month - 1;
+  parts.tm_mday = time.day;
+  parts.tm_hour = time.hour;
+  parts.tm_min = time.minute;
+  parts.tm_sec = time.second;
+  parts.tm_isdst = -1;
+  // Weekday and day of the year, for formats that show them.
+  struct tm normalised = parts;
+  if (::timegm(&normalised) != time_t(-1)) {
+    parts.tm_wday = normalised.tm_wday;
+    parts.tm_yday = normalised.tm_yday;
+  }
+  return parts;
+}
+
+LocalDateTime FromTm(const struct tm& parts, int millisecond) {
+  LocalDateTime time;
+  time.year = parts.tm_year + 1900;
+  time.month = parts.tm_mon + 1;
+  time.day = parts.tm_mday;
+  time.hour = parts.tm_hour;
+  time.minute = parts.tm_min;
+  time.second = parts.tm_sec;
+  time.millisecond = millisecond;
+  return time;
+}
+
+std::string Format(const std::string& format, const LocalDateTime& time) {
+  if (format.empty()) return {};
+  const struct tm parts = ToTm(time);
+  char buffer[256];
+  const size_t length = ::strftime_l(buffer, sizeof buffer, format.c_str(), &parts, UserLocale());
+  return std::string(buffer, length);
+}
+
+// The locale's time format with its seconds field and the separator in
+// front of it removed: "%H:%M:%S" becomes "%H:%M", "%I:%M:%S %p" "%I:%M %p".
+std::string WithoutSeconds(std::string format) {
+  for (size_t i = 0; (i = format.find("%T", i)) != std::string::npos;) format.replace(i, 2, "%H:%M:%S");
+  for (size_t i = 0; (i = format.find("%r", i)) != std::string::npos;) format.replace(i, 2, "%I:%M:%S %p");
+  for (size_t i = 0; i + 1 < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    size_t end = i + 1;
+    if (format[end] == 'E' || format[end] == 'O') ++end;
+    if (end < format.size() && format[end] == 'S') {
+      size_t start = i;
+      if (start > 0 && format[start - 1] != '%' && format[start - 1] != ' ') --start;
+      format.erase(start, end + 1 - start);
+      break;
+    }
+    i = end;  // skip the conversion character, "%%" included
+  }
+  return format;
+}
+
+}  // namespace
+
+bool LinuxEnv::FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) {
+  const int64_t seconds = static_cast<int64_t>(file_time / kFileTimeTicksPerSecond) - kFileTimeEpochOffset;
+  const int millisecond = static_cast<int>((file_time % kFileTimeTicksPerSecond) / 10000);
+  const time_t value = static_cast<time_t>(seconds);
+  struct tm parts;
+  if (::localtime_r(&value, &parts) == nullptr) return false;
+  *local_time = FromTm(parts, millisecond);
+  return true;
+}
+
+LocalDateTime LinuxEnv::CurrentLocalTime() {
+  struct timeval now;
+  ::gettimeofday(&now, nullptr);
+  struct tm parts;
+  ::localtime_r(&now.tv_sec, &parts);
+  return FromTm(parts, static_cast<int>(now.tv_usec / 1000));
+}
+
+std::string LinuxEnv::ThousandsSeparator() {
+  const char* separator = ::nl_langinfo_l(THOUSEP, UserLocale());
+  // The C locale groups nothing; the English convention is the sensible default.
+  if (separator == nullptr || *separator == '\0') return ",";
+  return separator;
+}
+
+std::string LinuxEnv::FormatShortDate(const LocalDateTime& time) {
+  return Format(::nl_langinfo_l(D_FMT, UserLocale()), time);
+}
+
+std::string LinuxEnv::FormatShortTime(const LocalDateTime& time) {
+  return Format(WithoutSeconds(::nl_langinfo_l(T_FMT, UserLocale())), time);
+}
+
+std::string LinuxEnv::FormatLongTime(const LocalDateTime& time) {
+  return Format(::nl_langinfo_l(T_FMT, UserLocale()), time);
+}
+
+}  // namespace tavro

@@ -1,0 +1,73 @@
+// Shared pieces of the engine tests: a scratch folder per test with the
+// packed plug-in image copied in as the plug-in file, archives made by the
+// 7z command, tree comparison and an event recorder.
+#ifndef TAVRO_TESTS_ENGINE_ENGINE_TEST_SUPPORT_H_
+#define TAVRO_TESTS_ENGINE_ENGINE_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/seven_zip.h"
+
+namespace tavro::testing {
+
+namespace fs = std::filesystem;
+
+std::u16string U16(const std::string& utf8);
+std::string U8(const std::u16string& text);
+std::u16string U16(const fs::path& path);
+
+// Runs a shell command; returns its exit status.
+int Shell(const std::string& command);
+std::string Quote(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& bytes);
+std::string ReadFile(const fs::path& path);
+// Deterministic, poorly compressible bytes.
+std::string NoiseBytes(size_t size, uint32_t seed);
+
+// Every entry below root: relative path -> "<dir>" or the file's bytes.
+std::map<std::string, std::string> Tree(const fs::path& root);
+
+// What the engine reported during one run, in order.
+struct Event {
+  enum Kind { kProgress, kBegin, kEnd, kPassword };
+  Kind kind = kProgress;
+  int mode = 0;           // Begin
+  std::string file;       // Begin: FileName; End: FileName
+  std::string destination;
+  int fileProgress = 0, totalProgress = 0;  // Progress
+  int result = 0;         // End
+  bool engineOpen = false;  // IsOpen while the event ran
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The 7z command on a folder's contents: 7z a <archive> <options> <folder>/*
+  fs::path Make7z(const fs::path& sourceFolder, const std::string& name, const std::string& options = "");
+  // The reference extraction: 7z x into a fresh folder.
+  fs::path Extract7z(const fs::path& archive, const std::string& password = "");
+  // Points the engine at archive and destination and records its events.
+  void Prepare(const fs::path& archive, const fs::path& destination);
+  int32_t Run();
+
+  std::vector<Event> BeginEvents(int mode) const;
+  std::vector<Event> ProgressEvents() const;
+
+  fs::path root_;        // everything of this test lives here
+  fs::path pluginDir_;   // holds the plug-in copy
+  fs::path work_;        // sources and archives
+  TSevenZip engine_;
+  std::vector<Event> events_;
+};
+
+}  // namespace tavro::testing
+
+#endif  // TAVRO_TESTS_ENGINE_ENGINE_TEST_SUPPORT_H_
