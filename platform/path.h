@@ -11,10 +11,13 @@ namespace tavro::path {
 inline constexpr char16_t kDelimiter = u'\\';
 // A folder part ends at the last backslash or at a drive colon.
 inline constexpr bool IsFolderEnd(char16_t c) { return c == u'\\' || c == u':'; }
+// Paths may begin with a drive ("C:").
+inline constexpr bool kHasDrives = true;
 #else
 inline constexpr char16_t kDelimiter = u'/';
 // A backslash is an ordinary file-name character here.
 inline constexpr bool IsFolderEnd(char16_t c) { return c == u'/'; }
+inline constexpr bool kHasDrives = false;
 #endif
 
 // Text up to and including the last folder end; empty when there is none.

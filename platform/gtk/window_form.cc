@@ -112,6 +112,7 @@ std::u16string Edit::Text() const { return FromUtf8(gtk_entry_get_text(GTK_ENTRY
 
 void Button::SetCaption(const std::u16string& text) {
   text_ = text;
+  gtk_button_set_use_underline(GTK_BUTTON(native_), TRUE);
   gtk_button_set_label(GTK_BUTTON(native_), ToMnemonicUtf8(text).c_str());
 }
 
@@ -133,6 +134,7 @@ void Button::Click() {
 
 void CheckBox::SetCaption(const std::u16string& text) {
   text_ = text;
+  gtk_button_set_use_underline(GTK_BUTTON(native_), TRUE);
   gtk_button_set_label(GTK_BUTTON(native_), ToMnemonicUtf8(text).c_str());
   if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(native_)); child && GTK_IS_LABEL(child)) {
     gtk_label_set_xalign(GTK_LABEL(child), 0);

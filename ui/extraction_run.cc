@@ -1,0 +1,174 @@
+// The extraction run behind Next, and the start of the run command.
+#include "engine/plugin_interfaces.h"
+#include "platform/env.h"
+#include "platform/path.h"
+#include "startup/sfx_globals.h"
+#include "ui/szsfx.h"
+
+namespace tavro {
+
+namespace {
+
+std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
+
+// Creates the folder and every missing parent, outermost first.
+bool CreateFolderTree(const std::u16string& folder) {
+  Env* env = Env::Default();
+  std::u16string path = folder;
+  while (path.size() > 1 && path.back() == path::kDelimiter) path.pop_back();
+  if (path.empty() || env->FolderExists(path)) return !path.empty();
+  std::u16string parent = path::FolderPart(path);
+  if (!parent.empty() && parent != path && !CreateFolderTree(parent)) return false;
+  // Another process may have made it meanwhile; what counts is that it is there.
+  return env->MakeFolder(path) || env->FolderExists(path);
+}
+
+// Proves that a file can be written in the folder, without touching any
+// file that is there already.
+bool WriteProbe(const std::u16string& folder) {
+  Env* env = Env::Default();
+  std::u16string name = u"_KV$TEMP$.$$$";
+  const std::u16string base = path::WithTrailingDelimiter(folder);
+  while (env->FileExists(base + name)) name += u'$';
+  const std::u16string probe = base + name;
+  FileHandle handle = kNoFileHandle;
+  if (!env->OpenFileHandle(probe, kGenericRead | kGenericWrite, 0, kCreateAlways, kFileAttributeNormal, &handle))
+    return false;
+  env->CloseFileHandle(handle);
+  const bool exists = env->FileExists(probe);
+  const bool deleted = env->DeleteFile(probe);
+  return exists && deleted;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+}  // namespace
+
+TRunCommand SplitRunCommand(const std::u16string& command) {
+  std::vector<std::u16string> tokens;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && IsBlank(command[i])) ++i;
+    if (i == command.size()) break;
+    std::u16string token;
+    bool quoted = false;
+    for (; i < command.size() && (quoted || !IsBlank(command[i])); ++i) {
+      if (command[i] == u'"')
+        quoted = !quoted;
+      else
+        token += command[i];
+    }
+    tokens.push_back(std::move(token));
+  }
+  TRunCommand result;
+  if (tokens.empty()) return result;
+  result.Program = std::move(tokens.front());
+  while (!result.Program.empty() && IsBlank(result.Program.back())) result.Program.pop_back();
+  result.Parameters.assign(std::make_move_iterator(tokens.begin() + 1), std::make_move_iterator(tokens.end()));
+  return result;
+}
+
+void TForm1::Button2Click() {
+  Env* env = Env::Default();
+
+  // Destination checks; a failed one leaves the destination view as it is.
+  std::u16string destination = Edit1->Text();
+  if (destination.empty()) {
+    ShowMessage(40);
+    return;
+  }
+  while (!destination.empty() && destination.back() == u' ') destination.pop_back();
+  Edit1->SetText(destination);
+  if (destination.empty() || (!env->FolderExists(destination) && !CreateFolderTree(destination))) {
+    ShowMessage(41);
+    return;
+  }
+  if (!WriteProbe(destination)) {
+    ShowMessage(33);
+    return;
+  }
+
+  // The progress view.
+  Button2->SetVisible(false);
+  Form.SetDefaultButton(Button3);
+  ProgressBar1->SetVisible(true);
+  Label1->SetCaption(u"");
+  Edit1->SetVisible(false);
+  RadioGroup1->SetVisible(false);
+  Button1->SetVisible(false);
+  Button4->SetVisible(false);
+
+  SevenZip1.Filename = ArchivePath;
+  SevenZip1.ExtractBaseDir = destination;
+  SevenZip1.DLLDir = WorkDir;
+
+  ExtractGoOn = true;
+  OverwriteChoice = uint8_t(RadioGroup1->ItemIndex());  // none selected: 255
+  Label4->SetCaption(Text(35));
+  Label3->SetCaption(Text(34));
+  Label5->SetCaption(u"");
+
+  // From here on the engine holds this thread; paint the view first.
+  Form.Repaint();
+  for (int i = 0; i < 5; ++i) window::ProcessMessages();
+  Form.Repaint(ProgressBar1);
+  for (int i = 0; i < 100; ++i) window::ProcessMessages();
+
+  SevenZip1.OpenArchive();
+  window::ProcessMessages();
+  bool cancelled = false;
+  int32_t result = SevenZip1.ExtractArchive();
+  if (!ExtractGoOn) {
+    result = 0;
+    SevenZip1.ErrorCount = 0;
+    cancelled = true;
+  }
+  ExtractGoOn = false;
+  if (SevenZip1.ErrorCount != 0) ShowMessage(33);
+  SevenZip1.CloseArchive();
+  SevenZip1.ReleasePlugin();
+  env->DeleteFile(WorkDir + kPluginFileName);
+  env->RemoveFolder(WorkDir);
+  if (result != 0) ShowMessage(42);
+  Button3->SetCaption(Text(8));
+
+  if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled) {
+    exit_status_ = cancelled ? kExitCancelled : kExitFailure;
+    Form.Close();
+    return;
+  }
+  exit_status_ = kExitSuccess;
+  if (SfxSettings.ShowFinishView() == 1) {
+    Label1->SetVisible(false);
+    Label6->SetCaption(ShortenPathToWidth(
+        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391));
+    Label6->SetVisible(true);
+    ProgressBar1->SetVisible(false);
+    Label3->SetCaption(Text(48));
+    Label4->SetCaption(Text(36));
+    Label5->SetVisible(false);
+    CheckBox1->SetVisible(true);
+    CheckBox2->SetVisible(true);
+    FinishViewShown = true;
+    return;
+  }
+  LaunchRunCommand();
+  Form.Close();
+}
+
+void TForm1::LaunchRunCommand() {
+  Env* env = Env::Default();
+  const std::string run_command = SfxSettings.RunCommand();
+  if (run_command.empty()) return;
+  const std::u16string folder = path::WithTrailingDelimiter(Edit1->Text());
+  const std::u16string command = env->AnsiToUtf16(run_command);
+  if ((folder + command).size() <= 4) return;
+  // The program is the command's first token; whatever follows, including
+  // what "/#" appended, is its parameters.
+  TRunCommand split = SplitRunCommand(command);
+  if (split.Program.empty()) return;
+  const std::u16string program = folder + split.Program;
+  window::StartProgram(program, split.Parameters, path::FolderPart(program));
+}
+
+}  // namespace tavro

@@ -1,0 +1,175 @@
+// TForm1: the window, its layout, creation and the handlers of its buttons
+// and keys. The extraction run is in extraction_run.cc, the progress and
+// overwrite handling in progress.cc.
+#include "platform/env.h"
+#include "startup/sfx_globals.h"
+#include "ui/szsfx.h"
+
+namespace tavro {
+
+std::string ProductCaption;
+bool ExtractGoOn = false;
+uint8_t OverwriteChoice = 0;
+bool FinishViewShown = false;
+
+namespace {
+
+constexpr int kClientWidth = 491;
+constexpr int kClientHeight = 304;
+
+std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
+std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf16(text); }
+
+}  // namespace
+
+TForm1::TForm1() : Form(kClientWidth, kClientHeight) {
+  CreateParams();
+  // The layout, in pixels of the client area; tab order below.
+  Bevel2 = Form.AddBevel({0, 58, 491, 2});
+  Bevel1 = Form.AddBevel({0, 262, 497, 2});
+  Label3 = Form.AddLabel({24, 65, 0, 0}, {.autosize = true});
+  Label4 = Form.AddLabel({32, 81, 433, 50}, {.word_wrap = true});
+  Label1 = Form.AddLabel({32, 135, 425, 19});
+  Edit1 = Form.AddEdit({32, 153, 393, 21});
+  Button1 = Form.AddButton({432, 153, 25, 21});
+  RadioGroup1 = Form.AddRadioGroup({32, 191, 393, 49}, 3);
+  ProgressBar1 = Form.AddProgressBar({32, 151, 425, 21});
+  Label5 = Form.AddLabel({56, 177, 0, 0}, {.autosize = true});
+  CheckBox1 = Form.AddCheckBox({32, 130, 385, 19});
+  CheckBox2 = Form.AddCheckBox({32, 148, 385, 23}, /*word_wrap=*/true);
+  Label6 = Form.AddLabel({50, 171, 391, 17});
+  Button4 = Form.AddButton({8, 272, 89, 25});
+  Button2 = Form.AddButton({304, 272, 83, 25});
+  Button3 = Form.AddButton({400, 272, 83, 25});
+  Form.SetTabOrder({Edit1, Button1, RadioGroup1, Button2, Button3, Button4, CheckBox1, CheckBox2});
+  Label1->SetFocusControl(Edit1);
+  Button1->SetIcon("folder");
+  Label6->SetVisible(false);
+
+  Button1->SetOnClick([this] { Button1Click(); });
+  Button2->SetOnClick([this] { Button2Click(); });
+  Button3->SetOnClick([this] { Button3Click(); });
+  Button4->SetOnClick([this] { Button4Click(); });
+  Form.SetOnKeyPress([this](char32_t key) { return FormKeyPress(key); });
+  Form.SetOnActivate([this] { FormActivate(); });
+  Form.SetOnMessage([this](window::Message& message) {
+    if (message.number == kDisplayMessageId) DisplayMessage(message);
+  });
+
+  SevenZip1.UseFolderNames = true;
+  SevenZip1.StoredDirNames = TSStoredDirNames::ssdNone;
+  SevenZip1.OnProgress = [this](TSevenZip* sender, uint8_t file, uint8_t total, bool& cancel) {
+    SevenZip1Progress(sender, file, total, cancel);
+  };
+  SevenZip1.OnBegin = [this](TSevenZip* sender, uint8_t mode, const std::u16string& name,
+                             const std::u16string& destination, bool& proceed) {
+    SevenZip1Begin(sender, mode, name, destination, proceed);
+  };
+
+  ExtractGoOn = false;
+  OverwriteChoice = 0;
+  FormCreate();
+}
+
+TForm1::~TForm1() { ExtractGoOn = false; }
+
+int TForm1::Run() {
+  Form.RunUntilClosed();
+  return exit_status_;
+}
+
+void TForm1::CreateParams() {
+  // Right to left mirrors the whole window and lays its texts out from the
+  // right; it has to be known before the controls are placed.
+  if (RightToLeft) Form.SetRightToLeft(true);
+}
+
+void TForm1::FormCreate() {
+  const std::string product = SfxSettings.ProductName();
+  ProductCaption = product;
+  CheckBox1->SetCaption(Text(50) + u" " + Ansi(product));
+  CheckBox2->SetCaption(Text(49));
+  if (!SfxSettings.RunCommand().empty()) {
+    CheckBox1->SetChecked(true);
+    CheckBox2->SetChecked(false);
+  } else {
+    CheckBox1->SetEnabled(false);
+    CheckBox1->SetChecked(false);
+    CheckBox2->SetChecked(true);
+  }
+  CheckBox1->SetVisible(false);
+  CheckBox2->SetVisible(false);
+  Label5->SetCaption(u"");
+  ProgressBar1->SetVisible(false);
+
+  Label3->SetCaption(Text(19));
+  Label4->SetCaption(Text(22));
+  Label3->SetBold(true);
+
+  Button2->SetCaption(Text(6));
+  Button3->SetCaption(Text(7));
+  Button4->SetCaption(Text(9));
+  FinishViewShown = false;
+
+  if (JapaneseWordOrder)
+    Label1->SetCaption(Ansi(product) + u" " + Text(21) + u" " + Text(24), /*mnemonic=*/true);
+  else
+    Label1->SetCaption(Text(21) + u" " + Ansi(product) + u" " + Text(24), /*mnemonic=*/true);
+
+  RadioGroup1->SetCaption(Text(25));
+  RadioGroup1->SetItems({Text(26), Text(27), Text(28)});
+
+  Form.SetCaption(Ansi(product));
+  Edit1->SetText(Ansi(SfxSettings.DestinationFolder()));
+
+  switch (SfxSettings.OverwriteMode()) {
+    case layout::kOverwriteAll: RadioGroup1->SetItemIndex(2); break;
+    case layout::kOverwriteSkip: RadioGroup1->SetItemIndex(1); break;
+    case layout::kOverwriteConfirm: RadioGroup1->SetItemIndex(0); break;
+    default: RadioGroup1->SetItemIndex(-1); break;
+  }
+  if (SfxSettings.HideOverwriteChoice() == 1) RadioGroup1->SetVisible(false);
+
+  // The window's title is what the desktop shows as the application's.
+  Form.SetDefaultButton(Button2);
+  Button2->SetFocus();
+}
+
+void TForm1::FormActivate() {
+  if (SfxSettings.AutoExtract() == 1) Button2Click();
+}
+
+bool TForm1::FormKeyPress(char32_t Key) {
+  if (Key != 27) return false;
+  Button3Click();
+  return true;
+}
+
+void TForm1::Button1Click() {
+  std::optional<std::u16string> chosen = window::BrowseForFolder(&Form, Text(18), Edit1->Text());
+  if (!chosen) return;
+  Edit1->SetText(*chosen);
+  Edit1->SetFocus();
+}
+
+void TForm1::Button3Click() {
+  if (FinishViewShown) {
+    if (CheckBox1->Checked()) LaunchRunCommand();
+    if (CheckBox2->Checked()) window::OpenWithDesktop(Edit1->Text());
+    Form.Close();
+    return;
+  }
+  ExtractGoOn = false;
+  Form.Close();
+  window::ProcessMessages();
+}
+
+void TForm1::Button4Click() {
+  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(64), MessageIcon::kNone, MessageButtons::kOk);
+}
+
+void TForm1::ShowMessage(int id) {
+  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(id), MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+}  // namespace tavro

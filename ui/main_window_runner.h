@@ -1,0 +1,13 @@
+// Start-up's window step: the wizard window, run until it closes.
+#ifndef TAVRO_UI_MAIN_WINDOW_RUNNER_H_
+#define TAVRO_UI_MAIN_WINDOW_RUNNER_H_
+
+namespace tavro {
+
+// Shows the window and runs it; the exit status of the run (kExitSuccess,
+// kExitFailure, kExitCancelled of startup/startup.h).
+int RunMainWindow();
+
+}  // namespace tavro
+
+#endif  // TAVRO_UI_MAIN_WINDOW_RUNNER_H_

@@ -1,0 +1,76 @@
+// The engine's progress and begin events, and the status line they feed.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/plugin_interfaces.h"
+#include "platform/env.h"
+#include "startup/sfx_globals.h"
+#include "ui/szsfx.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int32_t kAnswerYes = 6;
+constexpr int32_t kAnswerCancel = 2;
+constexpr int kLabel1Width = 425;
+
+}  // namespace
+
+void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel) {
+  ProgressBar1->SetPosition(TotalProgress);
+  Label5->SetCaption(Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + LangString(39)));
+  Cancel = !ExtractGoOn;
+  window::ProcessMessages();
+}
+
+void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16string& FileName,
+                            const std::u16string& DestinationFileName, bool& Proceed) {
+  Env* env = Env::Default();
+  window::Message message;
+  message.number = kDisplayMessageId;
+  message.lparam = std::make_unique<char16_t[]>(DestinationFileName.size() + 1);
+  std::copy(DestinationFileName.begin(), DestinationFileName.end(), message.lparam.get());
+  message.lparam[DestinationFileName.size()] = u'\0';
+  Form.PostMessage(std::move(message));
+
+  if (!ExtractGoOn || !env->FileExists(DestinationFileName)) return;
+  switch (OverwriteChoice) {
+    case 1:  // skip: the engine leaves an existing file alone
+      return;
+    case 2:  // overwrite: a file that cannot be deleted is skipped
+      env->DeleteFile(DestinationFileName);
+      return;
+    default:
+      break;
+  }
+  int32_t answer;
+  {
+    TWarningThread question(DestinationFileName, FileName);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    answer = question.WaitFor();
+  }
+  if (answer == kAnswerYes) {
+    env->DeleteFile(DestinationFileName);
+  } else if (answer == kAnswerCancel) {
+    ExtractGoOn = false;
+    env->DeleteFile(WorkDir + kPluginFileName);
+    env->RemoveFolder(WorkDir);
+    Form.Close();
+  }
+}
+
+void TForm1::DisplayMessage(window::Message& Msg) {
+  // The payload is this message's; it goes when the message does.
+  if (!ExtractGoOn || !Msg.lparam) return;
+  Env* env = Env::Default();
+  const std::u16string path(Msg.lparam.get());
+  const std::u16string text = env->AnsiToUtf16(LangString(46)) + u" " + path;
+  // The status line is 8-bit text, as the other captions are.
+  const std::u16string caption = env->AnsiToUtf16(env->Utf16ToAnsi(text));
+  Label1->SetCaption(ShortenPathToWidth(
+      caption, [this](const std::u16string& s) { return Label1->TextWidth(s); }, kLabel1Width));
+}
+
+}  // namespace tavro

@@ -1,0 +1,116 @@
+// The wizard window: TForm1 with its destination, progress and finish views,
+// the extraction run behind Next, and the overwrite question's thread.
+#ifndef TAVRO_UI_SZSFX_H_
+#define TAVRO_UI_SZSFX_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/seven_zip.h"
+#include "platform/window.h"
+#include "startup/startup.h"
+
+namespace tavro {
+
+// State of the window, set when the window is created.
+extern std::string ProductCaption;  // 8-bit: window and message box caption
+extern bool ExtractGoOn;            // a run is in progress and may go on
+extern uint8_t OverwriteChoice;     // 0 confirm, 1 skip, 2 overwrite, 255 none selected
+extern bool FinishViewShown;
+
+// Posted from the begin event to the status line; lparam: the path.
+inline constexpr uint32_t kDisplayMessageId = 0x0800;
+
+// Width in pixels of a text in some font.
+using TextMeasure = std::function<int(const std::u16string&)>;
+
+// Shortens a path to maxWidth by replacing folders from the left with "...".
+std::u16string ShortenPathToWidth(const std::u16string& path, const TextMeasure& measure, int maxWidth);
+// One step of ShortenPathToWidth: the first folder of a folder part goes.
+void CutFirstFolder(std::u16string& folder);
+
+// Decimal digits with the user's thousands separator between the groups.
+std::string GroupThousands(const std::string& digits);
+
+// A run command split into the program and its parameters: blanks separate
+// tokens, double quotes group blanks into one token and are dropped; the
+// program's trailing blanks are dropped.
+struct TRunCommand {
+  std::u16string Program;
+  std::vector<std::u16string> Parameters;
+};
+TRunCommand SplitRunCommand(const std::u16string& command);
+
+// The question asked before an existing file is overwritten.
+std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo);
+
+// Asks the overwrite question on a thread of its own; its result is the
+// button pressed: 6 yes, 7 no, 2 cancel.
+class TWarningThread : public window::Thread {
+ public:
+  TWarningThread(std::u16string existing_file, std::u16string new_file_info);
+  ~TWarningThread() override;
+
+  const std::u16string ExistingFile;
+  const std::u16string NewFileInfo;
+
+ protected:
+  int32_t Execute() override;
+};
+
+class TForm1 {
+ public:
+  // Builds the window's controls and runs CreateParams and FormCreate.
+  TForm1();
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Shows the window and runs it until it closes; the exit status of the run.
+  int Run();
+  int ExitStatus() const { return exit_status_; }
+
+  void FormCreate();
+  void CreateParams();
+  void FormActivate();
+  // Key preview; true when the character was handled.
+  bool FormKeyPress(char32_t Key);
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void LaunchRunCommand();
+  void SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel);
+  void SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16string& FileName,
+                      const std::u16string& DestinationFileName, bool& Proceed);
+  void DisplayMessage(window::Message& Msg);
+
+  window::Form Form;
+  window::Bevel* Bevel2;
+  window::Bevel* Bevel1;
+  window::Label* Label3;
+  window::Label* Label4;
+  window::Label* Label1;
+  window::Edit* Edit1;
+  window::Button* Button1;
+  window::RadioGroup* RadioGroup1;
+  window::ProgressBar* ProgressBar1;
+  window::Label* Label5;
+  window::CheckBox* CheckBox1;
+  window::CheckBox* CheckBox2;
+  window::Label* Label6;
+  window::Button* Button4;
+  window::Button* Button2;
+  window::Button* Button3;
+  TSevenZip SevenZip1;
+
+ private:
+  void ShowMessage(int id);
+  int exit_status_ = kExitCancelled;
+};
+
+}  // namespace tavro
+
+#endif  // TAVRO_UI_SZSFX_H_

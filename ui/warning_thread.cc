@@ -1,0 +1,72 @@
+// The overwrite question, asked on a thread of its own.
+#include "platform/env.h"
+#include "startup/sfx_globals.h"
+#include "ui/szsfx.h"
+
+namespace tavro {
+
+namespace {
+
+// "<size> bytes, <date> <time>" of an existing file; empty when it cannot be read.
+std::string ExistingFileLine(const std::u16string& path) {
+  Env* env = Env::Default();
+  FileHandle handle = kNoFileHandle;
+  if (!env->OpenFileHandle(path, kGenericRead, 0, kOpenExisting, kFileAttributeNormal, &handle)) return {};
+  std::string line;
+  uint64_t size = 0, file_time = 0;
+  LocalDateTime local;
+  if (env->SeekFileHandle(handle, 0, 2, &size) && env->GetFileHandleTime(handle, &file_time) &&
+      env->FileTimeToLocal(file_time, &local)) {
+    // Two-second precision, as the file's time would be kept in an archive.
+    local.second &= ~1;
+    local.millisecond = 0;
+    line = GroupThousands(std::to_string(size)) + " bytes, " + env->FormatShortDate(local);
+    if (local.hour != 0 || local.minute != 0 || local.second != 0) line += " " + env->FormatLongTime(local);
+  }
+  env->CloseFileHandle(handle);
+  return line;
+}
+
+}  // namespace
+
+std::string GroupThousands(const std::string& digits) {
+  const std::string separator = Env::Default()->ThousandsSeparator();
+  std::string s = digits;
+  // Each inserted separator moves the next insertion point by its own
+  // length; a separator of several bytes (a UTF-8 blank) still groups by three.
+  size_t k = 3;
+  while (s.size() > k) {
+    s.insert(s.size() - k, separator);
+    k += 3 + separator.size();
+  }
+  return s;
+}
+
+std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo) {
+  Env* env = Env::Default();
+  auto text = [env](int id) { return env->AnsiToUtf16(LangString(id)); };
+  const std::u16string indent(22, u' ');
+  return text(29) + u"\r\r" + text(30) + u": " + ExistingFile + u"\r" + indent +
+         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(30) + u": " + ExistingFile + u"\r" +
+         indent + NewFileInfo;
+}
+
+TWarningThread::TWarningThread(std::u16string existing_file, std::u16string new_file_info)
+    : ExistingFile(std::move(existing_file)), NewFileInfo(std::move(new_file_info)) {
+  Start();
+}
+
+TWarningThread::~TWarningThread() { WaitFor(); }
+
+int32_t TWarningThread::Execute() {
+  const std::u16string question = OverwriteQuestionText(ExistingFile, NewFileInfo);
+  const std::u16string caption = Env::Default()->AnsiToUtf16(ProductCaption);
+  // The box itself has to be shown on the user-interface thread, which waits
+  // for this thread and shows nothing else meanwhile.
+  return CallOnUserInterfaceThread([&] {
+    return int32_t(Env::Default()->ShowMessageBox(caption, question, MessageIcon::kQuestion,
+                                                  MessageButtons::kYesNoCancel));
+  });
+}
+
+}  // namespace tavro
