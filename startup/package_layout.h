@@ -31,9 +31,15 @@ inline constexpr uint32_t kSearchStart = 850000;
 inline constexpr uint32_t kSearchLastWindowStart = 1500000;
 inline constexpr uint32_t kSearchWindowSize = 1024;
 inline constexpr uint32_t kSearchWindowOverlap = kPluginMarkerLength - 1;
-// Last offset at which the marker's first byte can be found.
+// Windows start every kSearchWindowStep bytes from kSearchStart, so the last
+// one read starts at 1,499,115, not at 1,500,000 itself.
+inline constexpr uint32_t kSearchWindowStep = kSearchWindowSize - kSearchWindowOverlap;  // 985
+inline constexpr uint32_t kSearchFinalWindowStart =
+    kSearchStart + (kSearchLastWindowStart - kSearchStart) / kSearchWindowStep * kSearchWindowStep;
+// Last offset at which the marker's first byte can be found: 1,500,099.
 inline constexpr uint32_t kSearchLastMarkerStart =
-    kSearchLastWindowStart + kSearchWindowSize - kPluginMarkerLength;  // 1,500,984
+    kSearchFinalWindowStart + kSearchWindowSize - kPluginMarkerLength;
+static_assert(kSearchLastMarkerStart == 1500099);
 
 // The packer pads a shorter stub to this length, the end of the shipped
 // stub's own image, so the marker lands at 954,866.

@@ -1,0 +1,57 @@
+#include "tests/tools/pack_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace tavro::testing {
+
+std::string MakeStub(size_t length) {
+  std::string stub(length, 'S');
+  for (size_t k = 0; k < length; ++k) stub[k] = char('A' + k % 23);
+  return stub;
+}
+
+PackFolder::PackFolder() : stub_(Path("stub.bin")) {
+  WriteFileBytes(stub_, "#!/bin/sh\necho stub\n");
+  WriteFileBytes(Path("X.7z"), "not really an archive");
+}
+
+ProcessResult PackFolder::Pack(std::vector<std::string> args) const {
+  std::vector<std::string> argv = {kPackerPath};
+  if (std::find(args.begin(), args.end(), "--stub") == args.end()) {
+    argv.push_back("--stub");
+    argv.push_back(stub_);
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv);
+}
+
+std::vector<std::string> PackFolder::Listing() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TSfxSettings RecordOf(const std::string& package) {
+  TSfxSettings settings;
+  if (package.size() >= layout::kSettingsSize) {
+    std::memcpy(settings.Bytes().data(), package.data() + package.size() - layout::kSettingsSize,
+                layout::kSettingsSize);
+  }
+  return settings;
+}
+
+int CompiledLanguageCount() {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(kLanguagesDir, ec)) {
+    if (entry.path().extension() == ".lang") ++count;
+  }
+  return count;
+}
+
+}  // namespace tavro::testing

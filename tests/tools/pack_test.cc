@@ -1,0 +1,377 @@
+// tavro-pack, run as the user runs it: the package it writes, read back
+// through the shared layout, and every input it must refuse.
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "startup/package_layout.h"
+#include "startup/plugin_search.h"
+#include "tests/tools/pack_support.h"
+
+namespace tavro {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::PackFolder;
+using testing::ProcessResult;
+using testing::ReadFileBytes;
+using testing::RecordOf;
+
+std::optional<uint32_t> SearchImage(const std::string& package) {
+  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
+    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
+    std::memcpy(out, package.data() + at, got);
+    return got;
+  });
+}
+
+// Block bodies behind the image, walked as the stub's reader walks them.
+std::vector<std::string> BlockBodies(const std::string& package, uint32_t image_start) {
+  std::vector<std::string> bodies;
+  size_t at = image_start + layout::kPluginImageSize;
+  while (package.compare(at, layout::kBlockMagic.size(), layout::kBlockMagic) == 0) {
+    uint32_t length = ReadLE32(reinterpret_cast<const uint8_t*>(package.data() + at + 5));
+    bodies.push_back(package.substr(at + layout::kBlockHeaderSize, length - layout::kBlockHeaderSize));
+    at += length;
+  }
+  return bodies;
+}
+
+size_t CountNuls(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\0')); }
+
+// --- Settings round trip ----------------------------------------------------
+
+struct SettingsCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string archive_name;
+  std::string product;
+  std::string destination;
+  std::string run;
+  uint8_t destination_mode;
+  uint8_t overwrite_mode;
+  uint8_t hide_overwrite_choice;
+  uint8_t auto_extract;
+  int32_t show_finish_view;
+};
+
+const std::string kLongArchive = std::string(252, 'a') + ".7z";  // 255 bytes
+const std::string k255(255, 'd');
+const std::string k100(100, 'p');
+const std::string kUtf8Product = "Ünïcødé 製品 Тавро";
+
+class SettingsRoundTrip : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
+  const SettingsCase& c = GetParam();
+  PackFolder folder;
+  testing::WriteFileBytes(folder.Path(c.archive_name), "archive");
+  std::vector<std::string> args = {"--archive", c.archive_name, "-o", folder.Path("out")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  ProcessResult run = folder.Pack(args);
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  const std::string package = ReadFileBytes(folder.Path("out"));
+  const TSfxSettings s = RecordOf(package);
+  EXPECT_TRUE(s.HasValidMagic());
+  EXPECT_EQ(s.ArchiveName(), c.archive_name);
+  EXPECT_EQ(s.DestinationMode(), c.destination_mode);
+  EXPECT_EQ(s.DestinationFolder(), c.destination);
+  EXPECT_EQ(s.OverwriteMode(), c.overwrite_mode);
+  EXPECT_EQ(s.ProductName(), c.product);
+  EXPECT_EQ(s.RunCommand(), c.run);
+  EXPECT_EQ(s.HideOverwriteChoice(), c.hide_overwrite_choice);
+  EXPECT_EQ(s.AutoExtract(), c.auto_extract);
+  EXPECT_EQ(s.ShowFinishView(), c.show_finish_view);
+  // Length bytes count exactly the text; the rest of each field and both
+  // reserved areas stay zero.
+  const auto& bytes = s.Bytes();
+  for (auto field : {layout::kArchiveName, layout::kDestinationFolder, layout::kProductName,
+                     layout::kRunCommand}) {
+    for (uint32_t k = 1 + bytes[field.offset]; k <= field.capacity; ++k) {
+      ASSERT_EQ(bytes[field.offset + k], 0) << "field at " << field.offset << ", byte " << k;
+    }
+  }
+  EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved1, bytes.begin() + layout::kAutoExtract,
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved2, bytes.end(),
+                          [](uint8_t b) { return b == 0; }));
+
+  // The record follows the image and the blocks without a gap.
+  auto image = SearchImage(package);
+  ASSERT_TRUE(image.has_value());
+  size_t blocks = 0;
+  for (const std::string& body : BlockBodies(package, *image)) blocks += 9 + body.size();
+  EXPECT_EQ(package.size(), *image + layout::kPluginImageSize + blocks + layout::kSettingsSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packer, SettingsRoundTrip,
+    ::testing::Values(
+        SettingsCase{"Defaults", {}, "X.7z", "", "", "", 255, 0, 0, 0, 1},
+        SettingsCase{"EveryOption",
+                     {"--product", "Tavro Demo", "--destination", "%temp%TavroDemo",
+                      "--destination-mode", "2", "--overwrite", "confirm", "--run",
+                      "setup.sh --quiet", "--hide-overwrite-choice", "--auto-extract",
+                      "--no-finish-view"},
+                     "X.7z", "Tavro Demo", "%temp%TavroDemo", "setup.sh --quiet", 2, 2, 1, 1, 0},
+        SettingsCase{"SkipAndModeZero",
+                     {"--overwrite=skip", "--destination-mode=0", "--destination",
+                      "Current directory"},
+                     "X.7z", "", "Current directory", "", 0, 1, 0, 0, 1},
+        SettingsCase{"ExplicitOverwrite", {"--overwrite", "overwrite", "--destination-mode", "1"},
+                     "X.7z", "", "", "", 1, 0, 0, 0, 1},
+        SettingsCase{"FieldsFilledToCapacity",
+                     {"--product", k100, "--destination", k255, "--run", k100},
+                     kLongArchive, k100, k255, k100, 255, 0, 0, 0, 1},
+        SettingsCase{"Utf8TextsStoredAsUtf8", {"--product", kUtf8Product, "--run", "ünï.sh"},
+                     "X.7z", kUtf8Product, "", "ünï.sh", 255, 0, 0, 0, 1},
+        SettingsCase{"VolumeSetFirstVolume", {}, "X.7z.001", "", "", "", 255, 0, 0, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Bad input --------------------------------------------------------------
+
+struct BadInputCase {
+  const char* name;
+  std::vector<std::string> args;  // "OUT" stands for the output path
+  std::string message;
+  int exit_code;
+};
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, IsRefusedWithAMessageAndNoOutput) {
+  const BadInputCase& c = GetParam();
+  PackFolder folder;
+  testing::WriteFileBytes(folder.Path("big-stub"), testing::MakeStub(layout::kMaxStubLength + 1));
+  std::string marked = testing::MakeStub(4000);
+  marked.replace(1234, layout::kPluginMarkerLength, layout::PluginMarkerAsSearched());
+  testing::WriteFileBytes(folder.Path("marked-stub"), marked);
+  testing::WriteFileBytes(folder.Path("short-image"), std::string(1000, 'x'));
+  std::filesystem::create_directory(folder.Path("empty-languages"));
+  const std::vector<std::string> before = folder.Listing();
+
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) {
+    std::string arg = a;
+    for (const char* name : {"OUT", "big-stub", "marked-stub", "short-image", "empty-languages"}) {
+      if (arg == name) arg = folder.Path(name);
+    }
+    args.push_back(arg);
+  }
+  ProcessResult run = folder.Pack(args);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  EXPECT_THAT(run.err, HasSubstr(c.message));
+  EXPECT_EQ(folder.Listing(), before) << "the refused run left a file behind";
+}
+
+const std::string kLong256(256, 'd');
+const std::string kLong101(101, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Packer, BadInput,
+    ::testing::Values(
+        BadInputCase{"ArchiveMissing", {"--archive", "Missing.7z", "-o", "OUT"},
+                     "the archive Missing.7z is not in", 1},
+        BadInputCase{"ArchiveInAnotherFolder", {"--archive", "sub/X.7z", "-o", "OUT"},
+                     "without a folder", 2},
+        BadInputCase{"ArchiveNotGiven", {"-o", "OUT"}, "--archive NAME is required", 2},
+        BadInputCase{"OutputNotGiven", {"--archive", "X.7z"}, "-o/--output FILE is required", 2},
+        BadInputCase{"StubMissing", {"--archive", "X.7z", "-o", "OUT", "--stub", "/nonexistent"},
+                     "the stub /nonexistent does not exist", 1},
+        BadInputCase{"StubTooLarge", {"--archive", "X.7z", "-o", "OUT", "--stub", "big-stub"},
+                     "at most 1,423,825 bytes fit", 1},
+        BadInputCase{"StubHoldsTheMarker",
+                     {"--archive", "X.7z", "-o", "OUT", "--stub", "marked-stub"},
+                     "the stub holds the plug-in marker text at offset 1,234", 1},
+        BadInputCase{"PluginNotAnImage",
+                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "short-image"},
+                     "the plug-in image must be 76,800 bytes", 1},
+        BadInputCase{"PluginMissing", {"--archive", "X.7z", "-o", "OUT", "--plugin", "/nonexistent"},
+                     "the plug-in image /nonexistent does not exist", 1},
+        BadInputCase{"NoEnglishTexts",
+                     {"--archive", "X.7z", "-o", "OUT", "--languages", "empty-languages"},
+                     "no English texts", 1},
+        BadInputCase{"DestinationTooLong", {"--archive", "X.7z", "-o", "OUT", "--destination", kLong256},
+                     "--destination is 256 bytes long; the field holds at most 255", 1},
+        BadInputCase{"ProductTooLong", {"--archive", "X.7z", "-o", "OUT", "--product", kLong101},
+                     "--product is 101 bytes long; the field holds at most 100", 1},
+        BadInputCase{"RunTooLong", {"--archive", "X.7z", "-o", "OUT", "--run", kLong101},
+                     "--run is 101 bytes long; the field holds at most 100", 1},
+        BadInputCase{"ArchiveNameTooLong",
+                     {"--archive", std::string(254, 'a') + ".7z", "-o", "OUT"},
+                     "--archive is 257 bytes long; the field holds at most 255", 1},
+        BadInputCase{"ProductNotEncodable", {"--archive", "X.7z", "-o", "OUT", "--product", "bad \xff\xfe"},
+                     "cannot be encoded in UTF-8", 1},
+        BadInputCase{"RunNotEncodable", {"--archive", "X.7z", "-o", "OUT", "--run", "\xc3("},
+                     "cannot be encoded in UTF-8", 1},
+        BadInputCase{"UnknownOption", {"--archive", "X.7z", "-o", "OUT", "--bogus"},
+                     "unknown option --bogus", 2},
+        BadInputCase{"UnknownShortOption", {"--archive", "X.7z", "-o", "OUT", "-q"},
+                     "unknown option -q", 2},
+        BadInputCase{"OverwriteModeUnknown", {"--archive", "X.7z", "-o", "OUT", "--overwrite", "always"},
+                     "--overwrite takes overwrite, skip or confirm", 2},
+        BadInputCase{"DestinationModeTooLarge",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination-mode", "256"},
+                     "--destination-mode takes a number from 0 to 255", 2},
+        BadInputCase{"VolumeSizeWithoutFrom",
+                     {"--archive", "X.7z", "-o", "OUT", "--volume-size", "1m"},
+                     "--volume-size needs --from", 2},
+        BadInputCase{"FromNotAFolder", {"--archive", "Y.7z", "-o", "OUT", "--from", "/nonexistent"},
+                     "--from /nonexistent is not a folder", 1},
+        BadInputCase{"UnknownTarget", {"--archive", "X.7z", "-o", "OUT", "--target", "vms"},
+                     "only linux packages", 2},
+        BadInputCase{"OutputIsTheArchive", {"--archive", "X.7z", "-o", "X.7z"},
+                     "would replace its own archive", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A capacity counts bytes in the target's encoding, not characters.
+TEST(Packer, CapacityCountsEncodedBytes) {
+  PackFolder folder;
+  std::string fifty_one_two_byte(51 * 2, ' ');
+  for (size_t k = 0; k < 51; ++k) fifty_one_two_byte.replace(2 * k, 2, "ü");
+  ProcessResult run =
+      folder.Pack({"--archive", "X.7z", "-o", folder.Path("out"), "--product", fifty_one_two_byte});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("--product is 102 bytes long"));
+  EXPECT_FALSE(testing::FileExists(folder.Path("out")));
+}
+
+// --- Stub padding and the size limit ----------------------------------------
+
+struct StubLengthCase {
+  size_t stub_length;
+  uint32_t image_start;
+};
+
+class StubLength : public ::testing::TestWithParam<StubLengthCase> {};
+
+TEST_P(StubLength, ImageLandsWhereTheSearchFindsIt) {
+  const StubLengthCase& c = GetParam();
+  PackFolder folder;
+  const std::string stub = testing::MakeStub(c.stub_length);
+  testing::WriteFileBytes(folder.Path("sized-stub"), stub);
+  ProcessResult run =
+      folder.Pack({"--archive", "X.7z", "-o", folder.Path("out"), "--stub", folder.Path("sized-stub")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string package = ReadFileBytes(folder.Path("out"));
+  EXPECT_EQ(package.compare(0, stub.size(), stub), 0) << "the stub is copied unchanged";
+  EXPECT_EQ(package.find_first_not_of('\0', stub.size()), size_t(c.image_start))
+      << "zero padding up to the image";
+  EXPECT_EQ(SearchImage(package), std::optional<uint32_t>(c.image_start));
+  EXPECT_EQ(package.substr(c.image_start, layout::kPluginImageSize),
+            ReadFileBytes(std::string(TAVRO_SHARE_DIR) + "/plugin-image.so"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packer, StubLength,
+    ::testing::Values(StubLengthCase{20, layout::kStandardStubLength},
+                      StubLengthCase{layout::kStandardStubLength - 1, layout::kStandardStubLength},
+                      StubLengthCase{layout::kStandardStubLength, layout::kStandardStubLength},
+                      StubLengthCase{layout::kStandardStubLength + 4321,
+                                     layout::kStandardStubLength + 4321},
+                      // The largest stub: its marker is the last the search can find.
+                      StubLengthCase{layout::kMaxStubLength, layout::kMaxStubLength}));
+
+TEST(Packer, StandardLayoutPutsTheMarkerAt954866) {
+  PackFolder folder;
+  ASSERT_EQ(folder.Pack({"--archive", "X.7z", "-o", folder.Path("out")}).exit_code, 0);
+  const std::string package = ReadFileBytes(folder.Path("out"));
+  EXPECT_EQ(package.substr(954866, layout::kPluginMarkerLength), layout::PluginMarker());
+  std::vector<size_t> markers =
+      FindAllMarkers(reinterpret_cast<const uint8_t*>(package.data()), package.size());
+  EXPECT_EQ(markers, std::vector<size_t>{954866});
+}
+
+// --- Output file ------------------------------------------------------------
+
+TEST(Packer, OutputReplacesAnOldFileAndIsExecutable) {
+  PackFolder folder;
+  testing::WriteFileBytes(folder.Path("out"), "old package");
+  chmod(folder.Path("out").c_str(), 0600);
+  ProcessResult run = folder.Pack({"--archive", "X.7z", "-o", folder.Path("out")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  struct stat st;
+  ASSERT_EQ(stat(folder.Path("out").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+  EXPECT_GT(st.st_size, off_t(layout::kStandardStubLength));
+  EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"X.7z", "out", "stub.bin"}))
+      << "no temporary file is left";
+}
+
+TEST(Packer, ArchiveIsLookedForBesideTheOutputNotInTheCurrentFolder) {
+  PackFolder folder;
+  std::filesystem::create_directory(folder.Path("dist"));
+  ProcessResult run = folder.Pack({"--archive", "X.7z", "-o", folder.Path("dist/out")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("the archive X.7z is not in " + folder.Path("dist")));
+  EXPECT_FALSE(testing::FileExists(folder.Path("dist/out")));
+}
+
+// --- Language blocks --------------------------------------------------------
+
+TEST(Packer, EachBlockHoldsThePrefixAnd67Strings) {
+  PackFolder folder;
+  ASSERT_EQ(folder.Pack({"--archive", "X.7z", "-o", folder.Path("out")}).exit_code, 0);
+  const std::string package = ReadFileBytes(folder.Path("out"));
+  std::vector<std::string> bodies = BlockBodies(package, layout::kStandardStubLength);
+  ASSERT_EQ(bodies.size(), size_t(layout::kMaxLanguages));
+  for (size_t k = 0; k < bodies.size(); ++k) {
+    SCOPED_TRACE("block " + std::to_string(k + 1));
+    const std::string& body = bodies[k];
+    EXPECT_EQ(CountNuls(body), size_t(layout::kCatalogueStringIds - 1));
+    EXPECT_EQ(body.back(), '\0') << "string 67 is empty";
+    EXPECT_EQ(body.substr(0, layout::kBodyPrefixLength).find('\0'), std::string::npos);
+  }
+  EXPECT_EQ(bodies[0].substr(0, 4 + 11), "0409{undefined}");
+  if (testing::CompiledLanguageCount() < layout::kMaxLanguages) {
+    GTEST_SKIP() << "not all 32 languages are written yet";
+  }
+  std::set<std::string> prefixes;
+  for (const std::string& body : bodies) prefixes.insert(body.substr(0, 4));
+  EXPECT_EQ(prefixes.size(), size_t(layout::kMaxLanguages)) << "32 different languages";
+}
+
+TEST(Packer, MissingLanguagesAreFilledWithEnglishAndWarnedAbout) {
+  PackFolder folder;
+  std::filesystem::create_directory(folder.Path("langs"));
+  std::filesystem::copy_file(testing::kLanguagesDir + "/01.lang", folder.Path("langs/01.lang"));
+  std::filesystem::copy_file(testing::kLanguagesDir + "/03.lang", folder.Path("langs/03.lang"));
+  ProcessResult run = folder.Pack(
+      {"--archive", "X.7z", "-o", folder.Path("out"), "--languages", folder.Path("langs")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("only 2 of 32 languages"));
+  EXPECT_THAT(run.err, HasSubstr("languages 2, 4-32 carry the English texts"));
+  std::vector<std::string> bodies =
+      BlockBodies(ReadFileBytes(folder.Path("out")), layout::kStandardStubLength);
+  ASSERT_EQ(bodies.size(), 32u);
+  EXPECT_EQ(bodies[1], bodies[0]);
+  EXPECT_EQ(bodies[2].substr(0, 4), "0407");
+  EXPECT_EQ(bodies[31], bodies[0]);
+}
+
+TEST(Packer, WarnsWhenNoSystemPluginIsInstalled) {
+  PackFolder folder;
+  const std::vector<std::string> argv = {testing::kPackerPath, "--stub", folder.stub(),
+                                         "--archive", "X.7z", "-o", folder.Path("out")};
+  ProcessResult run = testing::RunProcess(argv, [] {
+    return testing::HideFoldersInPrivateNamespace({"/usr/lib/p7zip", "/usr/lib/7zip"});
+  });
+  if (run.exit_code == testing::kNoNamespaceExit) GTEST_SKIP() << "no private mount namespace";
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("warning: no 7-Zip plug-in is installed here"));
+  EXPECT_TRUE(testing::FileExists(folder.Path("out")));
+
+  ProcessResult normal = testing::RunProcess(argv);
+  EXPECT_THAT(normal.err, ::testing::Not(HasSubstr("plug-in")));
+}
+
+}  // namespace
+}  // namespace tavro
