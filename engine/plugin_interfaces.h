@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/plugin_file_name.h"
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define TAVRO_COM_CALL __stdcall
 #else
@@ -20,10 +22,6 @@
 #endif
 
 namespace tavro {
-
-// The file the plug-in copy is written under, and loaded from, in DLLDir.
-// One spelling for both sides, since Linux file names keep case apart.
-inline constexpr char16_t kPluginFileName[] = u"7Z.DLL";
 
 using HRESULT = int32_t;
 using ULONG = uint32_t;

@@ -66,5 +66,345 @@ TEST_P(TreeTest, ExtractsWhat7zExtracts) {
 INSTANTIATE_TEST_SUITE_P(Archives, TreeTest, ::testing::ValuesIn(kTreeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Destinations that are taken already ------------------------------------
+
+class ExistingDestinationTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    const fs::path source = work_ / "source";
+    Fill(source, {{"hello.txt", "hello, world\n"}, {"other.txt", "other"}});
+    archive_ = Make7z(source, "test.7z");
+    destination_ = root_ / "out";
+    fs::create_directories(destination_);
+  }
+  fs::path archive_, destination_;
+};
+
+TEST_F(ExistingDestinationTest, FileLeftInPlaceByOnBeginIsSkippedUntouched) {
+  WriteFile(destination_ / "hello.txt", "older bytes");
+  Prepare(archive_, destination_);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_EQ(ReadFile(destination_ / "hello.txt"), "older bytes");
+  EXPECT_EQ(ReadFile(destination_ / "other.txt"), "other");
+  bool announced = false;
+  for (const Event& e : BeginEvents(0)) {
+    if (e.destination != (destination_ / "hello.txt").string()) continue;
+    announced = true;
+    EXPECT_EQ(e.file.rfind("13 bytes, ", 0), 0u) << e.file;
+  }
+  EXPECT_TRUE(announced);
+}
+
+TEST_F(ExistingDestinationTest, FileDeletedByOnBeginIsWritten) {
+  WriteFile(destination_ / "hello.txt", "older bytes");
+  engine_.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string& destination, bool&) {
+    if (mode == 0) fs::remove(fs::path(U8(destination)));
+  };
+  Prepare(archive_, destination_);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_EQ(ReadFile(destination_ / "hello.txt"), "hello, world\n");
+}
+
+TEST_F(ExistingDestinationTest, FolderAtAFilePathCountsAsFailed) {
+  fs::create_directories(destination_ / "hello.txt");
+  Prepare(archive_, destination_);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 1);
+  EXPECT_TRUE(fs::is_directory(destination_ / "hello.txt"));
+  EXPECT_EQ(ReadFile(destination_ / "other.txt"), "other");
+  EXPECT_EQ(BeginEvents(0).size(), 2u);
+}
+
+TEST_F(ExistingDestinationTest, PlantedLinkIsNotFollowed) {
+  // A dangling link: the engine sees no file there, and the open must not
+  // create the link's target.
+  fs::create_symlink(root_ / "target.txt", destination_ / "hello.txt");
+  Prepare(archive_, destination_);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 1);
+  EXPECT_FALSE(fs::exists(root_ / "target.txt"));
+  EXPECT_TRUE(fs::is_symlink(destination_ / "hello.txt"));
+}
+
+TEST_F(ExistingDestinationTest, MissingDestinationFolderIsCreatedWithParents) {
+  const fs::path deep = root_ / "new" / "deeper" / "out";
+  Prepare(archive_, deep);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_EQ(ReadFile(deep / "hello.txt"), "hello, world\n");
+  // The property gains its delimiter.
+  EXPECT_EQ(U8(engine_.ExtractBaseDir), deep.string() + "/");
+}
+
+TEST_F(ExistingDestinationTest, EmptyBaseDirFailsEveryFile) {
+  Prepare(archive_, fs::path());
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 2);
+  EXPECT_TRUE(engine_.ExtractBaseDir.empty());
+}
+
+// ---- Folder names dropped ----------------------------------------------------
+
+TEST_F(EngineTest, WithoutFolderNamesEveryFileGoesToTheBaseAndTheSecondIsSkipped) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"a/x.txt", "from a"}, {"b/x.txt", "from b"}, {"c/d/y.txt", "y"}});
+  const fs::path archive = Make7z(source, "test.7z");
+  const fs::path destination = root_ / "out";
+  engine_.UseFolderNames = false;
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  const auto tree = Tree(destination);
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree.at("y.txt"), "y");
+  // Whichever came first stays.
+  const std::vector<Event> begins = BeginEvents(0);
+  ASSERT_EQ(begins.size(), 3u);
+  EXPECT_EQ(begins[0].destination, (destination / "x.txt").string());
+  EXPECT_EQ(begins[1].destination, (destination / "x.txt").string());
+  EXPECT_TRUE(tree.at("x.txt") == "from a" || tree.at("x.txt") == "from b");
+  EXPECT_EQ(tree.at("x.txt"), "from a");
+}
+
+// ---- Failures ---------------------------------------------------------------
+
+TEST_F(EngineTest, DamagedItemIsFinishedKeptAndCounted) {
+  const fs::path source = work_ / "source";
+  const std::string first = NoiseBytes(4000, 7);
+  Fill(source, {{"a.bin", first}, {"b.bin", NoiseBytes(3000, 8)}});
+  fs::last_write_time(source / "a.bin", fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+  // Stored, not solid: the items' bytes lie plainly behind the 32-byte start header.
+  const fs::path archive = Make7z(source, "test.7z", "-mx0 -ms=off");
+  std::string bytes = ReadFile(archive);
+  ASSERT_EQ(bytes.substr(32, 16), first.substr(0, 16));
+  bytes[32 + 100] = static_cast<char>(bytes[32 + 100] ^ 0x55);
+  WriteFile(archive, bytes);
+
+  const fs::path destination = root_ / "out";
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 1);
+  std::string expected = first;
+  expected[100] = static_cast<char>(expected[100] ^ 0x55);
+  EXPECT_EQ(ReadFile(destination / "a.bin"), expected);
+  EXPECT_EQ(ReadFile(destination / "b.bin"), ReadFile(source / "b.bin"));
+  int crcErrors = 0;
+  for (const Event& e : events_)
+    if (e.kind == Event::kEnd && e.result == 3) {
+      ++crcErrors;
+      EXPECT_EQ(e.file, "a.bin");
+    }
+  EXPECT_EQ(crcErrors, 1);
+  // Finished: it carries the archived time (to the even second), not the time of writing.
+  const auto archived = fs::last_write_time(source / "a.bin");
+  const auto written = fs::last_write_time(destination / "a.bin");
+  EXPECT_LE(written, archived);
+  EXPECT_GT(written, archived - std::chrono::seconds(2));
+}
+
+TEST_F(EngineTest, FileThatIsNoArchiveFailsTheRun) {
+  WriteFile(work_ / "plain.7z", NoiseBytes(2000, 9));
+  engine_.Password = u"kept";
+  Prepare(work_ / "plain.7z", root_ / "out");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(engine_.ErrorCount, 1);
+  EXPECT_EQ(engine_.LastResult, 1);
+  EXPECT_FALSE(engine_.IsOpen());
+  EXPECT_TRUE(ProgressEvents().empty());
+  EXPECT_EQ(engine_.Password, u"kept");
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
+TEST_F(EngineTest, MissingArchiveFailsTheRun) {
+  Prepare(work_ / "absent.7z", root_ / "out");
+  EXPECT_FALSE(engine_.OpenArchive());
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(engine_.ErrorCount, 1);
+  EXPECT_TRUE(ProgressEvents().empty());
+}
+
+TEST_F(EngineTest, CancelInProgressStopsTheRun) {
+  const fs::path source = work_ / "source";
+  for (int i = 0; i < 8; ++i) WriteFile(source / ("f" + std::to_string(i) + ".bin"), NoiseBytes(300000, 20 + i));
+  const fs::path archive = Make7z(source, "test.7z", "-mx0 -ms=off");
+  const fs::path destination = root_ / "out";
+  Prepare(archive, destination);
+  int progressEvents = 0;
+  engine_.OnProgress = [&](TSevenZip*, uint8_t, uint8_t total, bool& cancel) {
+    ++progressEvents;
+    EXPECT_LT(total, 100);
+    cancel = true;
+  };
+  const int32_t result = Run();
+  EXPECT_NE(result, 0);
+  EXPECT_TRUE(engine_.CancelFlag);
+  EXPECT_EQ(engine_.LastResult, result);
+  EXPECT_EQ(U8(engine_.LastErrorText),
+            "Error " + std::to_string(result) + " when extracting " + (work_ / "test.7z").string());
+  // The handler ran once: the stop came before a second report, and no 100/100 followed.
+  EXPECT_EQ(progressEvents, 1);
+  // Items after the stop raise no OnBegin and are not written.
+  const std::vector<Event> begins = BeginEvents(0);
+  EXPECT_LT(begins.size(), 8u);
+  const auto tree = Tree(destination);
+  EXPECT_LE(tree.size(), begins.size());
+  for (const auto& [name, bytes] : tree) {
+    bool announced = false;
+    for (const Event& e : begins) announced |= e.destination == (destination / name).string();
+    EXPECT_TRUE(announced) << name;
+  }
+}
+
+// ---- Passwords ---------------------------------------------------------------
+
+class EncryptedHeaderTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    const fs::path source = work_ / "source";
+    Fill(source, {{"secret/plan.txt", "the plan"}, {"note.txt", NoiseBytes(2000, 30)}});
+    archive_ = Make7z(source, "locked.7z", "-mhe=on -pSECRET");
+  }
+  fs::path archive_;
+};
+
+TEST_F(EncryptedHeaderTest, OpensWithThePasswordFromOnPassword) {
+  int asked = 0;
+  engine_.OnPassword = [&](TSevenZip* sender, const std::u16string&, std::u16string& password) {
+    EXPECT_EQ(sender, &engine_);
+    EXPECT_TRUE(password.empty());
+    ++asked;
+    password = u"SECRET";
+  };
+  const fs::path destination = root_ / "out";
+  Prepare(archive_, destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_GE(asked, 1);
+  EXPECT_EQ(Tree(destination), Tree(Extract7z(archive_, "SECRET")));
+}
+
+TEST_F(EncryptedHeaderTest, NoPasswordOrAWrongOneFailsTheOpen) {
+  for (const std::u16string answer : {u"", u"wrong"}) {
+    engine_.OnPassword = [&](TSevenZip*, const std::u16string&, std::u16string& password) { password = answer; };
+    Prepare(archive_, root_ / "out");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(engine_.ErrorCount, 1);
+  }
+  engine_.OnPassword = nullptr;
+  Prepare(archive_, root_ / "out");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
+// ---- Item names that leave the destination ------------------------------------
+
+TEST_F(EngineTest, ItemPathsLeavingTheDestinationWriteNothingAndCount) {
+  WriteFile(work_ / "content", "payload");
+  const fs::path absolute = root_ / "absolute-target.txt";
+  const std::vector<std::string> names = {"ok.txt", "../up.txt", absolute.string(), "a/../../up2.txt",
+                                          "deep/../../../up3.txt", "back\\slash.txt"};
+  std::string command = "/usr/bin/python3 " + Quote(fs::path(TAVRO_SOURCE_DIR) / "tests/engine/make_unsafe_archive.py") +
+                        " " + Quote(work_ / "unsafe.7z") + " " + Quote(work_ / "content");
+  for (const auto& name : names) command += " " + Quote(name);
+  ASSERT_EQ(Shell(command), 0) << command;
+
+  const fs::path destination = root_ / "box" / "out";
+  fs::create_directories(destination);
+  const auto before = Tree(root_ / "box");
+  Prepare(work_ / "unsafe.7z", destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 4);
+  EXPECT_FALSE(fs::exists(absolute));
+  EXPECT_FALSE(fs::exists(root_ / "up.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "box" / "up.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "box" / "up2.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "up3.txt"));
+  // A backslash is an ordinary character here: that item stays inside.
+  const auto tree = Tree(destination);
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"ok.txt", "payload"}, {"back\\slash.txt", "payload"}}));
+  EXPECT_EQ(Tree(root_ / "box").size(), before.size() + 2);
+  // Refused items raise no OnBegin.
+  EXPECT_EQ(BeginEvents(0).size(), 2u);
+}
+
+// ---- Times and permissions --------------------------------------------------
+
+TEST_F(EngineTest, TimesAndPermissionBitsAreApplied) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"odd.txt", "odd"}, {"old.txt", "old"}, {"tool.sh", "#!/bin/sh\n"}, {"suid.bin", "s"},
+                {"readonly.txt", "r"}});
+  ASSERT_EQ(Shell("touch -m -d '2020-05-06 07:08:09' " + Quote(source / "odd.txt")), 0);
+  ASSERT_EQ(Shell("touch -m -d '1975-03-04 05:06:07' " + Quote(source / "old.txt")), 0);
+  fs::permissions(source / "tool.sh", fs::perms(0750));
+  ASSERT_EQ(::chmod((source / "suid.bin").c_str(), 06755), 0);
+  fs::permissions(source / "readonly.txt", fs::perms(0444));
+  const fs::path archive = Make7z(source, "test.7z");
+  const fs::path destination = root_ / "out";
+  const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(2);
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+
+  struct stat st;
+  ASSERT_EQ(::stat((destination / "odd.txt").c_str(), &st), 0);
+  struct stat original;
+  ASSERT_EQ(::stat((source / "odd.txt").c_str(), &original), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, original.st_mtim.tv_sec - 1);  // 09 seconds become 08
+  EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+  // Outside the years a DOS date holds: the time of writing stays.
+  EXPECT_GE(fs::last_write_time(destination / "old.txt"), started);
+  const auto mode = [&](const char* name) {
+    struct stat s;
+    EXPECT_EQ(::stat((destination / name).c_str(), &s), 0);
+    return s.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("tool.sh"), 0750u);
+  EXPECT_EQ(mode("suid.bin"), 0755u);
+  EXPECT_EQ(mode("readonly.txt"), 0444u);
+}
+
+// ---- The plug-in library --------------------------------------------------------
+
+TEST_F(EngineTest, PluginIsFoundOnlyWhereDllDirSaysAndLoadsAgainAfterRelease) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"a.txt", "a"}});
+  const fs::path archive = Make7z(source, "test.7z");
+  Prepare(archive, root_ / "out");
+
+  // Without its final delimiter the folder's name and the file name run together.
+  engine_.DLLDir = U16(pluginDir_.string());
+  EXPECT_FALSE(engine_.OpenArchive());
+  EXPECT_EQ(Run(), 1);
+  engine_.DLLDir = U16((work_ / "").string());
+  EXPECT_FALSE(engine_.OpenArchive());
+
+  engine_.DLLDir = U16((pluginDir_ / "").string());
+  EXPECT_TRUE(engine_.OpenArchive());
+  EXPECT_TRUE(engine_.IsOpen());
+  engine_.ReleasePlugin();
+  EXPECT_TRUE(engine_.OpenArchive());
+  engine_.CloseArchive();
+  engine_.CloseArchive();  // closing twice is harmless
+  EXPECT_FALSE(engine_.IsOpen());
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFile(root_ / "out" / "a.txt"), "a");
+}
+
+TEST_F(EngineTest, SolidFlagComesFromTheArchive) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"a.txt", NoiseBytes(1000, 1)}, {"b.txt", NoiseBytes(1000, 2)}});
+  for (const bool solid : {true, false}) {
+    Prepare(Make7z(source, solid ? "solid.7z" : "plain.7z", solid ? "-ms=on" : "-ms=off"), root_ / "out");
+    ASSERT_TRUE(engine_.OpenArchive());
+    EXPECT_EQ(engine_.Solid, solid);
+    EXPECT_EQ(engine_.OldSolid(), solid);
+    engine_.CloseArchive();
+  }
+}
+
 }  // namespace
 }  // namespace tavro::testing
