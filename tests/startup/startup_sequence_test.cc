@@ -1,0 +1,311 @@
+// The start-up sequence in this process, on packages written by the test,
+// with the executable's path, the temp folder, the locale and the message
+// boxes under the test's control.
+#include "startup/startup.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/env.h"
+#include "startup/command_line.h"
+#include "startup/sfx_globals.h"
+#include "startup/work_folder.h"
+#include "tests/startup/package_fixture.h"
+
+namespace tavro {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::TestPackage;
+using testing::WriteFile;
+
+std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::string U8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+struct Message {
+  std::string caption, text;
+  MessageIcon icon;
+};
+
+class StartupEnv : public EnvWrapper {
+ public:
+  StartupEnv() : EnvWrapper(Env::Default()) {}
+  std::u16string ExecutablePath() override { return U16(executable); }
+  std::u16string TempPath() override { return U16(temp); }
+  std::string CurrentFolder() override { return "/current/folder"; }
+  std::string UserLanguageId() override { return language_id; }
+  MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
+                               MessageIcon icon, MessageButtons) override {
+    messages.push_back({U8(caption), U8(text), icon});
+    return MessageAnswer::kOk;
+  }
+
+  std::string executable, temp, language_id = "0409";
+  std::vector<Message> messages;
+};
+
+class StartupSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TempPath.clear();
+    WorkDir.clear();
+    ArchivePath.clear();
+    SfxSettings = TSfxSettings();
+    LangStrings = TLangTable();
+    LangIndex = 1;
+    RightToLeft = JapaneseWordOrder = false;
+    env_.executable = app_ / "Setup-Pack";
+    env_.temp = temp_.path() + "/";
+    env_.messages.clear();
+    env_.language_id = "0409";
+    Env::SetDefault(&env_);
+  }
+  void TearDown() override { Env::SetDefault(nullptr); }
+
+  void WritePackage(const TestPackage& package) { WriteFile(env_.executable, package.Bytes(), true); }
+  void WriteArchive() { WriteFile(app_ / "Test.7z", "7z archive"); }
+
+  // Runs start-up; `window` stands for the window step.
+  int Run(const std::vector<std::string>& arguments, std::function<int()> window = nullptr) {
+    window_ran_ = false;
+    return RunSfx(arguments, [&] {
+      window_ran_ = true;
+      return window ? window() : kExitSuccess;
+    });
+  }
+
+  const Message& OnlyMessage() {
+    EXPECT_EQ(env_.messages.size(), 1u);
+    static const Message none{};
+    return env_.messages.empty() ? none : env_.messages.front();
+  }
+
+  ScratchFolder app_, temp_;
+  StartupEnv env_;
+  bool window_ran_ = false;
+};
+
+TEST_F(StartupSequenceTest, WindowStepSeesEverythingInPlace) {
+  TestPackage package = TestPackage::Standard();
+  WritePackage(package);
+  WriteArchive();
+  int status = Run({"/a"}, [&] {
+    // The work folder: ours, owner-only, holding the image byte for byte.
+    EXPECT_EQ(U8(WorkDir).substr(0, env_.temp.size() + 6), env_.temp + "_KVSFX");
+    EXPECT_EQ(U8(WorkDir).back(), '/');
+    struct stat st;
+    EXPECT_EQ(::lstat(U8(WorkDir).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(ReadFile(U8(PluginCopyPath())), package.image);
+    EXPECT_EQ(U8(PluginCopyPath()), U8(WorkDir) + "7Z.DLL");
+    EXPECT_EQ(U8(TempPath), env_.temp);
+    EXPECT_EQ(U8(ArchivePath), app_ / "Test.7z");
+    EXPECT_EQ(SfxSettings.AutoExtract(), 1);
+    EXPECT_EQ(SfxSettings.DestinationFolder(), "/tmp/tavro-dest");
+    EXPECT_EQ(LangIndex, 1);
+    EXPECT_EQ(LangString(6), "&Next >");
+    EXPECT_EQ(LangString(64), "Credits 2010");
+    return kExitCancelled;
+  });
+  EXPECT_TRUE(window_ran_);
+  EXPECT_EQ(status, kExitCancelled);
+  EXPECT_TRUE(env_.messages.empty());
+  EXPECT_TRUE(temp_.Entries().empty());  // work folder removed
+}
+
+TEST_F(StartupSequenceTest, UsageMessageEndsCleanly) {
+  WritePackage(TestPackage::Standard());
+  // Shown even with the archive missing, and whatever comes before it.
+  EXPECT_EQ(Run({"/s", "/d", "/x", "/?", "/a"}), kExitSuccess);
+  EXPECT_FALSE(window_ran_);
+  const Message& m = OnlyMessage();
+  EXPECT_EQ(m.caption, "Tavro");
+  EXPECT_EQ(m.text, UsageMessage("Setup-Pack"));
+  EXPECT_EQ(m.icon, MessageIcon::kInformation);
+  EXPECT_TRUE(temp_.Entries().empty());
+}
+
+TEST_F(StartupSequenceTest, MissingArchiveInTheUsersLanguage) {
+  struct Case {
+    std::string language_id, product;
+    std::string text;
+  };
+  const std::string english =
+      "The file archive part of Test Product is missing.  You need all parts in the same folder in "
+      "order to extract Test Product.  Please download all parts.";
+  const Case cases[] = {
+      {"0409", "Test Product", english},
+      {"0c07", "Test Product", "Ein Teil des Archivs von Test Product fehlt."},
+      {"0407", "", "Ein Teil des Archivs von Tavro fehlt."},  // empty name: "Tavro"
+      {"0411", "Test Product", english},                       // block 6 is English here
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    env_.language_id = c.language_id;
+    TestPackage package = TestPackage::Standard();
+    TSfxSettings settings = testing::TestSettings();
+    settings.SetText(layout::kProductName, c.product);
+    package.record = testing::RecordBytes(settings);
+    WritePackage(package);
+    EXPECT_EQ(Run({}), kExitFailure);
+    EXPECT_FALSE(window_ran_);
+    const Message& m = OnlyMessage();
+    EXPECT_EQ(m.caption, "Tavro");
+    EXPECT_EQ(m.text, c.text) << c.language_id;
+    EXPECT_EQ(m.icon, MessageIcon::kError);
+    EXPECT_TRUE(temp_.Entries().empty());
+  }
+}
+
+TEST_F(StartupSequenceTest, ArchivePathThatIsAFolderCountsAsMissing) {
+  WritePackage(TestPackage::Standard());
+  std::filesystem::create_directory(app_ / "Test.7z");
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_FALSE(window_ran_);
+  EXPECT_EQ(OnlyMessage().text.substr(0, 25), "The file archive part of ");
+}
+
+TEST_F(StartupSequenceTest, BrokenSettingsShowTheFirstBlocksTextAsStored) {
+  env_.language_id = "0407";
+  TestPackage package = TestPackage::Standard();
+  package.record[1] = 'X';
+  WritePackage(package);
+  WriteArchive();
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_FALSE(window_ran_);
+  const Message& m = OnlyMessage();
+  EXPECT_EQ(m.text, testing::kEnglishSettingsError);  // placeholder visible
+  EXPECT_EQ(m.icon, MessageIcon::kError);
+  EXPECT_TRUE(temp_.Entries().empty());
+}
+
+TEST_F(StartupSequenceTest, MalformedPackageShowsTheOpeningError) {
+  TestPackage package = TestPackage::Standard();
+  package.blocks[7] = testing::LanguageBlockWithLength("", 3);
+  WritePackage(package);
+  WriteArchive();
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+  EXPECT_TRUE(temp_.Entries().empty());
+
+  SetUp();
+  env_.executable = app_ / "no-such-file";
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+  EXPECT_TRUE(temp_.Entries().empty());
+}
+
+TEST_F(StartupSequenceTest, NoImageEndsSilentlyAndCleansUp) {
+  WriteFile(env_.executable, std::string(900000, 'S'), true);
+  WriteArchive();
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_TRUE(env_.messages.empty());
+  EXPECT_FALSE(window_ran_);
+  EXPECT_TRUE(temp_.Entries().empty());
+}
+
+TEST_F(StartupSequenceTest, TakenWorkFolderNamesAreNeverUsed) {
+  WritePackage(TestPackage::Standard());
+  WriteArchive();
+  // Everything but _KVSFX500 is taken, one of them with a planted library.
+  for (int n = 1; n <= 999; ++n) {
+    if (n != 500) std::filesystem::create_directory(temp_ / ("_KVSFX" + std::to_string(n)));
+  }
+  WriteFile(temp_ / "_KVSFX7/7Z.DLL", "planted");
+  Run({}, [&] {
+    EXPECT_EQ(U8(WorkDir), temp_ / "_KVSFX500/");
+    return kExitSuccess;
+  });
+  EXPECT_TRUE(window_ran_);
+  EXPECT_EQ(ReadFile(temp_ / "_KVSFX7/7Z.DLL"), "planted");
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "_KVSFX500"));
+  EXPECT_EQ(temp_.Entries().size(), 998u);
+
+  // With every name taken there is no work folder, and nothing is written.
+  SetUp();
+  std::filesystem::create_directory(temp_ / "_KVSFX500");
+  Run({}, [&] {
+    EXPECT_EQ(U8(WorkDir), "");
+    EXPECT_EQ(U8(PluginCopyPath()), "");
+    return kExitSuccess;
+  });
+  EXPECT_TRUE(window_ran_);
+  EXPECT_EQ(ReadFile(temp_ / "_KVSFX7/7Z.DLL"), "planted");
+  EXPECT_TRUE(std::filesystem::is_empty(temp_ / "_KVSFX500"));
+  EXPECT_EQ(temp_.Entries().size(), 999u);
+}
+
+TEST_F(StartupSequenceTest, NameTakenByAFileOrALinkIsPassedOverToo) {
+  WritePackage(TestPackage::Standard());
+  WriteArchive();
+  ScratchFolder elsewhere;
+  for (int n = 1; n <= 999; ++n) {
+    const std::string name = temp_ / ("_KVSFX" + std::to_string(n));
+    if (n == 321) continue;
+    if (n % 2) WriteFile(name, "x");
+    else std::filesystem::create_directory_symlink(elsewhere.path(), name);
+  }
+  Run({}, [&] {
+    EXPECT_EQ(U8(WorkDir), temp_ / "_KVSFX321/");
+    return kExitSuccess;
+  });
+  EXPECT_TRUE(elsewhere.Entries().empty());
+}
+
+TEST_F(StartupSequenceTest, DestinationByMode) {
+  struct Case {
+    uint8_t mode;
+    std::string stored, result;
+  };
+  const Case cases[] = {
+      {0, "", "/current/folder"},
+      {0, "Current directory", "/current/folder"},
+      {0, "current directory", "current directory"},
+      {0, "/kept", "/kept"},
+      {1, "/ignored", ""},  // the temp folder itself, filled in below
+      {2, "/ignored", "/opt"},
+      {255, "%temp%Setup", ""},
+      {7, "%PROG%/App", "/opt/App"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    TestPackage package = TestPackage::Standard();
+    TSfxSettings settings = testing::TestSettings();
+    settings.SetByte(layout::kDestinationMode, c.mode);
+    settings.SetText(layout::kDestinationFolder, c.stored);
+    package.record = testing::RecordBytes(settings);
+    WritePackage(package);
+    WriteArchive();
+    std::string expected = c.result;
+    if (c.mode == 1) expected = env_.temp;
+    if (c.mode == 255) expected = env_.temp + "Setup";
+    Run({}, [&] {
+      EXPECT_EQ(SfxSettings.DestinationFolder(), expected) << int(c.mode) << " " << c.stored;
+      return kExitSuccess;
+    });
+    EXPECT_TRUE(window_ran_);
+  }
+}
+
+TEST_F(StartupSequenceTest, SwitchFolderIsNotExpandedAndNameIsPutInAfterTheSwitches) {
+  TestPackage package = TestPackage::Standard();
+  WritePackage(package);
+  WriteArchive();
+  Run({"/d", "%temp%/x", "/s"}, [&] {
+    EXPECT_EQ(SfxSettings.DestinationFolder(), "%temp%/x");
+    EXPECT_EQ(SfxSettings.OverwriteMode(), 0);
+    EXPECT_EQ(SfxSettings.ShowFinishView(), 0);
+    EXPECT_EQ(LangString(38).find("%Tavro Product%"), std::string::npos);
+    EXPECT_NE(LangStrings[1][37].find("%Tavro Product%"), std::string::npos);
+    return kExitSuccess;
+  });
+  EXPECT_TRUE(window_ran_);
+}
+
+}  // namespace
+}  // namespace tavro
