@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace tavro::testing {
 
 std::string MakeStub(size_t length) {
@@ -17,14 +19,15 @@ PackFolder::PackFolder() : stub_(Path("stub.bin")) {
   WriteFileBytes(Path("X.7z"), "not really an archive");
 }
 
-ProcessResult PackFolder::Pack(std::vector<std::string> args) const {
+ProcessResult PackFolder::Pack(std::vector<std::string> args, const std::string& cwd) const {
   std::vector<std::string> argv = {kPackerPath};
   if (std::find(args.begin(), args.end(), "--stub") == args.end()) {
     argv.push_back("--stub");
     argv.push_back(stub_);
   }
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv);
+  if (cwd.empty()) return RunProcess(argv);
+  return RunProcess(argv, [&cwd] { return chdir(cwd.c_str()) == 0 ? 0 : 126; });
 }
 
 std::vector<std::string> PackFolder::Listing() const {

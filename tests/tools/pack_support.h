@@ -25,8 +25,9 @@ class PackFolder {
   const std::string& stub() const { return stub_; }
   const std::string& folder() const { return folder_.path(); }
 
-  // Runs tavro-pack with `args`; a "--stub" is added unless args name one.
-  ProcessResult Pack(std::vector<std::string> args) const;
+  // Runs tavro-pack with `args`, in folder `cwd` when given; a "--stub" is
+  // added unless args name one.
+  ProcessResult Pack(std::vector<std::string> args, const std::string& cwd = "") const;
   // File names in the folder, sorted (for "nothing was left behind").
   std::vector<std::string> Listing() const;
 

@@ -1,0 +1,96 @@
+// tavro-pack --from: the archive made beside the package with the 7z command.
+
+#include <filesystem>
+#include <random>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/tools/pack_support.h"
+
+namespace tavro {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::PackFolder;
+using testing::ProcessResult;
+using testing::ReadFileBytes;
+
+// A source folder with a sub-folder and enough incompressible bytes that a
+// 4 KiB volume size gives several volumes.
+class FromFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(source_ / "docs");
+    testing::WriteFileBytes(source_ / "readme.txt", "hello\n");
+    testing::WriteFileBytes(source_ / "docs/notes.txt", "notes\n");
+    std::mt19937 random(7);
+    std::string noise(10000, '\0');
+    for (char& c : noise) c = char(random());
+    testing::WriteFileBytes(source_ / "docs/noise.bin", noise);
+  }
+
+  // The archive's contents, extracted again with 7z.
+  std::string Extracted(const std::string& archive, const std::string& file) {
+    testing::TempFolder out;
+    ProcessResult run = testing::RunProcess(
+        {"/usr/bin/7z", "x", "-y", "-bso0", "-bsp0", "-o" + out.path(), archive});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return ReadFileBytes(out / file);
+  }
+
+  testing::TempFolder source_;
+  PackFolder folder_;
+};
+
+TEST_F(FromFolder, MakesOneArchiveBesideTheOutput) {
+  ProcessResult run = folder_.Pack(
+      {"--from", source_.path(), "--archive", "Demo.7z", "-o", folder_.Path("out")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(testing::RecordOf(ReadFileBytes(folder_.Path("out"))).ArchiveName(), "Demo.7z");
+  EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"Demo.7z", "X.7z", "out", "stub.bin"}));
+  // The folder's contents, not the folder itself.
+  EXPECT_EQ(Extracted(folder_.Path("Demo.7z"), "readme.txt"), "hello\n");
+  EXPECT_EQ(Extracted(folder_.Path("Demo.7z"), "docs/notes.txt"), "notes\n");
+}
+
+TEST_F(FromFolder, ReplacesAnOldArchiveInsteadOfAddingToIt) {
+  testing::WriteFileBytes(folder_.Path("Demo.7z"), "old");
+  ASSERT_EQ(folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "-o",
+                          folder_.Path("out")}).exit_code, 0);
+  EXPECT_EQ(Extracted(folder_.Path("Demo.7z"), "readme.txt"), "hello\n");
+}
+
+TEST_F(FromFolder, MakesVolumesAndStoresTheFirstVolumesName) {
+  // A volume from an earlier, longer set must not join the new one.
+  testing::WriteFileBytes(folder_.Path("Demo.7z.009"), "stale volume");
+  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z",
+                                    "--volume-size", "4k", "-o", folder_.Path("out")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(testing::RecordOf(ReadFileBytes(folder_.Path("out"))).ArchiveName(), "Demo.7z.001");
+  EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"Demo.7z.001", "Demo.7z.002",
+                                                         "Demo.7z.003", "X.7z", "out",
+                                                         "stub.bin"}));
+  EXPECT_EQ(ReadFileBytes(folder_.Path("Demo.7z.001")).size(), 4096u);
+  EXPECT_EQ(Extracted(folder_.Path("Demo.7z.001"), "docs/notes.txt"), "notes\n");
+}
+
+TEST_F(FromFolder, AFailedPackMakesNoArchive) {
+  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z",
+                                    "--product", std::string(101, 'p'), "-o", folder_.Path("out")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"X.7z", "stub.bin"}));
+}
+
+TEST_F(FromFolder, SourceNamesStartingWithADashAreNotTakenForSwitches) {
+  std::filesystem::path dashed = folder_.Path("-rf");
+  std::filesystem::create_directory(dashed);
+  testing::WriteFileBytes(dashed / "a.txt", "a");
+  ProcessResult run = folder_.Pack(
+      {"--from", "-rf", "--archive", "-Demo.7z", "-o", folder_.Path("out")}, folder_.folder());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Extracted(folder_.Path("-Demo.7z"), "a.txt"), "a");
+}
+
+}  // namespace
+}  // namespace tavro

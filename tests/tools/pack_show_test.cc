@@ -1,0 +1,103 @@
+// tavro-pack --show on packages the packer wrote and on damaged ones.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/tools/pack_support.h"
+
+namespace tavro {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::PackFolder;
+using testing::ProcessResult;
+
+class Show : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProcessResult run = folder_.Pack(
+        {"--archive", "X.7z", "-o", folder_.Path("out"), "--product", "Tavro Demo",
+         "--destination", "%temp%TavroDemo", "--run", "run-demo.sh", "--overwrite", "confirm",
+         "--destination-mode", "1", "--hide-overwrite-choice", "--auto-extract",
+         "--no-finish-view"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  ProcessResult ShowFile(const std::string& path) {
+    return testing::RunProcess({testing::kPackerPath, "--show", path});
+  }
+  PackFolder folder_;
+};
+
+TEST_F(Show, PrintsTheLayoutAndEveryField) {
+  ProcessResult run = ShowFile(folder_.Path("out"));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string& out = run.out;
+  EXPECT_THAT(out, HasSubstr("Stub length:   878,592\n"));
+  EXPECT_THAT(out, HasSubstr("Plug-in image: 878,592 to 955,391 (76,800 bytes)\n"));
+  EXPECT_THAT(out, HasSubstr("Marker offset: 954,866\n"));
+  EXPECT_THAT(out, HasSubstr("  block  1: length "));
+  EXPECT_THAT(out, HasSubstr("67 strings, prefix \"0409\": 6 \"&Next >\", 7 \"&Cancel\", 8 \"&Finish\"\n"));
+  EXPECT_THAT(out, HasSubstr("  Magic:               \"PSZ\" (valid)\n"));
+  EXPECT_THAT(out, HasSubstr("  ArchiveName:         \"X.7z\" (length 4)\n"));
+  EXPECT_THAT(out, HasSubstr("  DestinationMode:     1 (the temp folder)\n"));
+  EXPECT_THAT(out, HasSubstr("  DestinationFolder:   \"%temp%TavroDemo\" (length 15)\n"));
+  EXPECT_THAT(out, HasSubstr("  OverwriteMode:       2 (confirm)\n"));
+  EXPECT_THAT(out, HasSubstr("  ProductName:         \"Tavro Demo\" (length 10)\n"));
+  EXPECT_THAT(out, HasSubstr("  RunCommand:          \"run-demo.sh\" (length 11)\n"));
+  EXPECT_THAT(out, HasSubstr("  HideOverwriteChoice: 1 (choice hidden)\n"));
+  EXPECT_THAT(out, HasSubstr("  AutoExtract:         1 (starts at once)\n"));
+  EXPECT_THAT(out, HasSubstr("  ShowFinishView:      0 (no finish view)\n"));
+  EXPECT_THAT(out, HasSubstr("  Reserved bytes:      all zero\n"));
+  EXPECT_THAT(out, HasSubstr("Bytes after the record: 0\n"));
+}
+
+TEST_F(Show, CountsThirtyTwoBlocksOf67Strings) {
+  if (testing::CompiledLanguageCount() < 32) GTEST_SKIP() << "not all 32 languages are written yet";
+  ProcessResult run = ShowFile(folder_.Path("out"));
+  EXPECT_THAT(run.out, HasSubstr("Language blocks: 32\n"));
+  size_t blocks = 0;
+  for (size_t at = run.out.find("67 strings"); at != std::string::npos;
+       at = run.out.find("67 strings", at + 1)) {
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 32u);
+  EXPECT_THAT(run.out, HasSubstr("  block 32: length "));
+}
+
+TEST_F(Show, ReportsADamagedRecordAndTrailingBytes) {
+  std::string package = testing::ReadFileBytes(folder_.Path("out"));
+  package[package.size() - layout::kSettingsSize + 1] = 'Q';  // "QSZ"
+  package += std::string(4, '\0') + "signature";
+  testing::WriteFileBytes(folder_.Path("damaged"), package);
+  ProcessResult run = ShowFile(folder_.Path("damaged"));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.out, HasSubstr("  Magic:               \"QSZ\" (INVALID)\n"));
+  EXPECT_THAT(run.out, HasSubstr("Bytes after the record: 13\n"));
+}
+
+TEST_F(Show, SaysWhenThereIsNoImage) {
+  testing::WriteFileBytes(folder_.Path("plain"), std::string(900000, 'z'));
+  ProcessResult run = ShowFile(folder_.Path("plain"));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.out, HasSubstr("Plug-in image: not found"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Settings record")));
+
+  ProcessResult missing = ShowFile(folder_.Path("nothing-here"));
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_THAT(missing.err, HasSubstr("cannot read"));
+}
+
+TEST(Help, ListsEveryOption) {
+  ProcessResult run = testing::RunProcess({testing::kPackerPath, "--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  for (const char* option :
+       {"--archive", "--output", "--product", "--destination", "--destination-mode",
+        "--overwrite", "--run", "--hide-overwrite-choice", "--auto-extract", "--no-finish-view",
+        "--stub", "--plugin", "--languages", "--from", "--volume-size", "--show", "--target"}) {
+    EXPECT_THAT(run.out, HasSubstr(std::string(option) + " ")) << option;
+  }
+}
+
+}  // namespace
+}  // namespace tavro
