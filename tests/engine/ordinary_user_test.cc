@@ -1,0 +1,66 @@
+// Permission cases, which root would pass whatever the engine did: the
+// extraction runs again in a child process as an ordinary user.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "fileio/file_io.h"
+#include "tests/engine/engine_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr const char* kChildVariable = "TAVRO_ENGINE_CHILD_ROOT";
+
+class OrdinaryUserTest : public EngineTest {
+ protected:
+  // In the child: the parent's scratch folder, already prepared.
+  static const char* ChildRoot() { return std::getenv(kChildVariable); }
+};
+
+TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
+  if (const char* parentRoot = ChildRoot()) {
+    const fs::path box = parentRoot;
+    // A read-only item ends up read-only for its owner too.
+    Prepare(box / "work" / "test.7z", box / "out");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(engine_.ErrorCount, 0);
+    EXPECT_EQ(ReadFile(box / "out" / "readonly.txt"), "keep me");
+    TOutFile out;
+    out.SetOpenExisting();
+    EXPECT_FALSE(out.Open(U16(box / "out" / "readonly.txt")));
+    EXPECT_TRUE(out.Open(U16(box / "out" / "writable.txt")));
+    // A folder the user may not write to: every file fails and is counted.
+    Prepare(box / "work" / "test.7z", box / "locked");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(engine_.ErrorCount, 2);
+    EXPECT_TRUE(Tree(box / "locked").empty());
+    return;
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the ordinary-user child";
+
+  const fs::path source = work_ / "source";
+  WriteFile(source / "readonly.txt", "keep me");
+  WriteFile(source / "writable.txt", "change me");
+  fs::permissions(source / "readonly.txt", fs::perms(0444));
+  Make7z(source, "test.7z");
+  fs::create_directories(root_ / "out");
+  fs::create_directories(root_ / "locked");
+  ASSERT_EQ(Shell("chown -R 65534:65534 " + Quote(root_)), 0);
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((root_ / "locked").c_str(), 0555), 0);
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kChildVariable) + "=" + Quote(root_) + " setpriv --reuid=" +
+                              std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
+                              " --clear-groups " + Quote(self) +
+                              " --gtest_filter=OrdinaryUserTest.ReadOnlyItemsAndAnUnwritableDestination";
+  std::string output;
+  EXPECT_EQ(Shell(command + " >" + Quote(root_ / "child.log") + " 2>&1"), 0) << ReadFile(root_ / "child.log");
+  EXPECT_NE(ReadFile(root_ / "child.log").find("[  PASSED  ] 1 test"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavro::testing

@@ -1,0 +1,162 @@
+// The built stub, packed by the test and run without a display: its
+// messages then go to standard error, and its exit status tells the outcome.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "startup/command_line.h"
+#include "startup/plugin_search.h"
+#include "tests/startup/package_fixture.h"
+
+namespace tavro {
+namespace {
+
+using testing::ScratchFolder;
+using testing::TestPackage;
+
+const std::string kStub = std::string(TAVRO_BINARY_DIR) + "/bin/tavro-sfx";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs `argv` with exactly the environment `environment`.
+Outcome RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  Outcome outcome;
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return outcome;
+  std::vector<char*> args, envs;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : environment) envs.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envs.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    execve(args[0], args.data(), envs.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&outcome.out, &outcome.err};
+  for (int open = 2; open > 0;) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[k]->append(buffer, size_t(n));
+      } else {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  return outcome;
+}
+
+class StubBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kStub)) GTEST_SKIP() << "no stub at " << kStub;
+    stub_bytes_ = testing::ReadFile(kStub);
+  }
+
+  // The stub padded as the packer pads it, then the package.
+  std::string Pack(TestPackage package) {
+    package.stub = stub_bytes_;
+    if (package.stub.size() < layout::kStandardStubLength) package.stub.resize(layout::kStandardStubLength, '\0');
+    const std::string packed = app_ / "Setup Pack";
+    testing::WriteFile(packed, package.Bytes(), /*executable=*/true);
+    return packed;
+  }
+
+  Outcome RunStub(const std::string& packed, const std::vector<std::string>& arguments,
+                  const std::string& lang) {
+    std::vector<std::string> argv = {packed};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // No DISPLAY: the messages go to standard error.
+    return RunProgram(argv, {"PATH=/usr/bin:/bin", "HOME=" + app_.path(), "TMPDIR=" + temp_.path(),
+                      "LANG=" + lang});
+  }
+
+  void ExpectNoWorkFolderLeft() {
+    for (const std::string& name : temp_.Entries()) ADD_FAILURE() << "left behind: " << name;
+  }
+
+  std::string stub_bytes_;
+  ScratchFolder app_, temp_;
+};
+
+TEST_F(StubBinaryTest, OwnBytesNeverHoldThePluginMarker) {
+  const auto* data = reinterpret_cast<const uint8_t*>(stub_bytes_.data());
+  EXPECT_TRUE(FindAllMarkers(data, stub_bytes_.size()).empty());
+  EXPECT_LE(stub_bytes_.size(), size_t(layout::kStandardStubLength));
+}
+
+TEST_F(StubBinaryTest, UsageMessage) {
+  const std::string packed = Pack(TestPackage::Standard());
+  Outcome outcome = RunStub(packed, {"/a", "/?"}, "C");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "Tavro\n" + UsageMessage("Setup Pack") + "\n");
+  ExpectNoWorkFolderLeft();
+}
+
+TEST_F(StubBinaryTest, SettingsErrorShowsTheFirstBlocksText) {
+  TestPackage package = TestPackage::Standard();
+  package.record[2] = 's';
+  testing::WriteFile(app_ / "Test.7z", "archive");
+  Outcome outcome = RunStub(Pack(package), {}, "de_DE.UTF-8");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, std::string("Tavro\n") + testing::kEnglishSettingsError + "\n");
+  ExpectNoWorkFolderLeft();
+}
+
+TEST_F(StubBinaryTest, MissingArchiveInTheUsersLanguage) {
+  const std::string packed = Pack(TestPackage::Standard());
+  const std::pair<std::string, std::string> cases[] = {
+      {"de_DE.UTF-8", "Ein Teil des Archivs von Test Product fehlt."},
+      {"de_AT", "Ein Teil des Archivs von Test Product fehlt."},
+      {"C",
+       "The file archive part of Test Product is missing.  You need all parts in the same folder "
+       "in order to extract Test Product.  Please download all parts."},
+  };
+  for (const auto& [lang, text] : cases) {
+    Outcome outcome = RunStub(packed, {"/s"}, lang);
+    EXPECT_EQ(outcome.status, 1) << lang;
+    EXPECT_EQ(outcome.err, "Tavro\n" + text + "\n") << lang;
+    ExpectNoWorkFolderLeft();
+  }
+}
+
+TEST_F(StubBinaryTest, BrokenPackageShowsTheOpeningError) {
+  TestPackage package = TestPackage::Standard();
+  package.blocks[0] = testing::LanguageBlockWithLength("", 2);
+  Outcome outcome = RunStub(Pack(package), {}, "C");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Tavro\nAn error occured while opening Kelvane 7-ZIP SFX.\n");
+  ExpectNoWorkFolderLeft();
+}
+
+TEST_F(StubBinaryTest, UnpackedStubEndsSilently) {
+  Outcome outcome = RunProgram({kStub}, {"TMPDIR=" + temp_.path()});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "");
+  ExpectNoWorkFolderLeft();
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,268 @@
+// Runs of Next: destination checks, the run itself, its ends and the finish view.
+#include <unistd.h>
+
+#include "engine/plugin_interfaces.h"
+#include "platform/window.h"
+#include "startup/sfx_globals.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+class ExtractionRunTest : public WindowTest {
+ protected:
+  void ExpectWorkFolderGone() {
+    EXPECT_FALSE(fs::exists(work_ / "7Z.DLL"));
+    EXPECT_FALSE(fs::exists(work_));
+  }
+};
+
+TEST_F(ExtractionRunTest, FailedDestinationChecksKeepTheDestinationView) {
+  UseArchive({{"a.txt", "a"}});
+  WriteFile(root_ / "plain-file", "x");
+  fs::create_directories(root_ / "probe-folder" / "_KV$TEMP$.$$$");
+  const struct {
+    const char* name;
+    std::string destination;
+    int message;
+    std::string field_after;
+  } cases[] = {
+      {"empty", "", 40, ""},
+      {"only blanks", "   ", 41, ""},
+      {"cannot be created", (root_ / "plain-file" / "sub").string(), 41, (root_ / "plain-file" / "sub").string()},
+      {"probe name is a folder", (root_ / "probe-folder").string() + "  ", 33, (root_ / "probe-folder").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.boxes.clear();
+    auto form = Create();
+    Show(*form);
+    form->Edit1->SetText(U16(c.destination));
+    form->Button2Click();
+    EXPECT_EQ(MessageIds(), std::vector<int>{c.message});
+    EXPECT_EQ(env_.boxes.at(0).caption, u"Tavro Test");
+    EXPECT_EQ(env_.boxes.at(0).icon, MessageIcon::kInformation);
+    EXPECT_EQ(form->Edit1->Text(), U16(c.field_after));
+    EXPECT_FALSE(form->Form.Closed());
+    EXPECT_TRUE(form->Button2->Visible());
+    EXPECT_TRUE(form->Edit1->Visible());
+    EXPECT_FALSE(form->ProgressBar1->Visible());
+    EXPECT_TRUE(fs::exists(work_ / "7Z.DLL"));
+  }
+}
+
+TEST_F(ExtractionRunTest, AnExistingProbeFileIsLeftAloneAndTheNameGrows) {
+  UseArchive({{"a.txt", "a"}});
+  WriteFile(dest_ / "_KV$TEMP$.$$$", "mine");
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  EXPECT_TRUE(env_.boxes.empty());
+  EXPECT_EQ(ReadFile(dest_ / "_KV$TEMP$.$$$"), "mine");
+  EXPECT_FALSE(fs::exists(dest_ / "_KV$TEMP$.$$$$"));
+  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
+}
+
+TEST_F(ExtractionRunTest, TrailingBlanksAreTrimmedAndMissingFoldersCreated) {
+  UseArchive({{"a.txt", "a"}});
+  const fs::path deep = root_ / "x" / "y" / "z";
+  auto form = Create();
+  Show(*form);
+  form->Edit1->SetText(U16(deep.string() + "   "));
+  form->Button2Click();
+  EXPECT_EQ(form->Edit1->Text(), U16(deep.string()));
+  EXPECT_EQ(ReadFile(deep / "a.txt"), "a");
+}
+
+TEST_F(ExtractionRunTest, FullRunEndsOnTheFinishView) {
+  UseArchive({{"a.txt", "alpha"}, {"sub/", ""}, {"sub/b.txt", "beta"}});
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  EXPECT_TRUE(env_.boxes.empty());
+  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(dest_ / "sub" / "b.txt"), "beta");
+  EXPECT_FALSE(form->Form.Closed());
+  EXPECT_TRUE(FinishViewShown);
+  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+  EXPECT_EQ(form->Label3->Caption(), u"Files Are Ready");
+  EXPECT_EQ(form->Label4->Caption(), Text(36));
+  EXPECT_EQ(form->Button3->Caption(), u"&Finish");
+  EXPECT_EQ(form->Form.DefaultButton(), form->Button3);
+  EXPECT_EQ(form->Label6->Caption(), U16(dest_.string() + "/"));
+  EXPECT_EQ(form->ProgressBar1->Position(), 100);
+  for (window::Control* shown : std::initializer_list<window::Control*>{
+           form->Label3, form->Label4, form->Label6, form->CheckBox1, form->CheckBox2, form->Button3})
+    EXPECT_TRUE(shown->Visible());
+  for (window::Control* hidden : std::initializer_list<window::Control*>{
+           form->Label1, form->Edit1, form->Button1, form->RadioGroup1, form->ProgressBar1, form->Label5,
+           form->Button2, form->Button4})
+    EXPECT_FALSE(hidden->Visible());
+  ExpectWorkFolderGone();
+}
+
+TEST_F(ExtractionRunTest, FinishRunsTheTickedActions) {
+  const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > marker.txt\n";
+  const struct {
+    const char* name;
+    const char* key;  // how Finish is given
+    bool launch, open;
+  } cases[] = {
+      {"launch by Enter", "Return", true, false},
+      {"open by Escape", "Escape", false, true},
+      {"both by the button", nullptr, true, true},
+      {"neither", "Return", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest_);
+    opened_.clear();
+    UseArchive({{"run.sh", script}});
+    SfxSettings.SetText(layout::kRunCommand, "run.sh");
+    auto form = Create();
+    Show(*form);
+    form->Button2Click();
+    ASSERT_TRUE(FinishViewShown);
+    form->CheckBox1->SetChecked(c.launch);
+    form->CheckBox2->SetChecked(c.open);
+    if (c.key)
+      form->Form.SendKey(c.key);
+    else
+      form->Button3->Click();
+    EXPECT_TRUE(form->Form.Closed());
+    EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+    if (c.launch) {
+      ASSERT_TRUE(WaitForFile(dest_ / "marker.txt"));
+      EXPECT_EQ(ReadFile(dest_ / "marker.txt"), dest_.string() + "\n");
+    } else {
+      EXPECT_FALSE(fs::exists(dest_ / "marker.txt"));
+    }
+    EXPECT_EQ(opened_, c.open ? std::vector<std::u16string>{U16(dest_.string())} : std::vector<std::u16string>{});
+  }
+}
+
+TEST_F(ExtractionRunTest, WithoutFinishViewTheRunCommandStartsWithItsParameters) {
+  const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > marker.txt\n";
+  UseArchive({{"run.sh", script}});
+  // Blanks after the program, as the shipped record has them, and a quoted
+  // parameter with a blank inside.
+  SfxSettings.SetText(layout::kRunCommand, "run.sh   one \"two three\"");
+  SfxSettings.SetInt32(layout::kShowFinishView, 0);
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  EXPECT_TRUE(form->Form.Closed());
+  EXPECT_FALSE(FinishViewShown);
+  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+  ASSERT_TRUE(WaitForFile(dest_ / "marker.txt"));
+  EXPECT_EQ(ReadFile(dest_ / "marker.txt"), dest_.string() + "\none\ntwo three\n");
+}
+
+TEST_F(ExtractionRunTest, AProgramWithoutRunBitGoesToTheDesktopOpener) {
+  UseArchive({{"notes.txt", "read me"}});
+  SfxSettings.SetText(layout::kRunCommand, "notes.txt");
+  SfxSettings.SetInt32(layout::kShowFinishView, 2);
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  EXPECT_EQ(opened_, std::vector<std::u16string>{U16((dest_ / "notes.txt").string())});
+}
+
+TEST_F(ExtractionRunTest, AutoExtractStartsOnActivation) {
+  UseArchive({{"a.txt", "a"}});
+  SfxSettings.SetByte(layout::kAutoExtract, 1);
+  SfxSettings.SetInt32(layout::kShowFinishView, 0);
+  auto form = Create();
+  Show(*form);
+  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
+  EXPECT_TRUE(form->Form.Closed());
+  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+}
+
+TEST_F(ExtractionRunTest, AutoExtractWithAnEmptyDestinationAsksForOne) {
+  UseArchive({{"a.txt", "a"}});
+  SfxSettings.SetByte(layout::kAutoExtract, 1);
+  SfxSettings.SetText(layout::kDestinationFolder, "");
+  auto form = Create();
+  Show(*form);
+  EXPECT_EQ(MessageIds(), std::vector<int>{40});
+  EXPECT_FALSE(form->Form.Closed());
+  EXPECT_TRUE(form->Button2->Visible());
+}
+
+TEST_F(ExtractionRunTest, EnterOnTheDestinationViewPressesNext) {
+  UseArchive({{"a.txt", "a"}});
+  auto form = Create();
+  Show(*form);
+  form->Edit1->SetFocus();
+  form->Form.SendKey("Return");
+  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
+  EXPECT_TRUE(FinishViewShown);
+}
+
+TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
+  WriteFile(root_ / "broken.7z", "this is not an archive");
+  ArchivePath = U16((root_ / "broken.7z").string());
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  EXPECT_EQ(MessageIds(), (std::vector<int>{33, 42}));
+  EXPECT_TRUE(form->Form.Closed());
+  EXPECT_EQ(form->ExitStatus(), kExitFailure);
+  ExpectWorkFolderGone();
+}
+
+// Cancel, by the button or by Escape, at the first progress event.
+TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 20; ++i) files["f" + std::to_string(100 + i) + ".bin"] = std::string(200000, char('a' + i));
+  for (const char* how : {"button", "Escape"}) {
+    SCOPED_TRACE(how);
+    fs::remove_all(dest_);
+    fs::create_directories(work_);
+    fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL", fs::copy_options::overwrite_existing);
+    UseArchive(files, std::string("many-") + how + ".7z");
+    auto form = Create();
+    Show(*form);
+    bool first = true;
+    bool cancel_answer = false;
+    form->SevenZip1.OnProgress = [&](TSevenZip* sender, uint8_t file, uint8_t total, bool& cancel) {
+      if (first) {
+        first = false;
+        EXPECT_EQ(form->Button3->Caption(), u"&Cancel");
+        EXPECT_EQ(form->Form.DefaultButton(), form->Button3);
+        if (std::string(how) == "button")
+          form->Button3->Click();
+        else
+          form->Form.SendKey("Escape");
+      }
+      form->SevenZip1Progress(sender, file, total, cancel);
+      cancel_answer = cancel_answer || cancel;
+    };
+    form->Button2Click();
+    EXPECT_TRUE(cancel_answer);
+    EXPECT_TRUE(env_.boxes.empty());
+    EXPECT_TRUE(form->Form.Closed());
+    EXPECT_EQ(form->ExitStatus(), kExitCancelled);
+    ExpectWorkFolderGone();
+    size_t written = 0;
+    for (auto& entry : fs::directory_iterator(dest_)) written += entry.is_regular_file();
+    EXPECT_LT(written, files.size());
+  }
+}
+
+TEST_F(ExtractionRunTest, ProgressEventMovesTheBarAndPassesTheCancel) {
+  auto form = Create();
+  ExtractGoOn = true;
+  bool cancel = true;
+  form->SevenZip1Progress(&form->SevenZip1, 0, 42, cancel);
+  EXPECT_FALSE(cancel);
+  EXPECT_EQ(form->ProgressBar1->Position(), 42);
+  EXPECT_EQ(form->Label5->Caption(), u"42% completed");
+  ExtractGoOn = false;
+  form->SevenZip1Progress(&form->SevenZip1, 0, 43, cancel);
+  EXPECT_TRUE(cancel);
+}
+
+}  // namespace
+}  // namespace tavro::testing

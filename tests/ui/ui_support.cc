@@ -1,0 +1,170 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/window.h"
+#include "startup/sfx_globals.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace tavro::testing {
+
+std::u16string U16(const std::string& utf8) { return Env::Default()->AnsiToUtf16(utf8); }
+std::string U8(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(text); }
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool WaitForFile(const fs::path& path) {
+  for (int i = 0; i < 400; ++i) {
+    if (fs::exists(path) && fs::file_size(path) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+MessageAnswer TestEnv::ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                                      MessageButtons buttons) {
+  boxes.push_back({caption, text, icon, buttons, std::this_thread::get_id()});
+  if (while_shown) while_shown();
+  if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
+  if (answers.empty()) return MessageAnswer::kNo;
+  MessageAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+bool TestEnv::DeleteFile(const std::u16string& path) {
+  if (undeletable.count(path)) return false;
+  return target()->DeleteFile(path);
+}
+
+std::string TestEnv::ThousandsSeparator() { return separator; }
+
+namespace {
+
+// The English source texts: "id = text" with \r \n \\ \xHH escapes.
+void LoadEnglish() {
+  std::ifstream in(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/01-english.txt");
+  ASSERT_TRUE(in) << "English texts not found";
+  TLangRow row;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || !isdigit(static_cast<unsigned char>(line[0]))) continue;
+    size_t eq = line.find(" =");
+    int id = std::stoi(line.substr(0, eq));
+    std::string raw = eq + 3 <= line.size() ? line.substr(eq + 3) : "";
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '\\' || i + 1 == raw.size()) {
+        text += raw[i];
+        continue;
+      }
+      char c = raw[++i];
+      if (c == 'r') text += '\r';
+      else if (c == 'n') text += '\n';
+      else if (c == 'x') { text += char(std::stoi(raw.substr(i + 1, 2), nullptr, 16)); i += 2; }
+      else text += c;
+    }
+    if (id >= 1 && id <= layout::kMaxStringIds) row[id - 1] = text;
+  }
+  LangStrings[0] = row;
+}
+
+}  // namespace
+
+void WindowTest::SetUp() {
+  if (!window::Initialize()) GTEST_SKIP() << "no display";
+  char pattern[] = "/tmp/tavro-ui-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  root_ = pattern;
+  dest_ = root_ / "dest";
+  work_ = root_ / "_KVSFX1";
+  fs::create_directories(work_);
+  fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL");
+
+  LoadEnglish();
+  LangIndex = 1;
+  RightToLeft = false;
+  JapaneseWordOrder = false;
+  TempPath = U16(root_.string() + "/");
+  WorkDir = U16(work_.string() + "/");
+  SfxSettings = TSfxSettings();
+  SfxSettings.SetValidMagic();
+  SfxSettings.SetText(layout::kProductName, "Tavro Test");
+  SfxSettings.SetText(layout::kDestinationFolder, dest_.string());
+  SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
+  SfxSettings.SetInt32(layout::kShowFinishView, 1);
+  SfxSettings.SetByte(layout::kDestinationMode, layout::kDefaultDestinationMode);
+
+  Env::SetDefault(&env_);
+  window::SetOpenerForTesting([this](const std::u16string& path) { opened_.push_back(path); });
+  window::SetFolderBrowserForTesting(nullptr);
+}
+
+void WindowTest::TearDown() {
+  Env::SetDefault(nullptr);
+  window::SetOpenerForTesting(nullptr);
+  window::SetFolderBrowserForTesting(nullptr);
+  if (!root_.empty()) {
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::all, ec);
+    fs::remove_all(root_, ec);
+  }
+}
+
+fs::path WindowTest::UseArchive(const std::map<std::string, std::string>& files, const std::string& name) {
+  const fs::path source = root_ / ("src-" + name);
+  fs::create_directories(source);
+  for (const auto& [path, bytes] : files) {
+    if (!path.empty() && path.back() == '/')
+      fs::create_directories(source / path);
+    else
+      WriteFile(source / path, bytes);
+  }
+  if (fs::exists(source / "run.sh")) fs::permissions(source / "run.sh", fs::perms::owner_all, fs::perm_options::add);
+  const fs::path archive = root_ / name;
+  const std::string command = "cd '" + source.string() + "' && 7z a -bso0 -bsp0 '" + archive.string() + "' . >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  ArchivePath = U16(archive.string());
+  return archive;
+}
+
+std::unique_ptr<TForm1> WindowTest::Create() { return std::make_unique<TForm1>(); }
+
+void WindowTest::Show(TForm1& form) {
+  form.Form.Show();
+  for (int i = 0; i < 500 && !form.Form.Mapped(); ++i) {
+    window::ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(form.Form.Mapped());
+  window::ProcessMessages();
+}
+
+std::u16string WindowTest::Text(int id) const { return U16(LangString(id)); }
+
+std::vector<int> WindowTest::MessageIds() const {
+  std::vector<int> ids;
+  for (const TestEnv::Box& box : env_.boxes) {
+    int found = 0;
+    for (int id = 1; id <= layout::kMaxStringIds && !found; ++id)
+      if (!LangString(id).empty() && box.text == Text(id)) found = id;
+    ids.push_back(found);
+  }
+  return ids;
+}
+
+}  // namespace tavro::testing

@@ -1,0 +1,82 @@
+// Shared pieces of the window tests: the English texts as the language in
+// use, settings and a work folder with the packed plug-in image, archives
+// made by the 7z command, and an Env whose message boxes a test answers.
+#ifndef TAVRO_TESTS_UI_UI_TEST_SUPPORT_H_
+#define TAVRO_TESTS_UI_UI_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/env.h"
+#include "ui/szsfx.h"
+
+namespace tavro::testing {
+
+namespace fs = std::filesystem;
+
+std::u16string U16(const std::string& utf8);
+std::string U8(const std::u16string& text);
+void WriteFile(const fs::path& path, const std::string& bytes);
+std::string ReadFile(const fs::path& path);
+// Waits (up to 20 s) until the file exists; true when it does.
+bool WaitForFile(const fs::path& path);
+
+// Message boxes are recorded and answered from a list; deletions can be made
+// to fail for chosen paths, as for a file the platform will not delete.
+class TestEnv : public EnvWrapper {
+ public:
+  struct Box {
+    std::u16string caption, text;
+    MessageIcon icon;
+    MessageButtons buttons;
+    std::thread::id thread;
+  };
+  TestEnv() : EnvWrapper(Env::Default()) {}
+
+  MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                               MessageButtons buttons) override;
+  bool DeleteFile(const std::u16string& path) override;
+  std::string ThousandsSeparator() override;
+
+  std::vector<Box> boxes;
+  std::deque<MessageAnswer> answers;  // for questions; kNo when empty
+  std::function<void()> while_shown;  // runs while a box is open
+  std::set<std::u16string> undeletable;
+  std::string separator = ",";
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An archive of the given files (relative path -> bytes; a path ending in
+  // "/" is a folder), made by the 7z command; ArchivePath points at it.
+  fs::path UseArchive(const std::map<std::string, std::string>& files, const std::string& name = "test.7z");
+  // Creates the window, as start-up does once every value is set.
+  std::unique_ptr<TForm1> Create();
+  // Shows it and lets it come up (and FormActivate run).
+  void Show(TForm1& form);
+  // The message ids shown, in order, recognised by their English texts.
+  std::vector<int> MessageIds() const;
+  std::u16string Text(int id) const;
+
+  fs::path root_;
+  fs::path dest_;   // the destination proposed by the settings
+  fs::path work_;   // WorkDir, holding the plug-in copy
+  TestEnv env_;
+  std::vector<std::u16string> opened_;  // paths handed to the desktop's opener
+};
+
+}  // namespace tavro::testing
+
+#endif  // TAVRO_TESTS_UI_UI_TEST_SUPPORT_H_
