@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/linux/env_linux.h"
@@ -13,7 +14,14 @@ namespace tavro {
 namespace {
 
 bool DisplayAvailable() {
-  static const bool available = gtk_init_check(nullptr, nullptr);
+  // Without a display named there is nothing to open; asking GTK anyway
+  // would only add its own warnings to the message on standard error.
+  static const bool available = [] {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+    return bool(gtk_init_check(nullptr, nullptr));
+  }();
   return available;
 }
 

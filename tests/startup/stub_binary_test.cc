@@ -104,7 +104,14 @@ class StubBinaryTest : public ::testing::Test {
 TEST_F(StubBinaryTest, OwnBytesNeverHoldThePluginMarker) {
   const auto* data = reinterpret_cast<const uint8_t*>(stub_bytes_.data());
   EXPECT_TRUE(FindAllMarkers(data, stub_bytes_.size()).empty());
-  EXPECT_LE(stub_bytes_.size(), size_t(layout::kStandardStubLength));
+  // The stub must end early enough for the marker behind it to lie in a
+  // searched window: windows start 985 bytes apart from 850,000, the last
+  // one at or before 1,500,000, and each tries start offsets 0 to 984.
+  const uint32_t step = layout::kSearchWindowSize - layout::kSearchWindowOverlap;
+  const uint32_t last_window =
+      layout::kSearchStart + (layout::kSearchLastWindowStart - layout::kSearchStart) / step * step;
+  const uint32_t last_marker = last_window + layout::kSearchWindowSize - layout::kPluginMarkerLength;
+  EXPECT_LE(stub_bytes_.size(), size_t(last_marker - layout::kPluginMarkerOffset));
 }
 
 TEST_F(StubBinaryTest, UsageMessage) {
