@@ -89,7 +89,7 @@ HRESULT TArchiveExtractCallback::SetCompleted(const uint64_t* completeValue) {
   return S_OK;
 }
 
-HRESULT TArchiveExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream,
+TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream,
                                            int32_t askExtractMode) {
   TSevenZip* engine = CurrentEngine;
   Env* env = Env::Default();

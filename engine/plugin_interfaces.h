@@ -21,6 +21,15 @@
 #define TAVRO_COM_CALL
 #endif
 
+// Calls into the plug-in's objects go through our own declarations of its
+// interfaces; the undefined-behaviour sanitizer's dynamic type check cannot
+// match those with the plug-in's classes, so it stays off where they are made.
+#if defined(__GNUC__)
+#define TAVRO_CALLS_PLUGIN __attribute__((no_sanitize("vptr")))
+#else
+#define TAVRO_CALLS_PLUGIN
+#endif
+
 namespace tavro {
 
 using HRESULT = int32_t;

@@ -39,7 +39,7 @@ TSevenZip::TSevenZip() {
   OutStream = NewOutStream();
 }
 
-TSevenZip::~TSevenZip() {
+TAVRO_CALLS_PLUGIN TSevenZip::~TSevenZip() {
   if (InArchive != nullptr) {
     InArchive->Close();
     InArchive->Release();
@@ -51,7 +51,7 @@ TSevenZip::~TSevenZip() {
   if (CurrentEngine == this) CurrentEngine = nullptr;
 }
 
-bool TSevenZip::OpenArchive() {
+TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   CloseArchive();
   CurrentEngine = this;
   CancelFlag = false;
@@ -103,7 +103,7 @@ bool TSevenZip::OpenArchive() {
   return IsOpen_;
 }
 
-void TSevenZip::CloseArchive() {
+TAVRO_CALLS_PLUGIN void TSevenZip::CloseArchive() {
   IsOpen_ = false;
   if (InArchive != nullptr) {
     InArchive->Close();
@@ -115,7 +115,7 @@ void TSevenZip::CloseArchive() {
   InStream = NewInStream();
 }
 
-int32_t TSevenZip::ExtractArchive() {
+TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   CurrentEngine = this;
   CancelFlag = false;
   LastCompleted = 0;
@@ -148,7 +148,7 @@ int32_t TSevenZip::ExtractArchive() {
   return result;
 }
 
-void TSevenZip::ReleasePlugin() {
+TAVRO_CALLS_PLUGIN void TSevenZip::ReleasePlugin() {
   if (InArchive != nullptr) {
     InArchive->Release();
     InArchive = nullptr;
