@@ -290,6 +290,22 @@ TEST(Packer, StandardLayoutPutsTheMarkerAt954866) {
   EXPECT_EQ(markers, std::vector<size_t>{954866});
 }
 
+// The build tree's own stub, image and texts, found beside the packer.
+TEST(Packer, DefaultsComeFromBesideThePacker) {
+  const std::string stub_path = std::string(TAVRO_BINARY_DIR) + "/bin/tavro-sfx";
+  if (!testing::FileExists(stub_path)) GTEST_SKIP() << "the stub is not built yet";
+  PackFolder folder;
+  ProcessResult run =
+      testing::RunProcess({testing::kPackerPath, "--archive", "X.7z", "-o", folder.Path("out")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string package = ReadFileBytes(folder.Path("out"));
+  const std::string stub = ReadFileBytes(stub_path);
+  EXPECT_EQ(package.compare(0, stub.size(), stub), 0);
+  EXPECT_EQ(SearchImage(package),
+            std::optional<uint32_t>(std::max<uint32_t>(uint32_t(stub.size()),
+                                                       layout::kStandardStubLength)));
+}
+
 // --- Output file ------------------------------------------------------------
 
 TEST(Packer, OutputReplacesAnOldFileAndIsExecutable) {

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -111,8 +113,13 @@ TEST_F(LoadedPluginImage, GetHandlerPropertyForwardsToTheSystemPlugin) {
   ASSERT_EQ(value.vt, kVtBstr);
   ASSERT_NE(value.bstr, nullptr);
   EXPECT_EQ(std::wstring(value.bstr), L"7z");
-  // The answer's string stays with the plug-in's allocator; a few bytes
-  // leaked in a test beat freeing them with the wrong one.
+  // The plug-in's strings are malloc'd blocks with the byte length in the
+  // four bytes before the text; that is how they are freed.
+  char* block = reinterpret_cast<char*>(value.bstr) - sizeof(uint32_t);
+  uint32_t byte_length;
+  std::memcpy(&byte_length, block, sizeof byte_length);
+  EXPECT_EQ(byte_length, 2 * sizeof(wchar_t));
+  std::free(block);
 }
 
 TEST(PluginImage, WithoutASystemPluginCreateObjectFailsWithoutCrashing) {
