@@ -64,13 +64,23 @@ std::u16string DecodeCharset(const std::string& charset, const std::string& text
     out.append(buffer, (sizeof(buffer) - to_left) / sizeof(char16_t));
     if (r == size_t(-1)) {
       if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (cut short): one byte that does not decode.
+      // EILSEQ or EINVAL (cut short): one byte that does not decode. What
+      // the converter holds back comes before it.
+      to = reinterpret_cast<char*>(buffer);
+      to_left = sizeof(buffer);
+      iconv(cd.get(), nullptr, nullptr, &to, &to_left);
+      out.append(buffer, (sizeof(buffer) - to_left) / sizeof(char16_t));
       out += char16_t(0xFFFD);
       ++in;
       --in_left;
-      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     }
   }
+  // Some charsets hold the last character back until they know that no
+  // combining mark follows it.
+  char* to = reinterpret_cast<char*>(buffer);
+  size_t to_left = sizeof(buffer);
+  iconv(cd.get(), nullptr, nullptr, &to, &to_left);
+  out.append(buffer, (sizeof(buffer) - to_left) / sizeof(char16_t));
   return out;
 }
 
@@ -102,12 +112,20 @@ std::string EncodeCharset(const std::string& charset, const std::u16string& text
         if (next >= 0xDC00 && next <= 0xDFFF) skip *= 2;
       }
       if (skip > in_left) skip = in_left;
+      to = buffer;
+      to_left = sizeof(buffer);
+      iconv(cd.get(), nullptr, nullptr, &to, &to_left);
+      out.append(buffer, sizeof(buffer) - to_left);
       out += '?';
       in += skip;
       in_left -= skip;
-      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     }
   }
+  // A stateful charset returns to its initial shift state at the end.
+  char* to = buffer;
+  size_t to_left = sizeof(buffer);
+  iconv(cd.get(), nullptr, nullptr, &to, &to_left);
+  out.append(buffer, sizeof(buffer) - to_left);
   return out;
 }
 

@@ -1,0 +1,36 @@
+#include "tests/platform/env_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/linux/utf8.h"
+
+namespace tavro::testing {
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value) setenv(name, value->c_str(), 1);
+  else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) setenv(name_, old_->c_str(), 1);
+  else unsetenv(name_);
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = "/tmp/tavro-platform-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::u16string U16(const std::string& utf8) { return linux_text::Utf8ToUtf16(utf8); }
+std::string U8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
+
+}  // namespace tavro::testing

@@ -1,0 +1,149 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/linux/env_linux.h"
+#include "tests/platform/env_test_support.h"
+
+namespace tavro {
+namespace {
+
+using testing::TempFolder;
+using testing::U16;
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class StartupFilesTest : public ::testing::Test {
+ protected:
+  TempFolder dir_;
+  LinuxEnv env_;
+};
+
+TEST_F(StartupFilesTest, PrivateFolderIsNewAndOwnerOnly) {
+  const std::string folder = dir_ / "_KVSFX12";
+  const mode_t old_mask = ::umask(0);
+  EXPECT_EQ(env_.CreatePrivateFolder(U16(folder + "/")), CreateFolderResult::kCreated);
+  ::umask(old_mask);
+  EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
+  EXPECT_EQ(ModeOf(folder) & 07777, 0700u);
+  EXPECT_EQ(env_.CreatePrivateFolder(U16(folder)), CreateFolderResult::kAlreadyExists);
+
+  std::ofstream(dir_ / "file") << "x";
+  fs::create_symlink("/nonexistent", dir_ / "dangling");
+  EXPECT_EQ(env_.CreatePrivateFolder(U16(dir_ / "file")), CreateFolderResult::kAlreadyExists);
+  EXPECT_EQ(env_.CreatePrivateFolder(U16(dir_ / "dangling")), CreateFolderResult::kAlreadyExists);
+  EXPECT_FALSE(fs::exists("/nonexistent"));
+  EXPECT_EQ(env_.CreatePrivateFolder(U16(dir_ / "missing/child")), CreateFolderResult::kFailed);
+  EXPECT_EQ(env_.CreatePrivateFolder(u""), CreateFolderResult::kFailed);
+}
+
+TEST_F(StartupFilesTest, NewFileIsCreatedExclusivelyAndNeverThroughALink) {
+  const std::string path = dir_ / "7Z.DLL";
+  {
+    auto file = env_.CreateNewFile(U16(path));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Write("image", 5));
+    EXPECT_TRUE(file->Write("", 0));
+  }
+  EXPECT_EQ(Slurp(path), "image");
+  EXPECT_EQ(ModeOf(path) & 077, 0u);  // nobody else may touch it
+  EXPECT_EQ(env_.CreateNewFile(U16(path)), nullptr);  // exists already
+  EXPECT_EQ(Slurp(path), "image");
+
+  // A link planted at the name, pointing at a file or at nothing.
+  std::ofstream(dir_ / "target") << "keep";
+  fs::create_symlink(dir_ / "target", dir_ / "link");
+  fs::create_symlink(dir_ / "nothing", dir_ / "dangling");
+  EXPECT_EQ(env_.CreateNewFile(U16(dir_ / "link")), nullptr);
+  EXPECT_EQ(env_.CreateNewFile(U16(dir_ / "dangling")), nullptr);
+  EXPECT_EQ(Slurp(dir_ / "target"), "keep");
+  EXPECT_FALSE(fs::exists(dir_ / "nothing"));
+}
+
+TEST_F(StartupFilesTest, ReadOnlyFileSeeksAndReadsShort) {
+  std::ofstream(dir_ / "package", std::ios::binary) << "0123456789";
+  auto file = env_.OpenReadOnlyFile(U16(dir_ / "package"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 10u);
+  char buffer[8] = {};
+  EXPECT_TRUE(file->Seek(6));
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_TRUE(file->Seek(100));
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(env_.OpenReadOnlyFile(U16(dir_ / "missing")), nullptr);
+  EXPECT_EQ(env_.OpenReadOnlyFile(U16(dir_.path())), nullptr);  // a folder is no file
+}
+
+TEST_F(StartupFilesTest, ExistenceTellsAFileFromAFolder) {
+  fs::create_directory(dir_ / "folder");
+  std::ofstream(dir_ / "file") << "x";
+  fs::create_symlink(dir_ / "folder", dir_ / "link-to-folder");
+  fs::create_symlink(dir_ / "file", dir_ / "link-to-file");
+  fs::create_symlink(dir_ / "nothing", dir_ / "dangling");
+  struct Case {
+    std::string name;
+    bool file, folder;
+  };
+  const Case cases[] = {
+      {"folder", false, true},        {"file", true, false},    {"link-to-folder", false, true},
+      {"link-to-file", true, false},  {"dangling", false, false}, {"missing", false, false},
+      {"folder/", false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(env_.FileExists(U16(dir_ / c.name)), c.file) << c.name;
+    EXPECT_EQ(env_.FolderExists(U16(dir_ / c.name)), c.folder) << c.name;
+  }
+  EXPECT_FALSE(env_.FileExists(u""));
+  EXPECT_FALSE(env_.FolderExists(u""));
+}
+
+TEST_F(StartupFilesTest, DeleteAndRemove) {
+  fs::create_directory(dir_ / "work");
+  std::ofstream(dir_ / "work/7Z.DLL") << "x";
+  std::ofstream(dir_ / "target") << "keep";
+  fs::create_symlink(dir_ / "target", dir_ / "link");
+
+  EXPECT_FALSE(env_.RemoveFolder(U16(dir_ / "work/")));  // not empty
+  EXPECT_TRUE(env_.DeleteFile(U16(dir_ / "work/7Z.DLL")));
+  EXPECT_FALSE(env_.DeleteFile(U16(dir_ / "work/7Z.DLL")));
+  EXPECT_TRUE(env_.RemoveFolder(U16(dir_ / "work/")));
+  EXPECT_FALSE(fs::exists(dir_ / "work"));
+  EXPECT_TRUE(env_.DeleteFile(U16(dir_ / "link")));  // the link, not its target
+  EXPECT_EQ(Slurp(dir_ / "target"), "keep");
+  EXPECT_FALSE(env_.DeleteFile(U16(dir_.path())));
+}
+
+// Root ignores permissions; an ordinary user must not be able to read or
+// enter the work folder that another user's stub made.
+TEST_F(StartupFilesTest, OtherUsersCannotEnterThePrivateFolder) {
+  const std::string folder = dir_ / "private";
+  ASSERT_EQ(env_.CreatePrivateFolder(U16(folder)), CreateFolderResult::kCreated);
+  std::ofstream(folder + "/7Z.DLL") << "x";
+  ::chmod(dir_.path().c_str(), 0755);
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv missing";
+  const std::string command = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+                              "/bin/sh -c 'ls " + folder + " || exit 3; exit 0' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+}  // namespace
+}  // namespace tavro
