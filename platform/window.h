@@ -215,6 +215,8 @@ class Form {
   // Hides the form and ends RunUntilClosed once control returns to it.
   void Close();
   bool Closed() const { return closed_; }
+  // The form has been shown on the screen.
+  bool Mapped() const { return mapped_; }
   // Draws the form (or one control) now, not at the next frame.
   void Repaint();
   void Repaint(Control* control);

@@ -25,6 +25,7 @@ const char kFormCss[] =
     "#tavro-form, #tavro-form * { font-family: Sans; font-size: 8pt; }\n"
     "#tavro-form entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
     "#tavro-form button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+    "#tavro-form button.image-button { padding: 0 2px; }\n"
     "#tavro-form checkbutton, #tavro-form radiobutton { min-height: 0; padding: 0; }\n"
     "#tavro-form progressbar trough, #tavro-form progressbar progress { min-height: 17px; }\n"
     "#tavro-form frame > label { margin: 0 2px; }\n";

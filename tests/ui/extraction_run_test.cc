@@ -116,6 +116,7 @@ TEST_F(ExtractionRunTest, FinishRunsTheTickedActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dest_);
+    RestorePluginCopy();
     opened_.clear();
     UseArchive({{"run.sh", script}});
     SfxSettings.SetText(layout::kRunCommand, "run.sh");
@@ -215,12 +216,11 @@ TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
 // Cancel, by the button or by Escape, at the first progress event.
 TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
   std::map<std::string, std::string> files;
-  for (int i = 0; i < 20; ++i) files["f" + std::to_string(100 + i) + ".bin"] = std::string(200000, char('a' + i));
+  for (int i = 0; i < 20; ++i) files["f" + std::to_string(100 + i) + ".bin"] = NoiseBytes(1 << 20, i);
   for (const char* how : {"button", "Escape"}) {
     SCOPED_TRACE(how);
     fs::remove_all(dest_);
-    fs::create_directories(work_);
-    fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL", fs::copy_options::overwrite_existing);
+    RestorePluginCopy();
     UseArchive(files, std::string("many-") + how + ".7z");
     auto form = Create();
     Show(*form);

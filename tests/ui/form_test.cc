@@ -37,6 +37,8 @@ TEST_F(FormTest, EveryControlStandsAtItsPlaceAndMirroredForRightToLeft) {
     RightToLeft = rtl;
     auto form = Create();
     Show(*form);
+    form->Label5->SetCaption(u"50% completed");
+    form->Form.Repaint();
     for (const Placed& p : kDestinationLayout) {
       SCOPED_TRACE(p.name);
       window::Control* control = p.control(*form);
@@ -47,6 +49,7 @@ TEST_F(FormTest, EveryControlStandsAtItsPlaceAndMirroredForRightToLeft) {
     // Self-sizing labels keep their leading corner.
     for (window::Label* label : {form->Label3, form->Label5}) {
       Rect got = label->Allocated(), placed = label->Placed();
+      SCOPED_TRACE(::testing::Message() << got.left << "," << got.top << " " << got.width << "x" << got.height);
       EXPECT_EQ(got.top, placed.top);
       EXPECT_EQ(rtl ? got.left + got.width : got.left, rtl ? 491 - placed.left : placed.left);
     }
@@ -172,6 +175,7 @@ TEST_F(FormTest, BrowseButtonPutsTheChosenFolderIntoTheField) {
 
 TEST_F(FormTest, AboutShowsTheAboutText) {
   auto form = Create();
+  Show(*form);
   form->Button4->Click();
   ASSERT_EQ(env_.boxes.size(), 1u);
   EXPECT_EQ(env_.boxes[0].caption, u"Tavro Test");

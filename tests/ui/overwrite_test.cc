@@ -30,7 +30,7 @@ TEST_F(OverwriteTest, SkipAndOverwriteModesAskNothing) {
   } cases[] = {{"skip", layout::kOverwriteSkip, "old a", "old b"}, {"overwrite", layout::kOverwriteAll, "new a", "new b"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::create_directories(work_);
+    RestorePluginCopy();
     Prepare(c.mode);
     auto form = Create();
     Show(*form);

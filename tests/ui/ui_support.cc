@@ -20,6 +20,15 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+std::string NoiseBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    c = char(seed >> 24);
+  }
+  return bytes;
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -92,8 +101,7 @@ void WindowTest::SetUp() {
   root_ = pattern;
   dest_ = root_ / "dest";
   work_ = root_ / "_KVSFX1";
-  fs::create_directories(work_);
-  fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL");
+  RestorePluginCopy();
 
   LoadEnglish();
   LangIndex = 1;
@@ -140,6 +148,11 @@ fs::path WindowTest::UseArchive(const std::map<std::string, std::string>& files,
   EXPECT_EQ(std::system(command.c_str()), 0);
   ArchivePath = U16(archive.string());
   return archive;
+}
+
+void WindowTest::RestorePluginCopy() {
+  fs::create_directories(work_);
+  fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL", fs::copy_options::overwrite_existing);
 }
 
 std::unique_ptr<TForm1> WindowTest::Create() { return std::make_unique<TForm1>(); }

@@ -27,6 +27,8 @@ std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& text);
 void WriteFile(const fs::path& path, const std::string& bytes);
 std::string ReadFile(const fs::path& path);
+// Deterministic bytes that do not compress.
+std::string NoiseBytes(size_t size, uint32_t seed);
 // Waits (up to 20 s) until the file exists; true when it does.
 bool WaitForFile(const fs::path& path);
 
@@ -62,6 +64,8 @@ class WindowTest : public ::testing::Test {
   // An archive of the given files (relative path -> bytes; a path ending in
   // "/" is a folder), made by the 7z command; ArchivePath points at it.
   fs::path UseArchive(const std::map<std::string, std::string>& files, const std::string& name = "test.7z");
+  // Puts the plug-in copy (back) into the work folder; a run removes it.
+  void RestorePluginCopy();
   // Creates the window, as start-up does once every value is set.
   std::unique_ptr<TForm1> Create();
   // Shows it and lets it come up (and FormActivate run).
