@@ -1,0 +1,105 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/linux/env_linux.h"
+#include "tests/platform/env_test_support.h"
+
+namespace tavro {
+namespace {
+
+struct ChildResult {
+  int answer = -1;
+  std::string err;
+};
+
+// Shows one message box in a child process (GTK keeps its state per
+// process) and returns its answer and what it wrote to standard error.
+// `before` runs in the child first.
+ChildResult ShowInChild(const std::string& caption, const std::string& text, MessageButtons buttons,
+                        void (*before)()) {
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err_pipe[1], 2);
+    close(err_pipe[0]);
+    alarm(30);  // a dialog nobody answers must not hang the test
+    if (before) before();
+    LinuxEnv env;
+    MessageAnswer answer = env.ShowMessageBox(testing::U16(caption), testing::U16(text),
+                                              MessageIcon::kError, buttons);
+    _exit(int(answer));
+  }
+  close(err_pipe[1]);
+  ChildResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) result.err.append(buffer, size_t(n));
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.answer = WEXITSTATUS(status);
+  return result;
+}
+
+void NoDisplay() {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+}
+
+TEST(MessageBox, WithoutADisplayCaptionAndTextGoToStandardError) {
+  ChildResult ok = ShowInChild("Tavro", "Line one\r\nLine two \xc3\xa4", MessageButtons::kOk, NoDisplay);
+  EXPECT_EQ(ok.answer, int(MessageAnswer::kOk));
+  EXPECT_EQ(ok.err, "Tavro\nLine one\r\nLine two \xc3\xa4\n");
+
+  ChildResult question = ShowInChild("Product", "Overwrite?", MessageButtons::kYesNoCancel, NoDisplay);
+  EXPECT_EQ(question.answer, int(MessageAnswer::kCancel));
+  EXPECT_EQ(question.err, "Product\nOverwrite?\n");
+}
+
+TEST(MessageBox, DisplayThatCannotBeOpenedCountsAsNone) {
+  ChildResult ok = ShowInChild("Tavro", "text", MessageButtons::kOk, [] {
+    setenv("DISPLAY", ":4711", 1);
+    unsetenv("WAYLAND_DISPLAY");
+  });
+  EXPECT_EQ(ok.answer, int(MessageAnswer::kOk));
+  EXPECT_NE(ok.err.find("Tavro\ntext\n"), std::string::npos);
+}
+
+// Under a display: the dialog appears with the caption as its title, and
+// each key gives its answer.
+TEST(MessageBox, DialogAnswersByKey) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool missing";
+  struct Case {
+    MessageButtons buttons;
+    const char* key;
+    MessageAnswer answer;
+  };
+  const Case cases[] = {
+      {MessageButtons::kOk, "Return", MessageAnswer::kOk},
+      {MessageButtons::kYesNoCancel, "Return", MessageAnswer::kYes},
+      {MessageButtons::kYesNoCancel, "alt+n", MessageAnswer::kNo},
+      {MessageButtons::kYesNoCancel, "Escape", MessageAnswer::kCancel},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string caption = "Tavro test box " + std::to_string(getpid()) + "-" + std::to_string(++round);
+    // The key is sent from a helper once the dialog has been mapped.
+    const std::string command = "(xdotool search --sync --onlyvisible --name '" + caption +
+                                "' windowfocus --sync key --clearmodifiers " + c.key +
+                                " >/dev/null 2>&1) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ChildResult result = ShowInChild(caption, "Question?", c.buttons, nullptr);
+    EXPECT_EQ(result.answer, int(c.answer)) << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace tavro
