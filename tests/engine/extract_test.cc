@@ -13,6 +13,7 @@ struct TreeCase {
   const char* name;
   std::function<void(const fs::path& source)> fill;
   const char* options;  // for 7z a
+  bool onlyClosingProgress = false;  // no item with data: no progress but the final one
 };
 
 void Fill(const fs::path& source, const std::map<std::string, std::string>& files,
@@ -23,7 +24,7 @@ void Fill(const fs::path& source, const std::map<std::string, std::string>& file
 
 const TreeCase kTreeCases[] = {
     {"SingleFile", [](const fs::path& s) { Fill(s, {{"hello.txt", "hello, world\n"}}); }, ""},
-    {"EmptyFile", [](const fs::path& s) { Fill(s, {{"empty.bin", ""}}); }, ""},
+    {"EmptyFile", [](const fs::path& s) { Fill(s, {{"empty.bin", ""}}); }, "", true},
     {"EmptyFolder", [](const fs::path& s) { Fill(s, {{"a.txt", "a"}}, {"nothing-here"}); }, ""},
     {"NestedFolders",
      [](const fs::path& s) {
@@ -61,6 +62,9 @@ TEST_P(TreeTest, ExtractsWhat7zExtracts) {
   EXPECT_EQ(last.totalProgress, 100);
   EXPECT_FALSE(last.engineOpen);
   EXPECT_FALSE(engine_.IsOpen());
+  if (GetParam().onlyClosingProgress) {
+    EXPECT_EQ(ProgressEvents().size(), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, TreeTest, ::testing::ValuesIn(kTreeCases),
@@ -385,6 +389,7 @@ TEST_F(EngineTest, PluginIsFoundOnlyWhereDllDirSaysAndLoadsAgainAfterRelease) {
   engine_.DLLDir = U16((pluginDir_ / "").string());
   EXPECT_TRUE(engine_.OpenArchive());
   EXPECT_TRUE(engine_.IsOpen());
+  EXPECT_TRUE(events_.empty());  // opening raises no event
   engine_.ReleasePlugin();
   EXPECT_TRUE(engine_.OpenArchive());
   engine_.CloseArchive();

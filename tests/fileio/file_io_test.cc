@@ -168,6 +168,54 @@ TEST_F(FileIoTest, SetLengthGrowsAndShrinksAndLeavesThePositionThere) {
   EXPECT_EQ(Slurp(path), "01");
 }
 
+TEST_F(FileIoTest, ArchiveAttributesBecomePermissionBits) {
+  struct Case {
+    const char* name;
+    unsigned before;
+    uint32_t attributes;
+    unsigned after;
+  } const cases[] = {
+      {"plain", 0644, 0x20, 0644},
+      {"read-only", 0644, 0x21, 0444},
+      {"unix mode", 0644, 0x8000u | (0100750u << 16), 0750},
+      {"no set-id or sticky", 0644, 0x8000u | (0107755u << 16), 0755},
+      {"unix mode and read-only", 0600, 0x8001u | (0100664u << 16), 0444},
+  };
+  Env* env = Env::Default();
+  for (const Case& c : cases) {
+    const fs::path path = dir_ / c.name;
+    Put(path, "x");
+    ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+    EXPECT_TRUE(env->ApplyFileAttributes(U16(path), c.attributes)) << c.name;
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+  }
+  // A link is not followed.
+  Put(dir_ / "target", "t");
+  ASSERT_EQ(::chmod((dir_ / "target").c_str(), 0644), 0);
+  fs::create_symlink(dir_ / "target", dir_ / "link");
+  EXPECT_FALSE(env->ApplyFileAttributes(U16(dir_ / "link"), 0x21));
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "target").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(FileIoTest, LastWriteTimeIsSetThroughTheHandle) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  TOutFile out;
+  ASSERT_TRUE(out.Open(U16(dir_ / "t.txt")));
+  const LocalDateTime time{2020, 5, 6, 7, 8, 8, 0};
+  EXPECT_TRUE(Env::Default()->SetFileHandleTime(out.Handle, time));
+  out.Close();
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1588748888);
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
 // As root every file is writable; the read-only case runs as an ordinary
 // user in a child process.
 TEST_F(FileIoTest, ReadOnlyFileRefusesWritingToAnOrdinaryUser) {

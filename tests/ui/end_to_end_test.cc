@@ -1,0 +1,79 @@
+// The packed stub as a user meets it: started on a package made by the
+// packer, driven with real key presses through the X server.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/ui/ui_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+const fs::path kBin = fs::path(TAVRO_BINARY_DIR) / "bin";
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    if (!fs::exists(kBin / "tavro-sfx") || !fs::exists(kBin / "tavro-pack")) GTEST_SKIP() << "stub or packer not built";
+    if (Shell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool missing";
+    char pattern[] = "/tmp/tavro-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    if (!root_.empty()) {
+      Shell("pkill -P $$ >/dev/null 2>&1; true");
+      fs::remove_all(root_);
+    }
+  }
+
+  // Presses a key in the stub's window, found by its caption.
+  void PressKey(const std::string& caption, const std::string& key) {
+    const std::string command = "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + caption +
+                                "$' | head -1) && xdotool windowfocus --sync $w && xdotool key --clearmodifiers " + key;
+    ASSERT_EQ(Shell(command), 0) << command;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(EndToEndTest, EnterExtractsAndFinishLaunchesTheRunCommand) {
+  const fs::path source = root_ / "files";
+  WriteFile(source / "README.txt", "read me\n");
+  WriteFile(source / "docs" / "notes.txt", "notes\n");
+  WriteFile(source / "run.sh", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" > launched.txt\n");
+  fs::permissions(source / "run.sh", fs::perms::owner_all, fs::perm_options::add);
+  const fs::path dest = root_ / "out";
+  const fs::path package = root_ / "E2E";
+  ASSERT_EQ(Shell("'" + (kBin / "tavro-pack").string() + "' --from '" + source.string() +
+                  "' --archive E2E.7z --product 'Tavro E2E' --destination '" + dest.string() +
+                  "' --run run.sh -o '" + package.string() + "' >/dev/null"),
+            0);
+
+  const fs::path status = root_ / "status";
+  ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( ./E2E >/dev/null 2>&1; echo $? > '" + status.string() +
+                  ".tmp'; mv '" + status.string() + ".tmp' '" + status.string() + "' ) &"),
+            0);
+
+  PressKey("Tavro E2E", "Return");  // Next
+  ASSERT_TRUE(WaitForFile(dest / "run.sh"));
+  EXPECT_EQ(ReadFile(dest / "README.txt"), "read me\n");
+  EXPECT_EQ(ReadFile(dest / "docs" / "notes.txt"), "notes\n");
+  // The finish view waits for the user: nothing launched, still running.
+  usleep(300000);
+  EXPECT_FALSE(fs::exists(status));
+  EXPECT_FALSE(fs::exists(dest / "launched.txt"));
+
+  PressKey("Tavro E2E", "Return");  // Finish, with Launch ticked
+  ASSERT_TRUE(WaitForFile(status));
+  EXPECT_EQ(ReadFile(status), "0\n");
+  ASSERT_TRUE(WaitForFile(dest / "launched.txt"));
+  EXPECT_EQ(ReadFile(dest / "launched.txt"), dest.string() + "\n");
+}
+
+}  // namespace
+}  // namespace tavro::testing
