@@ -135,9 +135,12 @@ TEST(PluginImage, WithoutASystemPluginCreateObjectFailsWithoutCrashing) {
   EXPECT_EQ(run.out, "CreateObject: 0x80040111\n");
 }
 
-TEST(PluginImage, ProbeInAFreshProcessGetsAnObject) {
+// The stub loads its copy of the image from its work folder as "7Z.DLL".
+TEST(PluginImage, ACopyNamed7zDllLoadsInAFreshProcess) {
   if (!SystemPluginInstalled()) GTEST_SKIP() << "no system 7-Zip plug-in installed";
-  testing::ProcessResult run = RunProcess({kProbePath, kImagePath});
+  testing::TempFolder work;
+  testing::WriteFileBytes(work / "7Z.DLL", ReadFileBytes(kImagePath));
+  testing::ProcessResult run = RunProcess({kProbePath, work / "7Z.DLL"});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(run.out, "CreateObject: 0x00000000 object\n");

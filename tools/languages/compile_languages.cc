@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     if (!texts) continue;
     int from_name = IndexFromFileName(fs::path(path).filename().string());
     if (from_name != texts->index) {
-      problems.push_back(path + ":0: index " + std::to_string(texts->index) +
-                         " does not match the file name, which must start with " +
+      problems.push_back(path + ":" + std::to_string(texts->index_line) + ": index " +
+                         std::to_string(texts->index) + " does not match the file name, which must start with " +
                          CompiledName(texts->index).substr(0, 2) + "-");
       continue;
     }

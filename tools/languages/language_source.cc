@@ -133,6 +133,9 @@ std::optional<LanguageTexts> ParseLanguageSource(std::string_view source, const 
         sink.Add(line_number, "header key \"" + name + "\" given twice");
       } else {
         header[name] = std::string(Trim(raw));
+        if (name == "index") texts.index_line = line_number;
+        if (name == "language-id") texts.language_id_line = line_number;
+        if (name == "code-page") texts.code_page_line = line_number;
       }
       continue;
     }
@@ -156,6 +159,7 @@ std::optional<LanguageTexts> ParseLanguageSource(std::string_view source, const 
                                                              " to " + std::to_string(id - 1)) +
                                 " missing");
       texts.strings.resize(size_t(id - 1));
+      texts.string_lines.resize(size_t(id - 1));
       expected_id = id;
     }
     if (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) {
@@ -171,6 +175,7 @@ std::optional<LanguageTexts> ParseLanguageSource(std::string_view source, const 
       sink.Add(line_number, "text is not valid UTF-8");
     }
     texts.strings.push_back(text);
+    texts.string_lines.push_back(line_number);
     ++expected_id;
   }
 
@@ -188,7 +193,7 @@ std::optional<LanguageTexts> ParseLanguageSource(std::string_view source, const 
   texts.language_id = header["language-id"];
   texts.code_page = header["code-page"];
   if (!header["index"].empty() && !ParseNumber(header["index"], &texts.index)) {
-    sink.Add(0, "index \"" + header["index"] + "\" is not a number");
+    sink.Add(texts.index_line, "index \"" + header["index"] + "\" is not a number");
   }
   if (problems->size() != problems_before) return std::nullopt;
   return texts;
@@ -198,31 +203,34 @@ void CheckLanguage(const LanguageTexts& texts, const LanguageTexts* english,
                    const std::string& path, Problems* problems) {
   ProblemSink sink(path, problems);
   if (texts.index < 1 || texts.index > kLanguageCount) {
-    sink.Add(0, "index " + std::to_string(texts.index) + " is outside 1 to " +
+    sink.Add(texts.index_line, "index " + std::to_string(texts.index) + " is outside 1 to " +
                     std::to_string(kLanguageCount));
     return;
   }
   const CatalogueLanguage& place = LanguageAt(texts.index);
+  auto line_of = [&texts](size_t k) {
+    return k < texts.string_lines.size() ? texts.string_lines[k] : 0;
+  };
   const std::string where = "language " + std::to_string(texts.index) + " (" +
                             std::string(place.name) + ")";
 
   if (!IsLowerHex4(texts.language_id)) {
-    sink.Add(0, "language-id \"" + texts.language_id +
+    sink.Add(texts.language_id_line, "language-id \"" + texts.language_id +
                     "\" must be four hexadecimal digits in lower case, like 0409");
   } else if ((std::stoul(texts.language_id, nullptr, 16) & 0x3FF) != place.primary_language) {
-    sink.Add(0, "language-id " + texts.language_id + " is not a language id of " + where);
+    sink.Add(texts.language_id_line, "language-id " + texts.language_id + " is not a language id of " + where);
   }
 
   std::optional<unsigned> code_page = CodePageNumber(texts.code_page);
   if (!code_page || *code_page != place.code_page) {
-    sink.Add(0, "code-page \"" + texts.code_page + "\" is not the code page of " + where +
+    sink.Add(texts.code_page_line, "code-page \"" + texts.code_page + "\" is not the code page of " + where +
                     ", " + std::to_string(place.code_page));
   } else if (!CodePageKnown(texts.code_page)) {
-    sink.Add(0, "code-page \"" + texts.code_page + "\" is unknown to iconv");
+    sink.Add(texts.code_page_line, "code-page \"" + texts.code_page + "\" is unknown to iconv");
   } else {
     for (size_t k = 0; k < texts.strings.size(); ++k) {
       if (!EncodeUtf8As(texts.strings[k], texts.code_page)) {
-        sink.Add(0, "id " + std::to_string(k + 1) + " holds a character that " + texts.code_page +
+        sink.Add(line_of(k), "id " + std::to_string(k + 1) + " holds a character that " + texts.code_page +
                         " cannot encode");
       }
     }
@@ -234,12 +242,12 @@ void CheckLanguage(const LanguageTexts& texts, const LanguageTexts* english,
     const std::string& theirs = english->strings[k];
     const std::string id = "id " + std::to_string(k + 1);
     if ((ours == kUndefined) != (theirs == kUndefined)) {
-      sink.Add(0, id + (theirs == kUndefined ? " must be {undefined}, as in English"
+      sink.Add(line_of(k), id + (theirs == kUndefined ? " must be {undefined}, as in English"
                                              : " is {undefined}, but English has a text there"));
       continue;
     }
     if (ours.empty() != theirs.empty()) {
-      sink.Add(0, id + (theirs.empty() ? " must be empty, as in English"
+      sink.Add(line_of(k), id + (theirs.empty() ? " must be empty, as in English"
                                        : " is empty, but English has a text there"));
       continue;
     }
@@ -247,12 +255,12 @@ void CheckLanguage(const LanguageTexts& texts, const LanguageTexts* english,
                                       theirs.find(kProductPlaceholder) != std::string::npos);
     bool present = ours.find(kProductPlaceholder) != std::string::npos;
     if (wanted && !present) {
-      sink.Add(0, id + " lacks \"%Tavro Product%\", which stands there in English");
+      sink.Add(line_of(k), id + " lacks \"%Tavro Product%\", which stands there in English");
     } else if (!wanted && present) {
-      sink.Add(0, id + " holds \"%Tavro Product%\", which does not belong there");
+      sink.Add(line_of(k), id + " holds \"%Tavro Product%\", which does not belong there");
     }
     if (Count(theirs, "&") > 0 && (Count(ours, "&") != 1 || Count(ours, "&&") != 0)) {
-      sink.Add(0, id + " needs exactly one accelerator mark \"&\", as the English has");
+      sink.Add(line_of(k), id + " needs exactly one accelerator mark \"&\", as the English has");
     }
   }
 }

@@ -16,6 +16,12 @@ struct LanguageTexts {
   std::string language_id;  // four hex digits, "0407"; the block body's prefix
   std::string code_page;    // iconv name of the Windows code page, "WINDOWS-1252"
   std::vector<std::string> strings;  // string ids 1..67 at [0..66], UTF-8
+
+  // Where each came from in a source file, for messages (not compiled).
+  std::vector<int> string_lines;  // parallel to strings; 0 when unknown
+  int index_line = 0;
+  int language_id_line = 0;
+  int code_page_line = 0;
 };
 
 // Problems found in a file, each as "path:line: text" (line 0: the file).
