@@ -88,12 +88,17 @@ void Label::SetBold(bool bold) {
 }
 
 int Label::TextWidth(const std::u16string& text) const {
-  PangoLayout* layout = gtk_widget_create_pango_layout(W(native_), ToUtf8(text).c_str());
-  if (PangoAttrList* attrs = gtk_label_get_attributes(GTK_LABEL(native_)))
-    pango_layout_set_attributes(layout, attrs);
+  // The status line measures every file name of a run: keep one layout.
+  auto* layout = static_cast<PangoLayout*>(g_object_get_data(G_OBJECT(native_), "tavro-measure"));
+  if (!layout) {
+    layout = gtk_widget_create_pango_layout(W(native_), nullptr);
+    g_object_set_data_full(G_OBJECT(native_), "tavro-measure", layout, g_object_unref);
+  }
+  const std::string utf8 = ToUtf8(text);
+  pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+  pango_layout_set_attributes(layout, gtk_label_get_attributes(GTK_LABEL(native_)));
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
-  g_object_unref(layout);
   return width;
 }
 

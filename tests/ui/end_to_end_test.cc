@@ -25,10 +25,11 @@ class EndToEndTest : public ::testing::Test {
     root_ = pattern;
   }
   void TearDown() override {
-    if (!root_.empty()) {
-      Shell("pkill -P $$ >/dev/null 2>&1; true");
-      fs::remove_all(root_);
-    }
+    if (root_.empty()) return;
+    // A stub left waiting by a failed check is ended by its own id.
+    if (fs::exists(root_ / "pid") && !fs::exists(root_ / "status"))
+      Shell("kill $(cat '" + (root_ / "pid").string() + "') 2>/dev/null; true");
+    fs::remove_all(root_);
   }
 
   // Presses a key in the stub's window, found by its caption.
@@ -55,8 +56,8 @@ TEST_F(EndToEndTest, EnterExtractsAndFinishLaunchesTheRunCommand) {
             0);
 
   const fs::path status = root_ / "status";
-  ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( ./E2E >/dev/null 2>&1; echo $? > '" + status.string() +
-                  ".tmp'; mv '" + status.string() + ".tmp' '" + status.string() + "' ) &"),
+  ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( ./E2E >/dev/null 2>&1 & echo $! > pid; wait $!; echo $? > '" +
+                  status.string() + ".tmp'; mv '" + status.string() + ".tmp' '" + status.string() + "' ) &"),
             0);
 
   PressKey("Tavro E2E", "Return");  // Next
