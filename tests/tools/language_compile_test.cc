@@ -1,11 +1,11 @@
 // The language build step: good sources compile to the packer's form, and
 // each kind of slip in a source fails with a message that names it.
 
-#include <filesystem>
-#include <regex>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
 
 #include "tests/tools/process_support.h"
 #include "tools/languages/language_texts.h"
@@ -45,8 +45,8 @@ class LanguageCompile : public ::testing::Test {
 TEST_F(LanguageCompile, GoodSourcesGiveOneFileEachWith67Strings) {
   std::filesystem::create_directory(folder_ / "out");
   testing::WriteFileBytes(folder_ / "out/09.lang", "left over from an earlier build");
-  ProcessResult run = Compile({{"01-english.txt", Source("01-english.txt")},
-                               {"03-german.txt", Source("03-german.txt")}});
+  ProcessResult run = Compile(
+      {{"01-english.txt", Source("01-english.txt")}, {"03-german.txt", Source("03-german.txt")}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_FALSE(testing::FileExists(folder_ / "out/09.lang")) << "stale languages are removed";
   std::string why;

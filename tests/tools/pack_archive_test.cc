@@ -1,10 +1,10 @@
 // tavro-pack --from: the archive made beside the package with the 7z command.
 
-#include <filesystem>
-#include <random>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
 
 #include "tests/tools/pack_support.h"
 
@@ -44,8 +44,8 @@ class FromFolder : public ::testing::Test {
 };
 
 TEST_F(FromFolder, MakesOneArchiveBesideTheOutput) {
-  ProcessResult run = folder_.Pack(
-      {"--from", source_.path(), "--archive", "Demo.7z", "-o", folder_.Path("out")});
+  ProcessResult run =
+      folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "-o", folder_.Path("out")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(testing::RecordOf(ReadFileBytes(folder_.Path("out"))).ArchiveName(), "Demo.7z");
   EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"Demo.7z", "X.7z", "out", "stub.bin"}));
@@ -56,8 +56,10 @@ TEST_F(FromFolder, MakesOneArchiveBesideTheOutput) {
 
 TEST_F(FromFolder, ReplacesAnOldArchiveInsteadOfAddingToIt) {
   testing::WriteFileBytes(folder_.Path("Demo.7z"), "old");
-  ASSERT_EQ(folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "-o",
-                          folder_.Path("out")}).exit_code, 0);
+  ASSERT_EQ(
+      folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "-o", folder_.Path("out")})
+          .exit_code,
+      0);
   EXPECT_EQ(Extracted(folder_.Path("Demo.7z"), "readme.txt"), "hello\n");
 }
 
@@ -68,16 +70,16 @@ TEST_F(FromFolder, MakesVolumesAndStoresTheFirstVolumesName) {
                                     "--volume-size", "4k", "-o", folder_.Path("out")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(testing::RecordOf(ReadFileBytes(folder_.Path("out"))).ArchiveName(), "Demo.7z.001");
-  EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"Demo.7z.001", "Demo.7z.002",
-                                                         "Demo.7z.003", "X.7z", "out",
-                                                         "stub.bin"}));
+  EXPECT_EQ(folder_.Listing(),
+            (std::vector<std::string>{"Demo.7z.001", "Demo.7z.002", "Demo.7z.003", "X.7z", "out",
+                                      "stub.bin"}));
   EXPECT_EQ(ReadFileBytes(folder_.Path("Demo.7z.001")).size(), 4096u);
   EXPECT_EQ(Extracted(folder_.Path("Demo.7z.001"), "docs/notes.txt"), "notes\n");
 }
 
 TEST_F(FromFolder, AFailedPackMakesNoArchive) {
-  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z",
-                                    "--product", std::string(101, 'p'), "-o", folder_.Path("out")});
+  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "--product",
+                                    std::string(101, 'p'), "-o", folder_.Path("out")});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"X.7z", "stub.bin"}));
 }

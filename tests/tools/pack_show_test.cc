@@ -17,10 +17,9 @@ class Show : public ::testing::Test {
  protected:
   void SetUp() override {
     ProcessResult run = folder_.Pack(
-        {"--archive", "X.7z", "-o", folder_.Path("out"), "--product", "Tavro Demo",
-         "--destination", "%temp%TavroDemo", "--run", "run-demo.sh", "--overwrite", "confirm",
-         "--destination-mode", "1", "--hide-overwrite-choice", "--auto-extract",
-         "--no-finish-view"});
+        {"--archive", "X.7z", "-o", folder_.Path("out"), "--product", "Tavro Demo", "--destination",
+         "%temp%TavroDemo", "--run", "run-demo.sh", "--overwrite", "confirm", "--destination-mode",
+         "1", "--hide-overwrite-choice", "--auto-extract", "--no-finish-view"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   ProcessResult ShowFile(const std::string& path) {
@@ -37,7 +36,8 @@ TEST_F(Show, PrintsTheLayoutAndEveryField) {
   EXPECT_THAT(out, HasSubstr("Plug-in image: 878,592 to 955,391 (76,800 bytes)\n"));
   EXPECT_THAT(out, HasSubstr("Marker offset: 954,866\n"));
   EXPECT_THAT(out, HasSubstr("  block  1: length "));
-  EXPECT_THAT(out, HasSubstr("67 strings, prefix \"0409\": 6 \"&Next >\", 7 \"&Cancel\", 8 \"&Finish\"\n"));
+  EXPECT_THAT(
+      out, HasSubstr("67 strings, prefix \"0409\": 6 \"&Next >\", 7 \"&Cancel\", 8 \"&Finish\"\n"));
   EXPECT_THAT(out, HasSubstr("  Magic:               \"PSZ\" (valid)\n"));
   EXPECT_THAT(out, HasSubstr("  ArchiveName:         \"X.7z\" (length 4)\n"));
   EXPECT_THAT(out, HasSubstr("  DestinationMode:     1 (the temp folder)\n"));
@@ -92,9 +92,9 @@ TEST(Help, ListsEveryOption) {
   ProcessResult run = testing::RunProcess({testing::kPackerPath, "--help"});
   EXPECT_EQ(run.exit_code, 0);
   for (const char* option :
-       {"--archive", "--output", "--product", "--destination", "--destination-mode",
-        "--overwrite", "--run", "--hide-overwrite-choice", "--auto-extract", "--no-finish-view",
-        "--stub", "--plugin", "--languages", "--from", "--volume-size", "--show", "--target"}) {
+       {"--archive", "--output", "--product", "--destination", "--destination-mode", "--overwrite",
+        "--run", "--hide-overwrite-choice", "--auto-extract", "--no-finish-view", "--stub",
+        "--plugin", "--languages", "--from", "--volume-size", "--show", "--target"}) {
     EXPECT_THAT(run.out, HasSubstr(std::string(option) + " ")) << option;
   }
 }

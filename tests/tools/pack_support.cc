@@ -1,10 +1,10 @@
 #include "tests/tools/pack_support.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace tavro::testing {
 

@@ -1,13 +1,12 @@
 // tavro-pack, run as the user runs it: the package it writes, read back
 // through the shared layout, and every input it must refuse.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "startup/package_layout.h"
 #include "startup/plugin_search.h"
@@ -36,7 +35,8 @@ std::vector<std::string> BlockBodies(const std::string& package, uint32_t image_
   size_t at = image_start + layout::kPluginImageSize;
   while (package.compare(at, layout::kBlockMagic.size(), layout::kBlockMagic) == 0) {
     uint32_t length = ReadLE32(reinterpret_cast<const uint8_t*>(package.data() + at + 5));
-    bodies.push_back(package.substr(at + layout::kBlockHeaderSize, length - layout::kBlockHeaderSize));
+    bodies.push_back(
+        package.substr(at + layout::kBlockHeaderSize, length - layout::kBlockHeaderSize));
     at += length;
   }
   return bodies;
@@ -113,26 +113,68 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packer, SettingsRoundTrip,
-    ::testing::Values(
-        SettingsCase{"Defaults", {}, "X.7z", "", "", "", 255, 0, 0, 0, 1},
-        SettingsCase{"EveryOption",
-                     {"--product", "Tavro Demo", "--destination", "%temp%TavroDemo",
-                      "--destination-mode", "2", "--overwrite", "confirm", "--run",
-                      "setup.sh --quiet", "--hide-overwrite-choice", "--auto-extract",
-                      "--no-finish-view"},
-                     "X.7z", "Tavro Demo", "%temp%TavroDemo", "setup.sh --quiet", 2, 2, 1, 1, 0},
-        SettingsCase{"SkipAndModeZero",
-                     {"--overwrite=skip", "--destination-mode=0", "--destination",
-                      "Current directory"},
-                     "X.7z", "", "Current directory", "", 0, 1, 0, 0, 1},
-        SettingsCase{"ExplicitOverwrite", {"--overwrite", "overwrite", "--destination-mode", "1"},
-                     "X.7z", "", "", "", 1, 0, 0, 0, 1},
-        SettingsCase{"FieldsFilledToCapacity",
-                     {"--product", k100, "--destination", k255, "--run", k100},
-                     kLongArchive, k100, k255, k100, 255, 0, 0, 0, 1},
-        SettingsCase{"Utf8TextsStoredAsUtf8", {"--product", kUtf8Product, "--run", "ünï.sh"},
-                     "X.7z", kUtf8Product, "", "ünï.sh", 255, 0, 0, 0, 1},
-        SettingsCase{"VolumeSetFirstVolume", {}, "X.7z.001", "", "", "", 255, 0, 0, 0, 1}),
+    ::testing::Values(SettingsCase{"Defaults", {}, "X.7z", "", "", "", 255, 0, 0, 0, 1},
+                      SettingsCase{"EveryOption",
+                                   {"--product", "Tavro Demo", "--destination", "%temp%TavroDemo",
+                                    "--destination-mode", "2", "--overwrite", "confirm", "--run",
+                                    "setup.sh --quiet", "--hide-overwrite-choice", "--auto-extract",
+                                    "--no-finish-view"},
+                                   "X.7z",
+                                   "Tavro Demo",
+                                   "%temp%TavroDemo",
+                                   "setup.sh --quiet",
+                                   2,
+                                   2,
+                                   1,
+                                   1,
+                                   0},
+                      SettingsCase{"SkipAndModeZero",
+                                   {"--overwrite=skip", "--destination-mode=0", "--destination",
+                                    "Current directory"},
+                                   "X.7z",
+                                   "",
+                                   "Current directory",
+                                   "",
+                                   0,
+                                   1,
+                                   0,
+                                   0,
+                                   1},
+                      SettingsCase{"ExplicitOverwrite",
+                                   {"--overwrite", "overwrite", "--destination-mode", "1"},
+                                   "X.7z",
+                                   "",
+                                   "",
+                                   "",
+                                   1,
+                                   0,
+                                   0,
+                                   0,
+                                   1},
+                      SettingsCase{"FieldsFilledToCapacity",
+                                   {"--product", k100, "--destination", k255, "--run", k100},
+                                   kLongArchive,
+                                   k100,
+                                   k255,
+                                   k100,
+                                   255,
+                                   0,
+                                   0,
+                                   0,
+                                   1},
+                      SettingsCase{"Utf8TextsStoredAsUtf8",
+                                   {"--product", kUtf8Product, "--run", "ünï.sh"},
+                                   "X.7z",
+                                   kUtf8Product,
+                                   "",
+                                   "ünï.sh",
+                                   255,
+                                   0,
+                                   0,
+                                   0,
+                                   1},
+                      SettingsCase{
+                          "VolumeSetFirstVolume", {}, "X.7z.001", "", "", "", 255, 0, 0, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Bad input --------------------------------------------------------------
@@ -163,6 +205,7 @@ TEST_P(BadInput, IsRefusedWithAMessageAndNoOutput) {
     for (const char* name : {"OUT", "big-stub", "marked-stub", "short-image", "empty-languages"}) {
       if (arg == name) arg = folder.Path(name);
     }
+    if (arg == "FOLDER") arg = folder.folder();
     args.push_back(arg);
   }
   ProcessResult run = folder.Pack(args);
@@ -178,58 +221,98 @@ const std::string kLong101(101, 'p');
 INSTANTIATE_TEST_SUITE_P(
     Packer, BadInput,
     ::testing::Values(
-        BadInputCase{"ArchiveMissing", {"--archive", "Missing.7z", "-o", "OUT"},
-                     "the archive Missing.7z is not in", 1},
-        BadInputCase{"ArchiveInAnotherFolder", {"--archive", "sub/X.7z", "-o", "OUT"},
-                     "without a folder", 2},
+        BadInputCase{"ArchiveMissing",
+                     {"--archive", "Missing.7z", "-o", "OUT"},
+                     "the archive Missing.7z is not in",
+                     1},
+        BadInputCase{"ArchiveInAnotherFolder",
+                     {"--archive", "sub/X.7z", "-o", "OUT"},
+                     "without a folder",
+                     2},
         BadInputCase{"ArchiveNotGiven", {"-o", "OUT"}, "--archive NAME is required", 2},
         BadInputCase{"OutputNotGiven", {"--archive", "X.7z"}, "-o/--output FILE is required", 2},
-        BadInputCase{"StubMissing", {"--archive", "X.7z", "-o", "OUT", "--stub", "/nonexistent"},
-                     "the stub /nonexistent does not exist", 1},
-        BadInputCase{"StubTooLarge", {"--archive", "X.7z", "-o", "OUT", "--stub", "big-stub"},
-                     "at most 1,423,825 bytes fit", 1},
+        BadInputCase{"StubMissing",
+                     {"--archive", "X.7z", "-o", "OUT", "--stub", "/nonexistent"},
+                     "the stub /nonexistent does not exist",
+                     1},
+        BadInputCase{"StubTooLarge",
+                     {"--archive", "X.7z", "-o", "OUT", "--stub", "big-stub"},
+                     "at most 1,423,825 bytes fit",
+                     1},
         BadInputCase{"StubHoldsTheMarker",
                      {"--archive", "X.7z", "-o", "OUT", "--stub", "marked-stub"},
-                     "the stub holds the plug-in marker text at offset 1,234", 1},
+                     "the stub holds the plug-in marker text at offset 1,234",
+                     1},
         BadInputCase{"PluginNotAnImage",
                      {"--archive", "X.7z", "-o", "OUT", "--plugin", "short-image"},
-                     "the plug-in image must be 76,800 bytes", 1},
-        BadInputCase{"PluginMissing", {"--archive", "X.7z", "-o", "OUT", "--plugin", "/nonexistent"},
-                     "the plug-in image /nonexistent does not exist", 1},
+                     "the plug-in image must be 76,800 bytes",
+                     1},
+        BadInputCase{"PluginMissing",
+                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "/nonexistent"},
+                     "the plug-in image /nonexistent does not exist",
+                     1},
         BadInputCase{"NoEnglishTexts",
                      {"--archive", "X.7z", "-o", "OUT", "--languages", "empty-languages"},
-                     "no English texts", 1},
-        BadInputCase{"DestinationTooLong", {"--archive", "X.7z", "-o", "OUT", "--destination", kLong256},
-                     "--destination is 256 bytes long; the field holds at most 255", 1},
-        BadInputCase{"ProductTooLong", {"--archive", "X.7z", "-o", "OUT", "--product", kLong101},
-                     "--product is 101 bytes long; the field holds at most 100", 1},
-        BadInputCase{"RunTooLong", {"--archive", "X.7z", "-o", "OUT", "--run", kLong101},
-                     "--run is 101 bytes long; the field holds at most 100", 1},
+                     "no English texts",
+                     1},
+        BadInputCase{"DestinationTooLong",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", kLong256},
+                     "--destination is 256 bytes long; the field holds at most 255",
+                     1},
+        BadInputCase{"ProductTooLong",
+                     {"--archive", "X.7z", "-o", "OUT", "--product", kLong101},
+                     "--product is 101 bytes long; the field holds at most 100",
+                     1},
+        BadInputCase{"RunTooLong",
+                     {"--archive", "X.7z", "-o", "OUT", "--run", kLong101},
+                     "--run is 101 bytes long; the field holds at most 100",
+                     1},
         BadInputCase{"ArchiveNameTooLong",
                      {"--archive", std::string(254, 'a') + ".7z", "-o", "OUT"},
-                     "--archive is 257 bytes long; the field holds at most 255", 1},
-        BadInputCase{"ProductNotEncodable", {"--archive", "X.7z", "-o", "OUT", "--product", "bad \xff\xfe"},
-                     "cannot be encoded in UTF-8", 1},
-        BadInputCase{"RunNotEncodable", {"--archive", "X.7z", "-o", "OUT", "--run", "\xc3("},
-                     "cannot be encoded in UTF-8", 1},
-        BadInputCase{"UnknownOption", {"--archive", "X.7z", "-o", "OUT", "--bogus"},
-                     "unknown option --bogus", 2},
-        BadInputCase{"UnknownShortOption", {"--archive", "X.7z", "-o", "OUT", "-q"},
-                     "unknown option -q", 2},
-        BadInputCase{"OverwriteModeUnknown", {"--archive", "X.7z", "-o", "OUT", "--overwrite", "always"},
-                     "--overwrite takes overwrite, skip or confirm", 2},
+                     "--archive is 257 bytes long; the field holds at most 255",
+                     1},
+        BadInputCase{"ProductNotEncodable",
+                     {"--archive", "X.7z", "-o", "OUT", "--product", "bad \xff\xfe"},
+                     "cannot be encoded in UTF-8",
+                     1},
+        BadInputCase{"RunNotEncodable",
+                     {"--archive", "X.7z", "-o", "OUT", "--run", "\xc3("},
+                     "cannot be encoded in UTF-8",
+                     1},
+        BadInputCase{"UnknownOption",
+                     {"--archive", "X.7z", "-o", "OUT", "--bogus"},
+                     "unknown option --bogus",
+                     2},
+        BadInputCase{
+            "UnknownShortOption", {"--archive", "X.7z", "-o", "OUT", "-q"}, "unknown option -q", 2},
+        BadInputCase{"OverwriteModeUnknown",
+                     {"--archive", "X.7z", "-o", "OUT", "--overwrite", "always"},
+                     "--overwrite takes overwrite, skip or confirm",
+                     2},
         BadInputCase{"DestinationModeTooLarge",
                      {"--archive", "X.7z", "-o", "OUT", "--destination-mode", "256"},
-                     "--destination-mode takes a number from 0 to 255", 2},
+                     "--destination-mode takes a number from 0 to 255",
+                     2},
         BadInputCase{"VolumeSizeWithoutFrom",
                      {"--archive", "X.7z", "-o", "OUT", "--volume-size", "1m"},
-                     "--volume-size needs --from", 2},
-        BadInputCase{"FromNotAFolder", {"--archive", "Y.7z", "-o", "OUT", "--from", "/nonexistent"},
-                     "--from /nonexistent is not a folder", 1},
-        BadInputCase{"UnknownTarget", {"--archive", "X.7z", "-o", "OUT", "--target", "vms"},
-                     "only linux packages", 2},
-        BadInputCase{"OutputIsTheArchive", {"--archive", "X.7z", "-o", "X.7z"},
-                     "would replace its own archive", 1}),
+                     "--volume-size needs --from",
+                     2},
+        BadInputCase{"FromNotAFolder",
+                     {"--archive", "Y.7z", "-o", "OUT", "--from", "/nonexistent"},
+                     "--from /nonexistent is not a folder",
+                     1},
+        BadInputCase{"OutputInsideTheSourceFolder",
+                     {"--archive", "Y.7z", "-o", "OUT", "--from", "FOLDER"},
+                     "lies inside --from",
+                     1},
+        BadInputCase{"UnknownTarget",
+                     {"--archive", "X.7z", "-o", "OUT", "--target", "vms"},
+                     "only linux packages",
+                     2},
+        BadInputCase{"OutputIsTheArchive",
+                     {"--archive", "X.7z", "-o", "X.7z"},
+                     "would replace its own archive",
+                     1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A capacity counts bytes in the target's encoding, not characters.
@@ -258,8 +341,8 @@ TEST_P(StubLength, ImageLandsWhereTheSearchFindsIt) {
   PackFolder folder;
   const std::string stub = testing::MakeStub(c.stub_length);
   testing::WriteFileBytes(folder.Path("sized-stub"), stub);
-  ProcessResult run =
-      folder.Pack({"--archive", "X.7z", "-o", folder.Path("out"), "--stub", folder.Path("sized-stub")});
+  ProcessResult run = folder.Pack(
+      {"--archive", "X.7z", "-o", folder.Path("out"), "--stub", folder.Path("sized-stub")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string package = ReadFileBytes(folder.Path("out"));
   EXPECT_EQ(package.compare(0, stub.size(), stub), 0) << "the stub is copied unchanged";
@@ -301,9 +384,8 @@ TEST(Packer, DefaultsComeFromBesideThePacker) {
   const std::string package = ReadFileBytes(folder.Path("out"));
   const std::string stub = ReadFileBytes(stub_path);
   EXPECT_EQ(package.compare(0, stub.size(), stub), 0);
-  EXPECT_EQ(SearchImage(package),
-            std::optional<uint32_t>(std::max<uint32_t>(uint32_t(stub.size()),
-                                                       layout::kStandardStubLength)));
+  EXPECT_EQ(SearchImage(package), std::optional<uint32_t>(std::max<uint32_t>(
+                                      uint32_t(stub.size()), layout::kStandardStubLength)));
 }
 
 // --- Output file ------------------------------------------------------------
@@ -375,8 +457,8 @@ TEST(Packer, MissingLanguagesAreFilledWithEnglishAndWarnedAbout) {
 
 TEST(Packer, WarnsWhenNoSystemPluginIsInstalled) {
   PackFolder folder;
-  const std::vector<std::string> argv = {testing::kPackerPath, "--stub", folder.stub(),
-                                         "--archive", "X.7z", "-o", folder.Path("out")};
+  const std::vector<std::string> argv = {
+      testing::kPackerPath, "--stub", folder.stub(), "--archive", "X.7z", "-o", folder.Path("out")};
   ProcessResult run = testing::RunProcess(argv, [] {
     return testing::HideFoldersInPrivateNamespace({"/usr/lib/p7zip", "/usr/lib/7zip"});
   });

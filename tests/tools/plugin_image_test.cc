@@ -2,14 +2,13 @@
 // and that it loads and hands out the system plug-in's 7z handler.
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "startup/package_layout.h"
 #include "startup/plugin_search.h"
@@ -32,12 +31,12 @@ struct Guid {
   uint16_t data3;
   uint8_t data4[8];
 };
-constexpr Guid kSevenZipHandler = {0x23170F69, 0x40C1, 0x278A,
-                                   {0x10, 0x00, 0x00, 0x01, 0x10, 0x07, 0x00, 0x00}};
-constexpr Guid kInArchive = {0x23170F69, 0x40C1, 0x278A,
-                             {0x00, 0x00, 0x00, 0x06, 0x00, 0x60, 0x00, 0x00}};
-constexpr Guid kNoSuchClass = {0x12345678, 0x40C1, 0x278A,
-                               {0x10, 0x00, 0x00, 0x01, 0x10, 0x07, 0x00, 0x00}};
+constexpr Guid kSevenZipHandler = {
+    0x23170F69, 0x40C1, 0x278A, {0x10, 0x00, 0x00, 0x01, 0x10, 0x07, 0x00, 0x00}};
+constexpr Guid kInArchive = {
+    0x23170F69, 0x40C1, 0x278A, {0x00, 0x00, 0x00, 0x06, 0x00, 0x60, 0x00, 0x00}};
+constexpr Guid kNoSuchClass = {
+    0x12345678, 0x40C1, 0x278A, {0x10, 0x00, 0x00, 0x01, 0x10, 0x07, 0x00, 0x00}};
 
 using CreateObjectFunc = int32_t (*)(const Guid*, const Guid*, void**);
 
@@ -62,15 +61,18 @@ bool SystemPluginInstalled() {
 TEST(PluginImage, IsExactlyTheImageSizeWithTheMarkerOnlyAtItsOffset) {
   const std::string image = ReadFileBytes(kImagePath);
   ASSERT_EQ(image.size(), layout::kPluginImageSize);
-  EXPECT_EQ(image.substr(0, 4), "\x7f" "ELF");
+  EXPECT_EQ(image.substr(0, 4),
+            "\x7f"
+            "ELF");
   EXPECT_EQ(image.substr(layout::kPluginMarkerOffset, layout::kPluginMarkerLength),
             layout::PluginMarker());
   std::vector<size_t> found =
       FindAllMarkers(reinterpret_cast<const uint8_t*>(image.data()), image.size());
   EXPECT_EQ(found, std::vector<size_t>{layout::kPluginMarkerOffset});
   // Behind the marker nothing but the zero padding.
-  EXPECT_EQ(image.find_first_not_of('\0', layout::kPluginMarkerOffset + layout::kPluginMarkerLength),
-            std::string::npos);
+  EXPECT_EQ(
+      image.find_first_not_of('\0', layout::kPluginMarkerOffset + layout::kPluginMarkerLength),
+      std::string::npos);
 }
 
 class LoadedPluginImage : public ::testing::Test {

@@ -1,11 +1,12 @@
 // The image search on files that put the marker at the edges of its range.
 
-#include <cstring>
+#include "startup/plugin_search.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "startup/package_layout.h"
-#include "startup/plugin_search.h"
 
 namespace tavro {
 namespace {
@@ -43,19 +44,19 @@ constexpr uint32_t Image(uint32_t marker) { return marker - layout::kPluginMarke
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, ImageSearch,
-    ::testing::Values(
-        SearchCase{"AtTheStandardPlace", kBig, 954866, false, Image(954866)},
-        SearchCase{"FirstByteOfTheFirstWindow", kBig, 850000, false, Image(850000)},
-        SearchCase{"JustBeforeTheWindows", kBig, 849999, false, std::nullopt},
-        SearchCase{"SplitAcrossTwoWindows", kBig, 850000 + 990, false, Image(850000 + 990)},
-        SearchCase{"NulsStoredAsBlanks", kBig, 954866, true, Image(954866)},
-        SearchCase{"LastFindableOffset", kBig, layout::kSearchLastMarkerStart, false,
-                   Image(layout::kSearchLastMarkerStart)},
-        SearchCase{"OnePastTheLastFindable", kBig, layout::kSearchLastMarkerStart + 1, false,
-                   std::nullopt},
-        SearchCase{"FileTooShortForAWindow", 851023, 850000, false, std::nullopt},
-        SearchCase{"ShortestFileWithAMarker", 851024, 850000, false, Image(850000)},
-        SearchCase{"NoMarker", kBig, 0, false, std::nullopt}),
+    ::testing::Values(SearchCase{"AtTheStandardPlace", kBig, 954866, false, Image(954866)},
+                      SearchCase{"FirstByteOfTheFirstWindow", kBig, 850000, false, Image(850000)},
+                      SearchCase{"JustBeforeTheWindows", kBig, 849999, false, std::nullopt},
+                      SearchCase{"SplitAcrossTwoWindows", kBig, 850000 + 990, false,
+                                 Image(850000 + 990)},
+                      SearchCase{"NulsStoredAsBlanks", kBig, 954866, true, Image(954866)},
+                      SearchCase{"LastFindableOffset", kBig, layout::kSearchLastMarkerStart, false,
+                                 Image(layout::kSearchLastMarkerStart)},
+                      SearchCase{"OnePastTheLastFindable", kBig, layout::kSearchLastMarkerStart + 1,
+                                 false, std::nullopt},
+                      SearchCase{"FileTooShortForAWindow", 851023, 850000, false, std::nullopt},
+                      SearchCase{"ShortestFileWithAMarker", 851024, 850000, false, Image(850000)},
+                      SearchCase{"NoMarker", kBig, 0, false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageSearch, ReportsTheFirstOfTwoMarkers) {

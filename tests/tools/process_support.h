@@ -9,9 +9,9 @@
 namespace tavro::testing {
 
 struct ProcessResult {
-  bool exited = false;     // false: killed by a signal (or never started)
-  int exit_code = -1;      // valid when exited
-  int signal = 0;          // valid when !exited
+  bool exited = false;  // false: killed by a signal (or never started)
+  int exit_code = -1;   // valid when exited
+  int signal = 0;       // valid when !exited
   std::string out;
   std::string err;
 };

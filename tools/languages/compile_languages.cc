@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     int from_name = IndexFromFileName(fs::path(path).filename().string());
     if (from_name != texts->index) {
       problems.push_back(path + ":" + std::to_string(texts->index_line) + ": index " +
-                         std::to_string(texts->index) + " does not match the file name, which must start with " +
+                         std::to_string(texts->index) +
+                         " does not match the file name, which must start with " +
                          CompiledName(texts->index).substr(0, 2) + "-");
       continue;
     }
@@ -74,8 +75,9 @@ int main(int argc, char** argv) {
   if (parsed.count(1) != 0) {
     english = &parsed[1].second;
   } else {
-    problems.push_back("the English texts (index 1, 01-english.txt) are missing or malformed; "
-                       "every other language is checked against them");
+    problems.push_back(
+        "the English texts (index 1, 01-english.txt) are missing or malformed; "
+        "every other language is checked against them");
   }
   for (const auto& [index, entry] : parsed) {
     languages::CheckLanguage(entry.second, english, entry.first, &problems);

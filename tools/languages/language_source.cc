@@ -204,34 +204,37 @@ void CheckLanguage(const LanguageTexts& texts, const LanguageTexts* english,
   ProblemSink sink(path, problems);
   if (texts.index < 1 || texts.index > kLanguageCount) {
     sink.Add(texts.index_line, "index " + std::to_string(texts.index) + " is outside 1 to " +
-                    std::to_string(kLanguageCount));
+                                   std::to_string(kLanguageCount));
     return;
   }
   const CatalogueLanguage& place = LanguageAt(texts.index);
   auto line_of = [&texts](size_t k) {
     return k < texts.string_lines.size() ? texts.string_lines[k] : 0;
   };
-  const std::string where = "language " + std::to_string(texts.index) + " (" +
-                            std::string(place.name) + ")";
+  const std::string where =
+      "language " + std::to_string(texts.index) + " (" + std::string(place.name) + ")";
 
   if (!IsLowerHex4(texts.language_id)) {
-    sink.Add(texts.language_id_line, "language-id \"" + texts.language_id +
-                    "\" must be four hexadecimal digits in lower case, like 0409");
+    sink.Add(texts.language_id_line,
+             "language-id \"" + texts.language_id +
+                 "\" must be four hexadecimal digits in lower case, like 0409");
   } else if ((std::stoul(texts.language_id, nullptr, 16) & 0x3FF) != place.primary_language) {
-    sink.Add(texts.language_id_line, "language-id " + texts.language_id + " is not a language id of " + where);
+    sink.Add(texts.language_id_line,
+             "language-id " + texts.language_id + " is not a language id of " + where);
   }
 
   std::optional<unsigned> code_page = CodePageNumber(texts.code_page);
   if (!code_page || *code_page != place.code_page) {
-    sink.Add(texts.code_page_line, "code-page \"" + texts.code_page + "\" is not the code page of " + where +
-                    ", " + std::to_string(place.code_page));
+    sink.Add(texts.code_page_line, "code-page \"" + texts.code_page +
+                                       "\" is not the code page of " + where + ", " +
+                                       std::to_string(place.code_page));
   } else if (!CodePageKnown(texts.code_page)) {
     sink.Add(texts.code_page_line, "code-page \"" + texts.code_page + "\" is unknown to iconv");
   } else {
     for (size_t k = 0; k < texts.strings.size(); ++k) {
       if (!EncodeUtf8As(texts.strings[k], texts.code_page)) {
-        sink.Add(line_of(k), "id " + std::to_string(k + 1) + " holds a character that " + texts.code_page +
-                        " cannot encode");
+        sink.Add(line_of(k), "id " + std::to_string(k + 1) + " holds a character that " +
+                                 texts.code_page + " cannot encode");
       }
     }
   }
@@ -242,13 +245,14 @@ void CheckLanguage(const LanguageTexts& texts, const LanguageTexts* english,
     const std::string& theirs = english->strings[k];
     const std::string id = "id " + std::to_string(k + 1);
     if ((ours == kUndefined) != (theirs == kUndefined)) {
-      sink.Add(line_of(k), id + (theirs == kUndefined ? " must be {undefined}, as in English"
-                                             : " is {undefined}, but English has a text there"));
+      sink.Add(line_of(k),
+               id + (theirs == kUndefined ? " must be {undefined}, as in English"
+                                          : " is {undefined}, but English has a text there"));
       continue;
     }
     if (ours.empty() != theirs.empty()) {
       sink.Add(line_of(k), id + (theirs.empty() ? " must be empty, as in English"
-                                       : " is empty, but English has a text there"));
+                                                : " is empty, but English has a text there"));
       continue;
     }
     bool wanted = PlaceholderExpected(texts.index, int(k + 1),

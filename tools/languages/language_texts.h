@@ -11,10 +11,10 @@
 namespace tavro::languages {
 
 struct LanguageTexts {
-  std::string name;         // "German"
-  int index = 0;            // 1 to 32: the language's block in a package
-  std::string language_id;  // four hex digits, "0407"; the block body's prefix
-  std::string code_page;    // iconv name of the Windows code page, "WINDOWS-1252"
+  std::string name;                  // "German"
+  int index = 0;                     // 1 to 32: the language's block in a package
+  std::string language_id;           // four hex digits, "0407"; the block body's prefix
+  std::string code_page;             // iconv name of the Windows code page, "WINDOWS-1252"
   std::vector<std::string> strings;  // string ids 1..67 at [0..66], UTF-8
 
   // Where each came from in a source file, for messages (not compiled).

@@ -3,10 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <vector>
 
 namespace tavro::pack {
@@ -79,6 +79,17 @@ bool CreateArchive(const std::string& from, const std::string& folder, const std
     *error = "--from " + from + " is not a folder";
     return false;
   }
+  // An archive made inside its own source folder would take in its own work
+  // folder, the old package and the old archive.
+  const fs::path source = fs::canonical(from, ec);
+  const fs::path target = fs::weakly_canonical(folder, ec);
+  auto [source_end, target_at] =
+      std::mismatch(source.begin(), source.end(), target.begin(), target.end());
+  if (source_end == source.end()) {
+    *error = "the output folder " + folder + " lies inside --from " + from +
+             "; the archive would hold itself";
+    return false;
+  }
   const bool volumes = !volume_size.empty();
   // 7z numbers the volumes itself, after the base name it is given.
   std::string base = name;
@@ -108,10 +119,10 @@ bool CreateArchive(const std::string& from, const std::string& folder, const std
   for (const fs::directory_entry& entry : fs::directory_iterator(work, ec)) {
     made.push_back(entry.path().filename().string());
   }
-  bool expected = volumes ? !made.empty() && std::all_of(made.begin(), made.end(), [&](auto& f) {
-                              return IsVolumeOf(f, base);
-                            })
-                          : made.size() == 1 && made[0] == base;
+  bool expected = volumes
+                      ? !made.empty() && std::all_of(made.begin(), made.end(),
+                                                     [&](auto& f) { return IsVolumeOf(f, base); })
+                      : made.size() == 1 && made[0] == base;
   if (!expected) {
     *error = "7z did not make the archive " + name + " it was asked for";
     cleanup();

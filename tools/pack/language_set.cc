@@ -59,9 +59,9 @@ std::optional<std::string> BodyFor(const LanguageTexts& texts, const TargetEncod
 }  // namespace
 
 std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& dir,
-                                                          const TargetEncoding& target,
-                                                          std::vector<std::string>* warnings,
-                                                          std::string* error) {
+                                                           const TargetEncoding& target,
+                                                           std::vector<std::string>* warnings,
+                                                           std::string* error) {
   std::map<int, std::string> bodies;
   std::error_code ec;
   fs::directory_iterator entries(dir, ec);
@@ -107,9 +107,9 @@ std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& di
   }
   if (!missing.empty()) {
     warnings->push_back("only " + std::to_string(bodies.size()) + " of " +
-                        std::to_string(layout::kMaxLanguages) +
-                        " languages found in " + dir + "; the blocks of languages " +
-                        Ranges(missing) + " carry the English texts");
+                        std::to_string(layout::kMaxLanguages) + " languages found in " + dir +
+                        "; the blocks of languages " + Ranges(missing) +
+                        " carry the English texts");
   }
   return ordered;
 }

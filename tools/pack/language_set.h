@@ -16,9 +16,9 @@ namespace tavro::pack {
 // `warnings`. Nothing, with `error` set, when English is missing or a file
 // is malformed or a text cannot be encoded.
 std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& dir,
-                                                          const TargetEncoding& target,
-                                                          std::vector<std::string>* warnings,
-                                                          std::string* error);
+                                                           const TargetEncoding& target,
+                                                           std::vector<std::string>* warnings,
+                                                           std::string* error);
 
 }  // namespace tavro::pack
 

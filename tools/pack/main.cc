@@ -74,7 +74,8 @@ int Pack(PackOptions options) {
   const fs::path output(options.output);
   const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return Fail("the output folder " + folder.string() + " does not exist");
+  if (!fs::is_directory(folder, ec))
+    return Fail("the output folder " + folder.string() + " does not exist");
   if (fs::is_directory(output, ec)) return Fail("the output " + options.output + " is a folder");
 
   const std::string archive_name = StoredArchiveName(options.archive, options.volume_size);

@@ -137,7 +137,8 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
       case kDestinationMode: {
         unsigned mode = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mode);
-        if (ec != std::errc() || end != value.data() + value.size() || value.empty() || mode > 255) {
+        if (ec != std::errc() || end != value.data() + value.size() || value.empty() ||
+            mode > 255) {
           *error = "--destination-mode takes a number from 0 to 255, not \"" + value + "\"";
           return std::nullopt;
         }

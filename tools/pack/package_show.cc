@@ -13,7 +13,7 @@
 namespace tavro::pack {
 namespace {
 
-constexpr size_t kShownTexts = 3;  // texts per block, besides "{undefined}"
+constexpr size_t kShownTexts = 3;    // texts per block, besides "{undefined}"
 constexpr size_t kShownLength = 40;  // bytes per text
 
 std::string WithThousands(uint64_t n) {
@@ -71,8 +71,8 @@ std::vector<std::string_view> SplitBody(std::string_view body) {
 // first few texts with their ids.
 void ShowBlock(std::ostream& out, int number, uint32_t length, std::string_view body) {
   std::vector<std::string_view> strings = SplitBody(body);
-  out << "  block " << (number < 10 ? " " : "") << number << ": length "
-      << WithThousands(length) << ", " << strings.size() << " strings";
+  out << "  block " << (number < 10 ? " " : "") << number << ": length " << WithThousands(length)
+      << ", " << strings.size() << " strings";
   const bool has_prefix = strings[0].size() >= layout::kBodyPrefixLength;
   if (has_prefix) out << ", prefix " << Quoted(strings[0].substr(0, layout::kBodyPrefixLength));
   size_t shown = 0;
@@ -125,7 +125,8 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s) {
   bool reserved_zero =
       std::all_of(bytes.begin() + layout::kReserved1, bytes.begin() + layout::kAutoExtract,
                   [](uint8_t b) { return b == 0; }) &&
-      std::all_of(bytes.begin() + layout::kReserved2, bytes.end(), [](uint8_t b) { return b == 0; });
+      std::all_of(bytes.begin() + layout::kReserved2, bytes.end(),
+                  [](uint8_t b) { return b == 0; });
   out << "  Reserved bytes:      " << (reserved_zero ? "all zero" : "NOT all zero") << "\n";
 }
 
@@ -160,8 +161,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   out << "Plug-in image: " << WithThousands(*image) << " to "
       << WithThousands(uint64_t(*image) + layout::kPluginImageSize - 1) << " ("
       << WithThousands(layout::kPluginImageSize) << " bytes)\n";
-  out << "Marker offset: " << WithThousands(uint64_t(*image) + layout::kPluginMarkerOffset)
-      << "\n";
+  out << "Marker offset: " << WithThousands(uint64_t(*image) + layout::kPluginMarkerOffset) << "\n";
 
   uint64_t at = uint64_t(*image) + layout::kPluginImageSize;
   if (at > size) {
@@ -180,13 +180,13 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     }
     uint32_t length = ReadLE32(reinterpret_cast<const uint8_t*>(file.data() + at + 5));
     if (length < layout::kBlockHeaderSize || at + length > size) {
-      problem = "block " + std::to_string(count + 1) + " has a bad length of " +
-                WithThousands(length);
+      problem =
+          "block " + std::to_string(count + 1) + " has a bad length of " + WithThousands(length);
       break;
     }
     ++count;
     std::string_view body = std::string_view(file).substr(at + layout::kBlockHeaderSize,
-                                                           length - layout::kBlockHeaderSize);
+                                                          length - layout::kBlockHeaderSize);
     std::ostringstream line;
     ShowBlock(line, count, length, body);
     blocks += line.str();
@@ -204,8 +204,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   TSfxSettings settings;
   uint64_t record_bytes = std::min<uint64_t>(layout::kSettingsSize, size - at);
   std::memcpy(settings.Bytes().data(), file.data() + at, record_bytes);
-  out << "Settings record at " << WithThousands(at) << " (" << layout::kSettingsSize
-      << " bytes)\n";
+  out << "Settings record at " << WithThousands(at) << " (" << layout::kSettingsSize << " bytes)\n";
   if (record_bytes < layout::kSettingsSize) {
     out << "  only " << record_bytes << " bytes left for the record\n";
   }

@@ -9,8 +9,8 @@ bool SetTextField(TSfxSettings& settings, layout::ShortStringField field, const 
                   const std::string& utf8, const TargetEncoding& target, std::string* error) {
   auto encoded = target.EncodeSettingsText(utf8);
   if (!encoded) {
-    *error = std::string(option) + ": \"" + utf8 + "\" cannot be encoded in " +
-             target.CodePageName("");
+    *error =
+        std::string(option) + ": \"" + utf8 + "\" cannot be encoded in " + target.CodePageName("");
     return false;
   }
   if (encoded->size() > field.capacity) {
@@ -32,8 +32,7 @@ std::optional<TSfxSettings> BuildSettings(const PackOptions& options,
   if (!SetTextField(settings, layout::kArchiveName, "--archive", archive_name, target, error) ||
       !SetTextField(settings, layout::kDestinationFolder, "--destination", options.destination,
                     target, error) ||
-      !SetTextField(settings, layout::kProductName, "--product", options.product, target,
-                    error) ||
+      !SetTextField(settings, layout::kProductName, "--product", options.product, target, error) ||
       !SetTextField(settings, layout::kRunCommand, "--run", options.run, target, error)) {
     return std::nullopt;
   }

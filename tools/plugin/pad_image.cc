@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
                 std::to_string(layout::kPluginMarkerOffset) + " bytes before the marker");
   }
   if (!tavro::FindAllMarkers(library.data(), library.size()).empty()) {
-    return Fail(library_path + " already holds the marker text; it would be found in the "
+    return Fail(library_path +
+                " already holds the marker text; it would be found in the "
                 "wrong place");
   }
 

@@ -71,8 +71,8 @@ __attribute__((destructor)) void UnloadSystemPlugin() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) HRESULT CreateObject(const GUID* clsid,
-                                                                      const GUID* iid,
-                                                                      void** out) {
+                                                                       const GUID* iid,
+                                                                       void** out) {
   if (!SystemPluginLoaded()) {
     if (out != nullptr) *out = nullptr;
     return kClassNotAvailable;
@@ -81,7 +81,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT CreateObject(const GUI
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT GetHandlerProperty(PROPID prop_id,
-                                                                            PROPVARIANT* value) {
+                                                                             PROPVARIANT* value) {
   if (!SystemPluginLoaded() || get_handler_property == nullptr) return kFail;
   return get_handler_property(prop_id, value);
 }
