@@ -1,5 +1,6 @@
 #include "startup/work_folder.h"
 
+#include "engine/plugin_file_name.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "startup/random.h"
@@ -7,9 +8,6 @@
 
 namespace tavro {
 namespace {
-
-// The name the engine loads the plug-in under from DLLDir.
-constexpr char16_t kPluginCopyName[] = u"7Z.DLL";
 
 // Enough draws to find a free one of the 999 numbers even when most are
 // taken; the loop ends at once on any failure other than a taken name.
@@ -43,7 +41,7 @@ void CreateWorkFolder() {
 
 std::u16string PluginCopyPath() {
   if (WorkDir.empty()) return {};
-  return WorkDir + kPluginCopyName;
+  return WorkDir + kPluginFileName;
 }
 
 void RemoveWorkFolder() {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -71,12 +72,52 @@ TEST(MessageBox, DisplayThatCannotBeOpenedCountsAsNone) {
   EXPECT_NE(ok.err.find("Tavro\ntext\n"), std::string::npos);
 }
 
+// A display of the test's own, so that windows of other tests running at
+// the same time cannot take the keyboard focus.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 3);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32];
+    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (n > 0) name_ = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n')));
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+std::string g_display;
+
 // Under a display: the dialog appears with the caption as its title, and
 // each key gives its answer.
 TEST(MessageBox, DialogAnswersByKey) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
-  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool missing";
+  if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+    GTEST_SKIP() << "xdotool or Xvfb missing";
+  PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty());
+  g_display = display.name();
   struct Case {
     MessageButtons buttons;
     const char* key;
@@ -90,13 +131,16 @@ TEST(MessageBox, DialogAnswersByKey) {
   };
   int round = 0;
   for (const Case& c : cases) {
-    const std::string caption = "Tavro test box " + std::to_string(getpid()) + "-" + std::to_string(++round);
+    const std::string caption = "Tavro test box " + std::to_string(++round);
     // The key is sent from a helper once the dialog has been mapped.
-    const std::string command = "(xdotool search --sync --onlyvisible --name '" + caption +
-                                "' windowfocus --sync key --clearmodifiers " + c.key +
+    const std::string command = "(DISPLAY=" + g_display + " xdotool search --sync --onlyvisible --name '" +
+                                caption + "' windowfocus --sync key --clearmodifiers " + c.key +
                                 " >/dev/null 2>&1) &";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ChildResult result = ShowInChild(caption, "Question?", c.buttons, nullptr);
+    ChildResult result = ShowInChild(caption, "Question?", c.buttons, [] {
+      setenv("DISPLAY", g_display.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+    });
     EXPECT_EQ(result.answer, int(c.answer)) << c.key;
   }
 }
