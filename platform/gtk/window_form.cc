@@ -399,6 +399,14 @@ void Form::SetDefaultButton(Button* button) {
 
 void Form::Show() {
   if (closed_) return;
+  // A fixed border: the window can be moved, minimised and closed, but
+  // neither resized nor maximised.
+  gtk_widget_realize(W(window_));
+  if (GdkWindow* gdk_window = gtk_widget_get_window(W(window_))) {
+    gdk_window_set_functions(gdk_window, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(gdk_window,
+                               GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
+  }
   gtk_widget_show(W(window_));
   gtk_window_present(GTK_WINDOW(window_));
 }
