@@ -72,6 +72,7 @@ inline constexpr GUID IID_ICryptoGetTextPassword = PluginInterfaceId(0x05, 0x10)
 inline constexpr GUID IID_IArchiveOpenCallback = PluginInterfaceId(0x06, 0x10);
 inline constexpr GUID IID_IArchiveExtractCallback = PluginInterfaceId(0x06, 0x20);
 inline constexpr GUID IID_IInArchive = PluginInterfaceId(0x06, 0x60);
+inline constexpr GUID IID_ISetProperties = PluginInterfaceId(0x06, 0x03);
 
 // Property ids.
 inline constexpr PROPID kpidPath = 3;
@@ -230,6 +231,15 @@ struct IInArchive : IUnknown {
 
  protected:
   ~IInArchive() = default;
+};
+
+// Options of the format handler, such as its number of decoding threads.
+struct ISetProperties : IUnknown {
+  virtual HRESULT TAVRO_COM_CALL SetProperties(const wchar_t* const* names, const PROPVARIANT* values,
+                                               uint32_t numProps) = 0;
+
+ protected:
+  ~ISetProperties() = default;
 };
 
 // The library export that makes the format handler.

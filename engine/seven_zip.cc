@@ -25,6 +25,21 @@ TOutFileStream* NewOutStream() {
   return stream;
 }
 
+// The handler decodes on worker threads unless told otherwise, and then
+// calls the extract callback from them; the callbacks and their events
+// belong on the thread that runs the engine.
+TAVRO_CALLS_PLUGIN void DecodeOnCallingThread(IInArchive* archive) {
+  void* face = nullptr;
+  if (archive->QueryInterface(IID_ISetProperties, &face) != S_OK || face == nullptr) return;
+  auto* properties = static_cast<ISetProperties*>(face);
+  const wchar_t* const names[] = {L"mt"};
+  PROPVARIANT values[1] = {};
+  values[0].vt = VT_UI4;
+  values[0].ulVal = 1;
+  properties->SetProperties(names, values, 1);
+  properties->Release();
+}
+
 std::u16string LowerAscii(std::u16string text) {
   for (char16_t& c : text)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
@@ -70,6 +85,7 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     InArchive = nullptr;
     return false;
   }
+  DecodeOnCallingThread(InArchive);
 
   // Nothing to open is a failed open, not an empty archive.
   if (!env->FileExists(Filename)) return false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/plugin_interfaces.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace tavro::testing {
@@ -243,7 +244,8 @@ TEST_F(EngineTest, CancelInProgressStopsTheRun) {
     cancel = true;
   };
   const int32_t result = Run();
-  EXPECT_NE(result, 0);
+  // The input stream's refusal comes back from the plug-in as the result.
+  EXPECT_EQ(result, E_ABORT);
   EXPECT_TRUE(engine_.CancelFlag);
   EXPECT_EQ(engine_.LastResult, result);
   EXPECT_EQ(U8(engine_.LastErrorText),

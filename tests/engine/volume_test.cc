@@ -70,7 +70,8 @@ TEST_F(VolumeSetTest, MissingMiddleVolumeIsReportedAndStopsTheRun) {
   const fs::path destination = root_ / "out";
   Prepare(first_, destination);
   const int32_t result = Run();
-  EXPECT_NE(result, 0);
+  // The input stream's refusal comes back from the plug-in as the result.
+  EXPECT_EQ(result, E_ABORT);
   EXPECT_TRUE(engine_.CancelFlag);
   const std::vector<Event> missing = BeginEvents(11);
   ASSERT_EQ(missing.size(), 1u);
