@@ -147,7 +147,8 @@ class Env {
   // sticky). A symbolic link at path is not followed.
   virtual bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) = 0;
   // Creates one folder level with the usual permissions; false when it
-  // exists already, its parent is missing, or the platform refuses.
+  // exists already, its parent is missing, the path is relative, or the
+  // platform refuses.
   virtual bool MakeFolder(const std::u16string& path) = 0;
 
   // ---- Libraries -----------------------------------------------------------

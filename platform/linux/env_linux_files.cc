@@ -126,7 +126,8 @@ bool LinuxEnv::ApplyFileAttributes(const std::u16string& path, uint32_t attribut
 }
 
 bool LinuxEnv::MakeFolder(const std::u16string& path) {
-  return !path.empty() && ::mkdir(Native(path).c_str(), 0777) == 0;
+  // Relative paths are refused as the opens refuse them.
+  return !path.empty() && path[0] == u'/' && ::mkdir(Native(path).c_str(), 0777) == 0;
 }
 
 }  // namespace tavro

@@ -144,11 +144,20 @@ TEST_F(ExistingDestinationTest, MissingDestinationFolderIsCreatedWithParents) {
   EXPECT_EQ(U8(engine_.ExtractBaseDir), deep.string() + "/");
 }
 
-TEST_F(ExistingDestinationTest, EmptyBaseDirFailsEveryFile) {
+TEST_F(ExistingDestinationTest, EmptyOrRelativeBaseDirFailsEveryFile) {
   Prepare(archive_, fs::path());
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(engine_.ErrorCount, 2);
   EXPECT_TRUE(engine_.ExtractBaseDir.empty());
+
+  // Nothing is made relative to whatever the current folder is.
+  const fs::path previous = fs::current_path();
+  fs::current_path(work_);
+  Prepare(archive_, "relative/out");
+  EXPECT_EQ(Run(), 0);
+  fs::current_path(previous);
+  EXPECT_EQ(engine_.ErrorCount, 2);
+  EXPECT_FALSE(fs::exists(work_ / "relative"));
 }
 
 // ---- Folder names dropped ----------------------------------------------------
