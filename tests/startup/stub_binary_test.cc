@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "startup/command_line.h"
+#include "startup/package_reader.h"
 #include "startup/plugin_search.h"
 #include "tests/startup/package_fixture.h"
 
@@ -163,6 +165,108 @@ TEST_F(StubBinaryTest, UnpackedStubEndsSilently) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "");
   ExpectNoWorkFolderLeft();
+}
+
+// The same runs on packages written by the real packer, with the real texts.
+class PackedByPackerTest : public StubBinaryTest {
+ protected:
+  void SetUp() override {
+    StubBinaryTest::SetUp();
+    if (IsSkipped()) return;
+    if (!std::filesystem::exists(kPacker)) GTEST_SKIP() << "no packer at " << kPacker;
+  }
+
+  std::string PackWithPacker(const std::string& product, bool keep_archive = false) {
+    const std::string packed = app_ / "Real Setup";
+    ScratchFolder contents;
+    testing::WriteFile(contents / "readme.txt", "hello");
+    Outcome outcome = RunProgram({kPacker, "--stub", kStub, "--from", contents.path(), "--archive",
+                                  "Real.7z", "--product", product, "--destination", app_ / "out",
+                                  "-o", packed},
+                                 {"PATH=/usr/bin:/bin", "HOME=" + app_.path()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // The archive is taken away again: these runs are about its absence.
+    if (!keep_archive) std::filesystem::remove(app_ / "Real.7z");
+    return packed;
+  }
+
+  // Text `id` of a language source, as its line stands (these hold no escapes).
+  static std::string SourceText(const std::string& file, int id) {
+    std::istringstream lines(testing::ReadFile(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/" + file));
+    const std::string head = std::to_string(id) + " = ";
+    for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, head.size(), head) == 0) return line.substr(head.size());
+    ADD_FAILURE() << "no id " << id << " in " << file;
+    return {};
+  }
+
+  static std::string WithProduct(std::string text, const std::string& product) {
+    for (size_t at; (at = text.find("%Tavro Product%")) != std::string::npos;) text.replace(at, 15, product);
+    return text;
+  }
+
+  const std::string kPacker = std::string(TAVRO_BINARY_DIR) + "/bin/tavro-pack";
+};
+
+TEST_F(PackedByPackerTest, MissingArchiveInTheUsersLanguage) {
+  const std::string packed = PackWithPacker("Real Product");
+  const std::pair<std::string, std::string> cases[] = {
+      {"de_DE.UTF-8", "03-german.txt"}, {"ja_JP.UTF-8", "06-japanese.txt"},
+      {"he_IL.UTF-8", "21-hebrew.txt"}, {"C", "01-english.txt"},
+  };
+  for (const auto& [lang, file] : cases) {
+    Outcome outcome = RunStub(packed, {}, lang);
+    EXPECT_EQ(outcome.status, 1) << lang;
+    EXPECT_EQ(outcome.err, "Tavro\n" + WithProduct(SourceText(file, 38), "Real Product") + "\n") << lang;
+    ExpectNoWorkFolderLeft();
+  }
+}
+
+TEST_F(PackedByPackerTest, UsageAndSettingsError) {
+  const std::string packed = PackWithPacker("");
+  Outcome usage = RunStub(packed, {"-?"}, "de_DE.UTF-8");
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.err, "Tavro\n" + UsageMessage("Real Setup") + "\n");
+  ExpectNoWorkFolderLeft();
+
+  // Break the record's magic where the reader finds it.
+  std::string bytes = testing::ReadFile(packed);
+  MemoryPackageSource source(bytes);
+  PackageContents contents;
+  ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
+  EXPECT_EQ(contents.block_bodies.size(), 32u);
+  EXPECT_EQ(contents.settings.ProductName(), "");
+  bytes[contents.settings_offset + 1] = 'Q';
+  testing::WriteFile(packed, bytes, true);
+  testing::WriteFile(app_ / "Real.7z", "archive");
+  Outcome broken = RunStub(packed, {}, "de_DE.UTF-8");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err, "Tavro\n" + SourceText("01-english.txt", 43) + "\n");
+  ExpectNoWorkFolderLeft();
+}
+
+TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  // Without a display no window can run, so nothing is extracted.
+  Outcome headless = RunStub(packed, {"/s"}, "C");
+  EXPECT_EQ(headless.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(app_ / "out/readme.txt"));
+  ExpectNoWorkFolderLeft();
+
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display for the silent run";
+  Outcome silent = RunProgram({packed, "/s"}, {"PATH=/usr/bin:/bin", "HOME=" + app_.path(),
+                                               "TMPDIR=" + temp_.path(), "LANG=C",
+                                               std::string("DISPLAY=") + display});
+  EXPECT_EQ(silent.status, 0) << silent.err;
+  EXPECT_EQ(testing::ReadFile(app_ / "out/readme.txt"), "hello");
+  ExpectNoWorkFolderLeft();
+}
+
+TEST_F(PackedByPackerTest, EmptyProductNameReadsTavro) {
+  Outcome outcome = RunStub(PackWithPacker(""), {}, "C");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Tavro\n" + WithProduct(SourceText("01-english.txt", 38), "Tavro") + "\n");
 }
 
 }  // namespace
