@@ -93,10 +93,10 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   SpanSize = 0;
   const size_t dot = Filename.rfind(u'.');
   if (dot != std::u16string::npos && LowerAscii(Filename.substr(dot)) == u".001") {
-    // Every volume but the last has the size of the first.
+    // Every volume but the last has the size of the first, 4 GiB and more included.
     TInFile first;
     uint64_t size = 0;
-    if (first.Open(Filename) && first.Seek(0, 2, size)) SpanSize = static_cast<uint32_t>(size);
+    if (first.Open(Filename) && first.Seek(0, 2, size)) SpanSize = static_cast<int64_t>(size);
   }
 
   InStream->SpanSize = SpanSize;
@@ -112,8 +112,6 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     IsOpen_ = InArchive->GetArchiveProperty(kpidSolid, &solid) == S_OK;
     OldSolid_ = Solid = IsOpen_ && solid.vt == VT_BOOL && solid.boolVal != 0;
     PropVariantClear(&solid);
-  } else {
-    OldSolid_ = Solid = false;
   }
   if (!IsOpen_) InStream->File.Close();
   return IsOpen_;

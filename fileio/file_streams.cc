@@ -46,8 +46,8 @@ bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u1
   SetPosition = 0;
   SetSize = 0;
   if (mode != 0) return false;
-  const bool opened = File.Open(path);
-  if (!opened || SpanSize <= 0) return opened;
+  Opened = File.Open(path);
+  if (!Opened || SpanSize <= 0) return Opened;
 
   // The set ends with the highest-numbered volume that exists. A gap before
   // it is a missing volume, reported when a read reaches it.
@@ -99,6 +99,7 @@ HRESULT TInFileStream::Read(void* data, uint32_t size, uint32_t* processedSize) 
 // A read that reaches the end of a volume goes on in the next one, so the
 // plug-in sees the set as the one archive it was split from.
 HRESULT TInFileStream::ReadVolumes(uint8_t* data, uint32_t size, uint32_t* processedSize) {
+  if (!Opened) return E_FAIL;  // the first volume could not be opened
   const auto span = static_cast<uint64_t>(SpanSize);
   uint32_t total = 0;
   while (total < size && SetPosition < SetSize) {

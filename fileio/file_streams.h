@@ -51,6 +51,7 @@ class TInFileStream final : public IInStream {
   bool SelectVolume(uint8_t n);
 
   ULONG RefCount = 0;
+  bool Opened = false;
   // Volume sets only: the position across the whole set, and the set's size.
   uint64_t SetPosition = 0;
   uint64_t SetSize = 0;

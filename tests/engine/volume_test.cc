@@ -245,11 +245,16 @@ TEST_F(InStreamTest, SingleFileStreamIsThePlainFile) {
   EXPECT_EQ(std::string(bytes, got), whole_.substr(whole_.size() - 3));
   EXPECT_EQ(single->Release(), 0u);
 
-  auto* missing = new TInFileStream();
-  missing->AddRef();
-  EXPECT_FALSE(missing->Open(U16(work_ / "none.7z"), 0, u""));
-  EXPECT_EQ(missing->Read(bytes, 8, &got), E_FAIL);
-  EXPECT_EQ(missing->Release(), 0u);
+  // A stream whose file could not be opened fails every read, set or not.
+  for (const int64_t span : {0, 1000}) {
+    auto* missing = new TInFileStream();
+    missing->AddRef();
+    missing->SpanSize = span;
+    EXPECT_FALSE(missing->Open(U16(work_ / "none.7z.001"), 0, u""));
+    EXPECT_EQ(missing->Seek(0, 0, &position), span == 0 ? E_FAIL : S_OK);
+    EXPECT_EQ(missing->Read(bytes, 8, &got), E_FAIL);
+    EXPECT_EQ(missing->Release(), 0u);
+  }
 }
 
 TEST_F(InStreamTest, OffersNoInterfaceThroughQueries) {
