@@ -103,6 +103,7 @@ class Env {
                                        MessageIcon icon, MessageButtons buttons) = 0;
 
   // ---- Start-up files (UTF-16 paths) ----------------------------------------
+  // Every path must be a full one; a relative or empty path fails.
   // Creates one folder readable, writable and searchable by its owner only.
   // Never reuses an existing folder: kAlreadyExists when the name is taken by
   // anything, kFailed for every other failure.

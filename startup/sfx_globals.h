@@ -15,7 +15,9 @@ using TLangRow = std::array<std::string, layout::kMaxStringIds>;  // ids 1..100 
 using TLangTable = std::array<TLangRow, layout::kMaxLanguages>;   // languages 1..32 at [0..31]
 
 extern std::u16string TempPath;     // the user's temp folder, with trailing delimiter
-extern std::u16string WorkDir;      // the per-run work folder, with trailing delimiter
+extern std::u16string WorkDir;      // the per-run work folder, with trailing delimiter;
+                                    // empty when none could be made (then there is no
+                                    // plug-in copy: delete nothing under an empty WorkDir)
 extern std::u16string ArchivePath;  // full path of the archive (or its first volume)
 extern TSfxSettings SfxSettings;
 extern TLangTable LangStrings;

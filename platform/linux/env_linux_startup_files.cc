@@ -15,6 +15,10 @@ namespace {
 
 std::string Native(const std::u16string& path) { return linux_text::Utf16ToUtf8(path); }
 
+// Only full paths: a relative one would depend on the current folder, and an
+// empty WorkDir would turn "WorkDir + name" into a file there.
+bool IsFull(const std::u16string& path) { return !path.empty() && path[0] == u'/'; }
+
 class PosixReadOnlyFile : public ReadOnlyFile {
  public:
   explicit PosixReadOnlyFile(int fd) : fd_(fd) {}
@@ -70,20 +74,20 @@ class PosixNewFile : public NewFile {
 }  // namespace
 
 CreateFolderResult LinuxEnv::CreatePrivateFolder(const std::u16string& path) {
-  if (path.empty()) return CreateFolderResult::kFailed;
+  if (!IsFull(path)) return CreateFolderResult::kFailed;
   if (::mkdir(Native(path).c_str(), 0700) == 0) return CreateFolderResult::kCreated;
   return errno == EEXIST ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
 }
 
 std::unique_ptr<NewFile> LinuxEnv::CreateNewFile(const std::u16string& path) {
-  if (path.empty()) return nullptr;
+  if (!IsFull(path)) return nullptr;
   int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixNewFile>(fd);
 }
 
 std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {
-  if (path.empty()) return nullptr;
+  if (!IsFull(path)) return nullptr;
   int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -95,21 +99,21 @@ std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& p
 }
 
 bool LinuxEnv::DeleteFile(const std::u16string& path) {
-  return !path.empty() && ::unlink(Native(path).c_str()) == 0;
+  return IsFull(path) && ::unlink(Native(path).c_str()) == 0;
 }
 
 bool LinuxEnv::RemoveFolder(const std::u16string& path) {
-  return !path.empty() && ::rmdir(Native(path).c_str()) == 0;
+  return IsFull(path) && ::rmdir(Native(path).c_str()) == 0;
 }
 
 bool LinuxEnv::FileExists(const std::u16string& path) {
   struct stat st;
-  return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return IsFull(path) && ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool LinuxEnv::FolderExists(const std::u16string& path) {
   struct stat st;
-  return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return IsFull(path) && ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace tavro

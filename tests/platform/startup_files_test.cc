@@ -130,6 +130,26 @@ TEST_F(StartupFilesTest, DeleteAndRemove) {
   EXPECT_FALSE(env_.DeleteFile(U16(dir_.path())));
 }
 
+TEST_F(StartupFilesTest, RelativePathsAreRefused) {
+  const auto before = fs::current_path();
+  fs::current_path(dir_.path());
+  std::ofstream("7Z.DLL") << "user's own file";
+  fs::create_directory("folder");
+  // What "WorkDir + name" gives while WorkDir is empty.
+  EXPECT_FALSE(env_.DeleteFile(u"7Z.DLL"));
+  EXPECT_FALSE(env_.RemoveFolder(u"folder"));
+  EXPECT_FALSE(env_.FileExists(u"7Z.DLL"));
+  EXPECT_FALSE(env_.FolderExists(u"folder"));
+  EXPECT_EQ(env_.OpenReadOnlyFile(u"7Z.DLL"), nullptr);
+  EXPECT_EQ(env_.CreateNewFile(u"new"), nullptr);
+  EXPECT_EQ(env_.CreatePrivateFolder(u"new-folder"), CreateFolderResult::kFailed);
+  fs::current_path(before);
+  EXPECT_EQ(Slurp(dir_ / "7Z.DLL"), "user's own file");
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_FALSE(fs::exists(dir_ / "new"));
+  EXPECT_FALSE(fs::exists(dir_ / "new-folder"));
+}
+
 // Root ignores permissions; an ordinary user must not be able to read or
 // enter the work folder that another user's stub made.
 TEST_F(StartupFilesTest, OtherUsersCannotEnterThePrivateFolder) {
