@@ -74,7 +74,8 @@ std::string WithoutSeconds(std::string format) {
     if (format[end] == 'E' || format[end] == 'O') ++end;
     if (end < format.size() && format[end] == 'S') {
       size_t start = i;
-      if (start > 0 && format[start - 1] != '%' && format[start - 1] != ' ') --start;
+      // Only a plain separator goes with it; never a byte of a longer character.
+      if (start > 0 && (format[start - 1] == ':' || format[start - 1] == '.' || format[start - 1] == ',')) --start;
       format.erase(start, end + 1 - start);
       break;
     }
