@@ -75,6 +75,18 @@ class StubBinaryTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(kStub)) GTEST_SKIP() << "no stub at " << kStub;
     stub_bytes_ = testing::ReadFile(kStub);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!StubCanBePacked() && std::string(info->name()) != "OwnBytesNeverHoldThePluginMarker")
+      GTEST_SKIP() << "a sanitizer build's stub is too large to carry a package";
+  }
+
+  // A sanitizer build's stub is far too large to carry a package.
+  static bool StubCanBePacked() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
   }
 
   // The stub padded as the packer pads it, then the package.
@@ -113,7 +125,9 @@ TEST_F(StubBinaryTest, OwnBytesNeverHoldThePluginMarker) {
   const uint32_t last_window =
       layout::kSearchStart + (layout::kSearchLastWindowStart - layout::kSearchStart) / step * step;
   const uint32_t last_marker = last_window + layout::kSearchWindowSize - layout::kPluginMarkerLength;
-  EXPECT_LE(stub_bytes_.size(), size_t(last_marker - layout::kPluginMarkerOffset));
+  if (StubCanBePacked()) {
+    EXPECT_LE(stub_bytes_.size(), size_t(last_marker - layout::kPluginMarkerOffset));
+  }
 }
 
 TEST_F(StubBinaryTest, UsageMessage) {
