@@ -162,6 +162,17 @@ TEST_F(StartupSequenceTest, MissingArchiveInTheUsersLanguage) {
   }
 }
 
+TEST_F(StartupSequenceTest, LanguageWithoutABlockShowsEmptyTexts) {
+  env_.language_id = "0c01";  // Arabic: block 16
+  TestPackage package = TestPackage::Standard();
+  package.blocks.resize(10);
+  WritePackage(package);
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_EQ(LangIndex, 16);
+  EXPECT_TRUE(RightToLeft);
+  EXPECT_EQ(OnlyMessage().text, "");
+}
+
 TEST_F(StartupSequenceTest, ArchivePathThatIsAFolderCountsAsMissing) {
   WritePackage(TestPackage::Standard());
   std::filesystem::create_directory(app_ / "Test.7z");
