@@ -71,15 +71,15 @@ void ApplyDestinationMode() {
 int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>& run_window) {
   Env* env = Env::Default();
 
-  // 1. Temp folder, generator, work folder.
+  // The work folder under the temp folder; its number comes from the
+  // generator, seeded here once for the whole process.
   TempPath = env->TempPath();
   SeedRandomFromClock();
   CreateWorkFolder();
 
-  // 2.
   LangIndex = 1;
 
-  // 3 to 7: the package. Both files stay open until the language is chosen.
+  // The package. Both files stay open until the language is chosen.
   const std::u16string executable_path = env->ExecutablePath();
   std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
   std::unique_ptr<NewFile> plugin_copy;
@@ -116,36 +116,32 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   }
   SfxSettings = package.settings;
 
-  // 8.
+  // The archive lies beside the executable.
   ArchivePath = path::FolderPart(executable_path) + AnsiToUtf16(SfxSettings.ArchiveName());
 
-  // 9.
   RightToLeft = false;
   JapaneseWordOrder = false;
   ChooseLanguage(QueryLocaleInfo(kLocaleILanguage));
   executable.reset();
   plugin_copy.reset();
 
-  // 10.
   if (SfxSettings.ProductName().empty()) SfxSettings.SetText(layout::kProductName, kDefaultProductName);
 
-  // 11.
+  // Macros are expanded before the switches, so a folder given with /d is
+  // taken as it stands.
   ApplyDestinationMode();
 
-  // 12.
   if (ApplySwitches(arguments, SfxSettings) == SwitchesResult::kShowUsage) {
     const std::string program = env->Utf16ToAnsi(path::NamePart(executable_path));
     ShowStartupMessage(UsageMessage(program), MessageIcon::kInformation);
     return EndWith(kExitSuccess);
   }
 
-  // 13.
+  // Before the archive check, so that its message names the product.
   SubstituteProductName(SfxSettings.ProductName());
 
-  // 14.
   if (!env->FileExists(ArchivePath)) return FailWith(LangString(kArchiveErrorId));
 
-  // 15, 16.
   const int result = run_window ? run_window() : kExitSuccess;
   return EndWith(result);
 }
