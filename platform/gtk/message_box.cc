@@ -25,6 +25,17 @@ bool DisplayAvailable() {
   return available;
 }
 
+// Icon names of the freedesktop icon theme; empty for no icon.
+const char* IconName(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kInformation: return "dialog-information";
+    case MessageIcon::kError: return "dialog-error";
+    case MessageIcon::kQuestion: return "dialog-question";
+    case MessageIcon::kNone: break;
+  }
+  return "";
+}
+
 GtkMessageType MessageType(MessageIcon icon) {
   switch (icon) {
     case MessageIcon::kInformation: return GTK_MESSAGE_INFO;
@@ -55,6 +66,15 @@ MessageAnswer LinuxEnv::ShowMessageBox(const std::u16string& caption, const std:
                                              question ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
                                              text8.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), caption8.c_str());
+  // GTK 3 message dialogs show no icon of their own any more; the icon tells
+  // an error from a notice at a glance, so it is put back.
+  if (*IconName(icon) != '\0') {
+    GtkWidget* image = gtk_image_new_from_icon_name(IconName(icon), GTK_ICON_SIZE_DIALOG);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), image);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_show(image);
+  }
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   if (question) {
