@@ -209,6 +209,9 @@ class Form {
   void SetOnMessage(std::function<void(Message&)> handler) { on_message_ = std::move(handler); }
   // Posting is safe from any thread.
   void PostMessage(Message message);
+  // True when a message of this number waits for this form: a handler whose
+  // effect the next such message overwrites anyway may leave the work to it.
+  bool MessageWaiting(uint32_t number) const;
 
   // Shows the form centred on the screen.
   void Show();

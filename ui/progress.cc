@@ -64,6 +64,10 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
 void TForm1::DisplayMessage(window::Message& Msg) {
   // The payload is this message's; it goes when the message does.
   if (!ExtractGoOn || !Msg.lparam) return;
+  // Messages are handled in a row without painting in between: when another
+  // one waits, this text would never be seen, and measuring it is the
+  // dearest part of a small file's extraction.
+  if (Form.MessageWaiting(kDisplayMessageId)) return;
   Env* env = Env::Default();
   const std::u16string path(Msg.lparam.get());
   const std::u16string text = env->AnsiToUtf16(LangString(46)) + u" " + path;

@@ -28,7 +28,13 @@ const char kFormCss[] =
     "#tavro-form button.image-button { padding: 0 2px; }\n"
     "#tavro-form checkbutton, #tavro-form radiobutton { min-height: 0; padding: 0; }\n"
     "#tavro-form progressbar trough, #tavro-form progressbar progress { min-height: 17px; }\n"
-    "#tavro-form frame > label { margin: 0 2px; }\n";
+    "#tavro-form frame > label { margin: 0 2px; }\n"
+    // The theme draws the tick and the dot from SVG files; a bitmap icon and
+    // a gradient keep the SVG renderer (and its memory) out of the process.
+    "#tavro-form check:checked { -gtk-icon-source: -gtk-icontheme('object-select-symbolic'); }\n"
+    "#tavro-form radio:checked { -gtk-icon-source: none;"
+    " background-image: radial-gradient(circle closest-side, white 45%, transparent 55%),"
+    " linear-gradient(#3584e4, #3584e4); }\n";
 
 void ApplyCss() {
   static bool applied = false;
@@ -125,7 +131,17 @@ void Button::SetCaption(const std::u16string& text) {
 std::u16string Button::Caption() const { return text_; }
 
 void Button::SetIcon(const char* icon_name) {
-  gtk_button_set_image(GTK_BUTTON(native_), gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_MENU));
+  // The theme's bitmap where it has one: drawing an SVG would load an SVG
+  // renderer for one small picture.
+  GtkWidget* image = nullptr;
+  if (GdkPixbuf* pixbuf = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), icon_name, 16,
+                                                   GTK_ICON_LOOKUP_NO_SVG, nullptr)) {
+    image = gtk_image_new_from_pixbuf(pixbuf);
+    g_object_unref(pixbuf);
+  } else {
+    image = gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_MENU);
+  }
+  gtk_button_set_image(GTK_BUTTON(native_), image);
   gtk_button_set_always_show_image(GTK_BUTTON(native_), TRUE);
 }
 
@@ -256,7 +272,14 @@ Form::Form(int client_width, int client_height)
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_NORMAL);
-  gtk_window_set_icon_name(GTK_WINDOW(window_), "package-x-generic");
+  // Bitmaps only, as for the folder picture.
+  GList* icons = nullptr;
+  for (int size : {16, 32, 48})
+    if (GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), "package-x-generic", size,
+                                                   GTK_ICON_LOOKUP_NO_SVG, nullptr))
+      icons = g_list_append(icons, icon);
+  gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+  g_list_free_full(icons, g_object_unref);
   fixed_ = gtk_layout_new(nullptr, nullptr);
   gtk_widget_set_size_request(W(fixed_), client_width, client_height);
   gtk_layout_set_size(GTK_LAYOUT(fixed_), guint(client_width), guint(client_height));

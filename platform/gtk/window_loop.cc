@@ -35,7 +35,12 @@ bool QueueEmpty() {
 }  // namespace
 
 bool Initialize() {
-  static bool ok = gtk_init_check(nullptr, nullptr);
+  static bool ok = [] {
+    // The window draws nothing with OpenGL. Without this GDK probes GL at
+    // start, which on a software renderer maps a whole compiler (some 50 MiB).
+    g_setenv("GDK_GL", "disable", FALSE);
+    return gtk_init_check(nullptr, nullptr);
+  }();
   return ok;
 }
 
@@ -53,6 +58,13 @@ void Form::PostMessage(Message message) {
     g_queue.push_back(Posted{this, std::move(message)});
   }
   internal::WakeUp();
+}
+
+bool Form::MessageWaiting(uint32_t number) const {
+  std::lock_guard<std::mutex> lock(g_queue_mutex);
+  for (const Posted& posted : g_queue)
+    if (posted.form == this && posted.message.number == number) return true;
+  return false;
 }
 
 namespace internal {
