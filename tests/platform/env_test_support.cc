@@ -19,17 +19,6 @@ ScopedEnv::~ScopedEnv() {
   else unsetenv(name_);
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = "/tmp/tavro-platform-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::u16string U16(const std::string& utf8) { return linux_text::Utf8ToUtf16(utf8); }
 std::string U8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/process.h"  // TempFolder
+
 namespace tavro::testing {
 
 // Sets or clears an environment variable for the life of the object.
@@ -16,18 +18,6 @@ class ScopedEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
-};
-
-// A fresh folder under /tmp, removed with its contents.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 std::u16string U16(const std::string& utf8);

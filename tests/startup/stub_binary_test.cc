@@ -1,10 +1,5 @@
 // The built stub, packed by the test and run without a display: its
 // messages then go to standard error, and its exit status tells the outcome.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +9,7 @@
 #include "startup/package_reader.h"
 #include "startup/plugin_search.h"
 #include "tests/startup/package_fixture.h"
+#include "tests/support/process.h"
 
 namespace tavro {
 namespace {
@@ -30,44 +26,8 @@ struct Outcome {
 
 // Runs `argv` with exactly the environment `environment`.
 Outcome RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-  Outcome outcome;
-  int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return outcome;
-  std::vector<char*> args, envs;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : environment) envs.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envs.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    execve(args[0], args.data(), envs.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&outcome.out, &outcome.err};
-  for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-      char buffer[4096];
-      ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[k]->append(buffer, size_t(n));
-      } else {
-        close(fds[k].fd);
-        fds[k].fd = -1;
-        --open;
-      }
-    }
-  }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  return outcome;
+  testing::ProcessResult result = testing::RunProcess(argv, nullptr, environment);
+  return {result.exited ? result.exit_code : 128 + result.signal, result.out, result.err};
 }
 
 class StubBinaryTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "tests/tools/process_support.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,7 +43,8 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::function<int()>& in_child) {
+                         const std::function<int()>& in_child,
+                         const std::optional<std::vector<std::string>>& environment) {
   ProcessResult result;
   int out_pipe[2];
   int err_pipe[2];
@@ -59,7 +60,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    if (environment) {
+      std::vector<char*> envs;
+      for (const std::string& e : *environment) envs.push_back(const_cast<char*>(e.c_str()));
+      envs.push_back(nullptr);
+      execve(args[0], args.data(), envs.data());
+    } else {
+      execv(args[0], args.data());
+    }
     _exit(127);
   }
   close(out_pipe[1]);
@@ -104,7 +112,7 @@ bool FileExists(const std::string& path) {
 }
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavro-tools-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

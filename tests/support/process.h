@@ -1,8 +1,9 @@
 // Runs a program of the build as a child process and collects what it said.
-#ifndef TAVRO_TESTS_TOOLS_PROCESS_SUPPORT_H_
-#define TAVRO_TESTS_TOOLS_PROCESS_SUPPORT_H_
+#ifndef TAVRO_TESTS_SUPPORT_PROCESS_H_
+#define TAVRO_TESTS_SUPPORT_PROCESS_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ struct ProcessResult {
 
 // Runs argv[0] with argv. `in_child`, when given, runs in the child before
 // exec; a non-zero return makes the child exit with that value instead.
+// `environment`, when given, is the child's whole environment; otherwise it
+// inherits ours.
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::function<int()>& in_child = nullptr);
+                         const std::function<int()>& in_child = nullptr,
+                         const std::optional<std::vector<std::string>>& environment = std::nullopt);
 
 // Exit code a child uses when it cannot set up a private mount namespace.
 inline constexpr int kNoNamespaceExit = 77;
@@ -48,4 +52,4 @@ class TempFolder {
 
 }  // namespace tavro::testing
 
-#endif  // TAVRO_TESTS_TOOLS_PROCESS_SUPPORT_H_
+#endif  // TAVRO_TESTS_SUPPORT_PROCESS_H_

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "tests/tools/process_support.h"
+#include "tests/support/process.h"
 #include "tools/languages/language_texts.h"
 
 namespace tavro {

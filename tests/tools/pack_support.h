@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "startup/package_layout.h"
-#include "tests/tools/process_support.h"
+#include "tests/support/process.h"
 
 namespace tavro::testing {
 

@@ -12,7 +12,7 @@
 
 #include "startup/package_layout.h"
 #include "startup/plugin_search.h"
-#include "tests/tools/process_support.h"
+#include "tests/support/process.h"
 
 namespace tavro {
 namespace {
