@@ -23,6 +23,9 @@ uint32_t MemoryPackageSource::Read(uint8_t* out, uint32_t length) {
 
 namespace {
 
+// The problem texts below name these numbers.
+static_assert(layout::kMaxLanguages == 32 && layout::kMaxStringIds == 100);
+
 // Reads exactly `length` bytes at `offset`; false on a short read.
 bool ReadAt(PackageSource& source, uint64_t offset, uint8_t* out, uint32_t length) {
   return source.Seek(offset) && source.Read(out, length) == length;
@@ -41,34 +44,41 @@ PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
   if (!image_start) return PackageStatus::kImageNotFound;
   contents->image_start = *image_start;
 
+  const auto malformed = [contents](const char* problem) {
+    contents->problem = problem;
+    return PackageStatus::kMalformed;
+  };
+
   std::string image(layout::kPluginImageSize, '\0');
   if (!ReadAt(source, *image_start, reinterpret_cast<uint8_t*>(image.data()), layout::kPluginImageSize))
-    return PackageStatus::kMalformed;
+    return malformed("the file ends inside the plug-in image");
   contents->image = std::move(image);
 
   uint64_t position = uint64_t(*image_start) + layout::kPluginImageSize;
   for (;;) {
     uint8_t header[layout::kBlockHeaderSize] = {};
     const uint32_t magic_length = uint32_t(layout::kBlockMagic.size());
-    if (!source.Seek(position)) return PackageStatus::kMalformed;
+    if (!source.Seek(position)) return malformed("the file cannot be read there");
     const uint32_t got = source.Read(header, magic_length);
     if (got < magic_length) {
       // Fewer than five bytes left: the blocks end, and the record is cut short.
-      return PackageStatus::kMalformed;
+      contents->settings_offset = position;
+      return malformed("the file ends inside the settings record");
     }
     if (std::memcmp(header, layout::kBlockMagic.data(), magic_length) != 0) break;
-    if (contents->block_bodies.size() == size_t(layout::kMaxLanguages)) return PackageStatus::kMalformed;
-    if (source.Read(header + magic_length, 4) != 4) return PackageStatus::kMalformed;
+    if (contents->block_bodies.size() == size_t(layout::kMaxLanguages))
+      return malformed("more blocks than the 32 languages a stub reads");
+    if (source.Read(header + magic_length, 4) != 4) return malformed("the file ends inside its header");
     const uint32_t block_length = ReadLE32(header + magic_length);
-    if (block_length < layout::kBlockHeaderSize) return PackageStatus::kMalformed;
+    if (block_length < layout::kBlockHeaderSize) return malformed("its length is shorter than its header");
     const uint32_t body_length = block_length - layout::kBlockHeaderSize;
-    if (body_length > layout::kMaxBodyLength) return PackageStatus::kMalformed;
+    if (body_length > layout::kMaxBodyLength) return malformed("its body is longer than a stub's buffer");
     std::string body(body_length, '\0');
     if (source.Read(reinterpret_cast<uint8_t*>(body.data()), body_length) != body_length)
-      return PackageStatus::kMalformed;
+      return malformed("the file ends inside its body");
     // N NUL bytes make N + 1 strings; a row holds 100.
     if (std::count(body.begin(), body.end(), '\0') >= layout::kMaxStringIds)
-      return PackageStatus::kMalformed;
+      return malformed("its body holds more than the 100 strings a stub reads");
     contents->block_offsets.push_back(position);
     contents->block_bodies.push_back(std::move(body));
     position += block_length;
@@ -76,7 +86,7 @@ PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
 
   contents->settings_offset = position;
   if (!ReadAt(source, position, contents->settings.Bytes().data(), layout::kSettingsSize))
-    return PackageStatus::kMalformed;
+    return malformed("the file ends inside the settings record");
   return contents->settings.HasValidMagic() ? PackageStatus::kOk : PackageStatus::kBadMagic;
 }
 

@@ -56,10 +56,16 @@ struct PackageContents {
   std::vector<std::string> block_bodies;  // each body, without its header
   uint64_t settings_offset = 0;           // file offset of the settings record
   TSfxSettings settings;
+  // For kMalformed, what broke, for tools that report it: about the block
+  // after the last one read ("its ..."), or about the plug-in image or the
+  // record, which then name themselves.
+  const char* problem = "";
 };
 
 // Reads the whole package. `contents` holds what was read up to the point
 // where a failure was found (for kBadMagic: everything, the record included).
+// settings_offset is set once the walk has reached the record, even when the
+// record then turns out to be cut short.
 PackageStatus ReadPackage(PackageSource& source, PackageContents* contents);
 
 // Text for a status, for tools that report it.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "startup/package_reader.h"
 #include "tests/tools/pack_support.h"
 
 namespace tavro {
@@ -75,6 +76,67 @@ TEST_F(Show, ReportsADamagedRecordAndTrailingBytes) {
   EXPECT_THAT(run.out, HasSubstr("  Magic:               \"QSZ\" (INVALID)\n"));
   EXPECT_THAT(run.out, HasSubstr("Bytes after the record: 13\n"));
 }
+
+// Damage done to the packed file, knowing where its blocks stand.
+struct BrokenCase {
+  const char* name;
+  void (*damage)(std::string& package, const PackageContents& layout);
+  int block;  // the block reported, from 1; 0: the record
+  const char* says;
+};
+
+const BrokenCase kBrokenCases[] = {
+    {"block_length_below_header",
+     [](std::string& p, const PackageContents& c) {
+       p.replace(c.block_offsets[4] + 5, 4, std::string("\x08\0\0\0", 4));
+     },
+     5,
+     "its length is shorter than its header\n"},
+    {"cut_in_header",
+     [](std::string& p, const PackageContents& c) { p.resize(c.block_offsets.back() + 7); }, -1,
+     "the file ends inside its header\n"},
+    {"cut_in_body",
+     [](std::string& p, const PackageContents& c) { p.resize(c.block_offsets.back() + 100); }, -1,
+     "the file ends inside its body\n"},
+    {"one_block_too_many",
+     [](std::string& p, const PackageContents& c) {
+       const size_t first = c.block_offsets[0];
+       const size_t length = c.block_offsets.size() > 1 ? c.block_offsets[1] - first
+                                                        : c.settings_offset - first;
+       p.insert(c.settings_offset, p.substr(first, length));
+     },
+     layout::kMaxLanguages + 1, "more blocks than the 32 languages a stub reads\n"},
+    {"cut_in_record", [](std::string& p, const PackageContents&) { p.pop_back(); }, 0,
+     "  only 831 bytes left for the record\n"},
+};
+
+class ShowBroken : public Show, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(ShowBroken, SaysWhatIsWrongAndFails) {
+  const BrokenCase& c = GetParam();
+  std::string package = testing::ReadFileBytes(folder_.Path("out"));
+  PackageContents layout;
+  MemoryPackageSource source(package);
+  ASSERT_EQ(ReadPackage(source, &layout), PackageStatus::kOk);
+  const int blocks = int(layout.block_offsets.size());
+  if (c.block > blocks + 1) GTEST_SKIP() << "not all 32 languages are written yet";
+  c.damage(package, layout);
+  testing::WriteFileBytes(folder_.Path("broken"), package);
+
+  ProcessResult run = ShowFile(folder_.Path("broken"));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.out, HasSubstr(c.says));
+  if (c.block != 0) {
+    const int block = c.block > 0 ? c.block : blocks;  // -1: the last one
+    EXPECT_THAT(run.out, HasSubstr("Language blocks: " + std::to_string(block - 1) + "\n"));
+    EXPECT_THAT(run.out, HasSubstr("  block " + std::to_string(block) + " at "));
+    EXPECT_THAT(run.out, Not(HasSubstr("Settings record")));
+  }
+  EXPECT_THAT(run.out, Not(HasSubstr("Magic:")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, ShowBroken, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Show, SaysWhenThereIsNoImage) {
   testing::WriteFileBytes(folder_.Path("plain"), std::string(900000, 'z'));

@@ -1,14 +1,13 @@
 #include "tools/pack/package_show.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "startup/package_layout.h"
-#include "startup/plugin_search.h"
+#include "startup/package_reader.h"
 
 namespace tavro::pack {
 namespace {
@@ -17,9 +16,13 @@ constexpr size_t kShownTexts = 3;    // texts per block, besides "{undefined}"
 constexpr size_t kShownLength = 40;  // bytes per text
 
 std::string WithThousands(uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
 }
 
 // A text as a quoted C-like literal: control bytes escaped, the rest (UTF-8
@@ -138,79 +141,60 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     err << "tavro-pack: cannot read " << path << "\n";
     return 1;
   }
-  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  std::string file((std::istreambuf_iterator<char>(in)), {});
   if (file.size() > UINT32_MAX) {
     err << "tavro-pack: " << path << " is larger than 4 GiB\n";
     return 1;
   }
-  const uint32_t size = uint32_t(file.size());
+  const uint64_t size = file.size();
   out << "Package " << path << " (" << WithThousands(size) << " bytes)\n";
 
-  auto image = FindPluginImage(size, [&](uint32_t at, uint8_t* dest, uint32_t length) {
-    uint32_t n = at >= size ? 0 : std::min(length, size - at);
-    std::memcpy(dest, file.data() + at, n);
-    return n;
-  });
-  if (!image) {
+  // The stub's own reader, so that what is shown is what a stub would see.
+  MemoryPackageSource source(std::move(file));
+  PackageContents package;
+  const PackageStatus status = ReadPackage(source, &package);
+  if (status == PackageStatus::kImageNotFound) {
     out << "Plug-in image: not found (no marker between offsets "
         << WithThousands(layout::kSearchStart) << " and "
         << WithThousands(layout::kSearchLastMarkerStart) << ")\n";
     return 1;
   }
-  out << "Stub length:   " << WithThousands(*image) << "\n";
-  out << "Plug-in image: " << WithThousands(*image) << " to "
-      << WithThousands(uint64_t(*image) + layout::kPluginImageSize - 1) << " ("
+  const uint32_t image = package.image_start;
+  out << "Stub length:   " << WithThousands(image) << "\n";
+  out << "Plug-in image: " << WithThousands(image) << " to "
+      << WithThousands(uint64_t(image) + layout::kPluginImageSize - 1) << " ("
       << WithThousands(layout::kPluginImageSize) << " bytes)\n";
-  out << "Marker offset: " << WithThousands(uint64_t(*image) + layout::kPluginMarkerOffset) << "\n";
-
-  uint64_t at = uint64_t(*image) + layout::kPluginImageSize;
-  if (at > size) {
+  out << "Marker offset: " << WithThousands(uint64_t(image) + layout::kPluginMarkerOffset) << "\n";
+  if (package.image.empty()) {
     out << "The file ends inside the plug-in image.\n";
     return 1;
   }
-  int count = 0;
-  std::string blocks;
-  std::string problem;
-  // The walk of the stub's reader: blocks while the magic is there.
-  while (at + layout::kBlockMagic.size() <= size &&
-         std::string_view(file).substr(at, layout::kBlockMagic.size()) == layout::kBlockMagic) {
-    if (at + layout::kBlockHeaderSize > size) {
-      problem = "a block header runs past the end of the file";
-      break;
-    }
-    uint32_t length = ReadLE32(reinterpret_cast<const uint8_t*>(file.data() + at + 5));
-    if (length < layout::kBlockHeaderSize || at + length > size) {
-      problem =
-          "block " + std::to_string(count + 1) + " has a bad length of " + WithThousands(length);
-      break;
-    }
-    ++count;
-    std::string_view body = std::string_view(file).substr(at + layout::kBlockHeaderSize,
-                                                          length - layout::kBlockHeaderSize);
-    std::ostringstream line;
-    ShowBlock(line, count, length, body);
-    blocks += line.str();
-    at += length;
+
+  const size_t count = package.block_bodies.size();
+  out << "Language blocks: " << count << "\n";
+  for (size_t k = 0; k < count; ++k) {
+    const std::string& body = package.block_bodies[k];
+    ShowBlock(out, int(k + 1), uint32_t(layout::kBlockHeaderSize + body.size()), body);
   }
-  out << "Language blocks: " << count << "\n" << blocks;
-  if (!problem.empty()) {
-    out << "  " << problem << "\n";
+  if (package.settings_offset == 0) {
+    // The walk stopped at a block: the one after the last shown.
+    const uint64_t at = count == 0 ? uint64_t(image) + layout::kPluginImageSize
+                                   : package.block_offsets.back() + layout::kBlockHeaderSize +
+                                         package.block_bodies.back().size();
+    out << "  block " << count + 1 << " at " << WithThousands(at) << ": " << package.problem
+        << "\n";
     return 1;
   }
-  if (count > layout::kMaxLanguages) {
-    out << "  more blocks than the " << layout::kMaxLanguages << " languages a stub reads\n";
-  }
 
-  TSfxSettings settings;
-  uint64_t record_bytes = std::min<uint64_t>(layout::kSettingsSize, size - at);
-  std::memcpy(settings.Bytes().data(), file.data() + at, record_bytes);
+  const uint64_t at = package.settings_offset;
   out << "Settings record at " << WithThousands(at) << " (" << layout::kSettingsSize << " bytes)\n";
-  if (record_bytes < layout::kSettingsSize) {
-    out << "  only " << record_bytes << " bytes left for the record\n";
+  if (status == PackageStatus::kMalformed) {
+    out << "  only " << size - at << " bytes left for the record\n";
+    return 1;
   }
-  ShowSettings(out, settings);
-  out << "Bytes after the record: " << WithThousands(size - at - record_bytes) << "\n";
-  return settings.HasValidMagic() && record_bytes == layout::kSettingsSize ? 0 : 1;
+  ShowSettings(out, package.settings);
+  out << "Bytes after the record: " << WithThousands(size - at - layout::kSettingsSize) << "\n";
+  return status == PackageStatus::kOk ? 0 : 1;
 }
 
 }  // namespace tavro::pack

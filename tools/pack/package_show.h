@@ -9,8 +9,8 @@ namespace tavro::pack {
 
 // Prints the stub length, the image start and the marker offset, every
 // block (number, length, string count, its first texts) and every settings
-// field decoded. Returns 0 for a package whose image and record are sound,
-// 1 otherwise (the problem is printed too).
+// field decoded. Returns 0 for a package the stub would read as it is, 1
+// otherwise (what is wrong is printed too, after what could be read).
 int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace tavro::pack
