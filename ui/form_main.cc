@@ -119,6 +119,7 @@ void TForm1::FormCreate() {
   RadioGroup1->SetCaption(Text(25));
   RadioGroup1->SetItems({Text(26), Text(27), Text(28)});
 
+  // On X11 the desktop shows the window's title as the application's.
   Form.SetCaption(Ansi(product));
   Edit1->SetText(Ansi(SfxSettings.DestinationFolder()));
 
@@ -130,7 +131,6 @@ void TForm1::FormCreate() {
   }
   if (SfxSettings.HideOverwriteChoice() == 1) RadioGroup1->SetVisible(false);
 
-  // The window's title is what the desktop shows as the application's.
   Form.SetDefaultButton(Button2);
   Button2->SetFocus();
 }

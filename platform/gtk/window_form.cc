@@ -344,8 +344,9 @@ Label* Form::AddLabel(Rect place, LabelStyle style) {
     gtk_widget_set_halign(w, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
     gtk_widget_show(w);
-    Put(box, Rect{0, place.top, 0, 0});
-    gtk_layout_move(GTK_LAYOUT(fixed_), box, 0, place.top);
+    gtk_widget_set_direction(box, GTK_TEXT_DIR_RTL);
+    gtk_layout_put(GTK_LAYOUT(fixed_), box, 0, place.top);
+    gtk_widget_show(box);
   } else {
     Put(w, place);
   }

@@ -38,8 +38,13 @@ bool Initialize() {
   static bool ok = [] {
     // The window draws nothing with OpenGL. Without this GDK probes GL at
     // start, which on a software renderer maps a whole compiler (some 50 MiB).
-    g_setenv("GDK_GL", "disable", FALSE);
-    return gtk_init_check(nullptr, nullptr);
+    // GDK reads the setting once, at start; the programs the stub starts
+    // later must not inherit it.
+    const bool ours = g_getenv("GDK_GL") == nullptr;
+    if (ours) g_setenv("GDK_GL", "disable", TRUE);
+    const bool ok = gtk_init_check(nullptr, nullptr);
+    if (ours) g_unsetenv("GDK_GL");
+    return ok;
   }();
   return ok;
 }
