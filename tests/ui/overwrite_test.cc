@@ -60,8 +60,13 @@ TEST_F(OverwriteTest, ConfirmAnsweredNoThenYesReplacesOnlyTheSecond) {
   bool progress_view_meanwhile = false;
   auto form = Create();
   env_.while_shown = [&] {
+    // The window is still on the progress view and hears nothing meanwhile:
+    // the status line has not yet seen the file being asked about.
     progress_view_meanwhile = form->ProgressBar1->Visible() && !form->Button2->Visible() &&
-                              form->Form.DefaultButton() == form->Button3 && ExtractGoOn;
+                              form->Form.DefaultButton() == form->Button3 && ExtractGoOn &&
+                              form->Label3->Caption() == u"Preparing files" &&
+                              form->Label4->Caption() == Text(35) &&
+                              form->Label1->Caption().find(u"a.txt") == std::u16string::npos;
   };
   Show(*form);
   form->Button2Click();
@@ -99,6 +104,19 @@ TEST_F(OverwriteTest, ConfirmAnsweredCancelEndsTheRunQuietly) {
   EXPECT_TRUE(form->Form.Closed());
   EXPECT_EQ(form->ExitStatus(), kExitCancelled);
   EXPECT_FALSE(fs::exists(work_));
+}
+
+TEST_F(OverwriteTest, AFolderAtTheOutputPathIsNoExistingFile) {
+  UseArchive({{"a.txt", "new a"}});
+  fs::create_directories(dest_ / "a.txt");
+  SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteConfirm);
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  // No question; the engine cannot write the file and says so.
+  EXPECT_EQ(MessageIds(), std::vector<int>{33});
+  EXPECT_TRUE(fs::is_directory(dest_ / "a.txt"));
+  EXPECT_EQ(form->ExitStatus(), kExitFailure);
 }
 
 TEST_F(OverwriteTest, NoSelectedModeAsksAsConfirmDoes) {

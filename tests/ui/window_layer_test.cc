@@ -1,0 +1,130 @@
+// The window layer on its own: posted messages, the thread's hand-over of
+// dialogs, program start, mnemonics.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/gtk/window_text.h"
+#include "platform/window.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+window::Message TextMessage(uint32_t number, const std::u16string& text) {
+  window::Message m;
+  m.number = number;
+  m.lparam = std::make_unique<char16_t[]>(text.size() + 1);
+  std::copy(text.begin(), text.end(), m.lparam.get());
+  m.lparam[text.size()] = 0;
+  return m;
+}
+
+class WindowLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!window::Initialize()) GTEST_SKIP() << "no display";
+  }
+};
+
+TEST_F(WindowLayerTest, PostedMessagesArriveInOrderOnlyInMessageProcessing) {
+  window::Form form(100, 50);
+  std::vector<std::u16string> got;
+  form.SetOnMessage([&](window::Message& m) { got.emplace_back(m.lparam.get()); });
+  form.PostMessage(TextMessage(0x800, u"one"));
+  std::thread([&] { form.PostMessage(TextMessage(0x800, u"two")); }).join();
+  EXPECT_TRUE(form.MessageWaiting(0x800));
+  EXPECT_FALSE(form.MessageWaiting(0x801));
+
+  // A nested GLib loop, as a modal dialog runs one, delivers nothing.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(50, +[](gpointer l) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(l));
+    return G_SOURCE_REMOVE;
+  }, loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  EXPECT_TRUE(got.empty());
+
+  window::ProcessMessages();
+  EXPECT_EQ(got, (std::vector<std::u16string>{u"one", u"two"}));
+  EXPECT_FALSE(form.MessageWaiting(0x800));
+}
+
+TEST_F(WindowLayerTest, MessagesForAFormThatIsGoneAreDropped) {
+  std::vector<std::u16string> got;
+  {
+    window::Form gone(100, 50);
+    gone.SetOnMessage([&](window::Message& m) { got.emplace_back(m.lparam.get()); });
+    gone.PostMessage(TextMessage(0x800, u"late"));
+  }
+  window::ProcessMessages();
+  EXPECT_TRUE(got.empty());
+}
+
+class AskingThread : public window::Thread {
+ public:
+  explicit AskingThread(std::thread::id* asked_on) : asked_on_(asked_on) { Start(); }
+  ~AskingThread() override { WaitFor(); }
+
+ protected:
+  int32_t Execute() override {
+    return 40 + CallOnUserInterfaceThread([this] {
+             *asked_on_ = std::this_thread::get_id();
+             return 2;
+           });
+  }
+
+ private:
+  std::thread::id* asked_on_;
+};
+
+TEST_F(WindowLayerTest, ThreadHandsItsDialogToTheWaitingThread) {
+  std::thread::id asked_on;
+  AskingThread thread(&asked_on);
+  usleep(100000);  // the question waits until WaitFor takes it
+  EXPECT_EQ(asked_on, std::thread::id());
+  EXPECT_EQ(thread.WaitFor(), 42);
+  EXPECT_EQ(asked_on, std::this_thread::get_id());
+}
+
+TEST_F(WindowLayerTest, StartProgramRunsDirectlyOrHandsToTheOpener) {
+  char pattern[] = "/tmp/tavro-layer-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::vector<std::u16string> opened;
+  window::SetOpenerForTesting([&](const std::u16string& p) { opened.push_back(p); });
+
+  // No shell reads the arguments: quotes, blanks and ";" arrive as they are.
+  WriteFile(dir / "tool", "#!/bin/sh\nprintf '%s|' \"$PWD\" \"$@\" \"${GDK_GL-unset}\" > out.txt\n");
+  fs::permissions(dir / "tool", fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_TRUE(window::StartProgram(U16((dir / "tool").string()), {u"a b", u"; touch x", u"\"q\""}, U16(dir.string())));
+  ASSERT_TRUE(WaitForFile(dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), dir.string() + "|a b|; touch x|\"q\"|unset|");
+  EXPECT_FALSE(fs::exists(dir / "x"));
+
+  WriteFile(dir / "readme.txt", "text");
+  EXPECT_TRUE(window::StartProgram(U16((dir / "readme.txt").string()), {u"ignored"}, U16(dir.string())));
+  EXPECT_EQ(opened, std::vector<std::u16string>{U16((dir / "readme.txt").string())});
+
+  EXPECT_FALSE(window::StartProgram(U16((dir / "missing").string()), {}, U16(dir.string())));
+  EXPECT_FALSE(window::StartProgram(U16(dir.string()), {}, U16(dir.string())));  // a folder
+  window::SetOpenerForTesting(nullptr);
+  fs::remove_all(dir);
+}
+
+TEST(WindowText, AmpersandMarksBecomeMnemonics) {
+  const struct {
+    const char16_t* caption;
+    const char* gtk;
+  } cases[] = {
+      {u"&Next >", "_Next >"}, {u"O&pen", "O_pen"}, {u"R&&D", "R&D"}, {u"snake_case", "snake__case"},
+      {u"end&", "end&"},       {u"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(window::internal::ToMnemonicUtf8(c.caption), c.gtk);
+}
+
+}  // namespace
+}  // namespace tavro::testing
