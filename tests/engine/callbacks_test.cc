@@ -128,7 +128,7 @@ TEST_F(EnginePartsTest, ItemStreamWritesThroughTheOutputStream) {
   EXPECT_EQ(position, 77u);  // it reports nothing
   EXPECT_EQ(item->Release(), 0u);
   out->File.Close();
-  EXPECT_EQ(ReadFile(work_ / "item.bin"), "abc");
+  EXPECT_EQ(ReadFileBytes(work_ / "item.bin"), "abc");
   // A write the file refuses fails the item's stream.
   item = new TSequentialOutStream();
   item->AddRef();

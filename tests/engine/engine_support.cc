@@ -1,8 +1,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/plugin_interfaces.h"
 #include "platform/linux/utf8.h"
@@ -27,15 +25,7 @@ std::string Quote(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  WriteFileBytes(path, bytes);
 }
 
 std::string NoiseBytes(size_t size, uint32_t seed) {
@@ -55,15 +45,13 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   if (!fs::exists(root)) return tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string relative = fs::relative(entry.path(), root).string();
-    tree[relative] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
+    tree[relative] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path());
   }
   return tree;
 }
 
 void EngineTest::SetUp() {
-  char pattern[] = "/tmp/tavro-engine-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  root_ = pattern;
+  root_ = folder_.path();
   pluginDir_ = root_ / "plugin";
   work_ = root_ / "work";
   fs::create_directories(pluginDir_);
@@ -104,9 +92,8 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
   engine_.ReleasePlugin();
-  std::error_code ignored;
+  // Read-only folders the test made must not stop the folder's removal.
   Shell("chmod -R u+rwX " + Quote(root_) + " 2>/dev/null");
-  fs::remove_all(root_, ignored);
 }
 
 fs::path EngineTest::Make7z(const fs::path& sourceFolder, const std::string& name, const std::string& options) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/seven_zip.h"
+#include "tests/support/process.h"
 
 namespace tavro::testing {
 
@@ -25,8 +26,8 @@ std::u16string U16(const fs::path& path);
 // Runs a shell command; returns its exit status.
 int Shell(const std::string& command);
 std::string Quote(const fs::path& path);
+// Writes bytes to a file, making the folders on the way.
 void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
 // Deterministic, poorly compressible bytes.
 std::string NoiseBytes(size_t size, uint32_t seed);
 
@@ -61,7 +62,8 @@ class EngineTest : public ::testing::Test {
   std::vector<Event> BeginEvents(int mode) const;
   std::vector<Event> ProgressEvents() const;
 
-  fs::path root_;        // everything of this test lives here
+  TempFolder folder_;    // removed with its contents after TearDown
+  fs::path root_;        // its path: everything of this test lives here
   fs::path pluginDir_;   // holds the plug-in copy
   fs::path work_;        // sources and archives
   TSevenZip engine_;

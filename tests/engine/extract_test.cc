@@ -91,8 +91,8 @@ TEST_F(ExistingDestinationTest, FileLeftInPlaceByOnBeginIsSkippedUntouched) {
   Prepare(archive_, destination_);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(engine_.ErrorCount, 0);
-  EXPECT_EQ(ReadFile(destination_ / "hello.txt"), "older bytes");
-  EXPECT_EQ(ReadFile(destination_ / "other.txt"), "other");
+  EXPECT_EQ(ReadFileBytes(destination_ / "hello.txt"), "older bytes");
+  EXPECT_EQ(ReadFileBytes(destination_ / "other.txt"), "other");
   bool announced = false;
   for (const Event& e : BeginEvents(0)) {
     if (e.destination != (destination_ / "hello.txt").string()) continue;
@@ -110,7 +110,7 @@ TEST_F(ExistingDestinationTest, FileDeletedByOnBeginIsWritten) {
   Prepare(archive_, destination_);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(engine_.ErrorCount, 0);
-  EXPECT_EQ(ReadFile(destination_ / "hello.txt"), "hello, world\n");
+  EXPECT_EQ(ReadFileBytes(destination_ / "hello.txt"), "hello, world\n");
 }
 
 TEST_F(ExistingDestinationTest, FolderAtAFilePathCountsAsFailed) {
@@ -119,7 +119,7 @@ TEST_F(ExistingDestinationTest, FolderAtAFilePathCountsAsFailed) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(engine_.ErrorCount, 1);
   EXPECT_TRUE(fs::is_directory(destination_ / "hello.txt"));
-  EXPECT_EQ(ReadFile(destination_ / "other.txt"), "other");
+  EXPECT_EQ(ReadFileBytes(destination_ / "other.txt"), "other");
   EXPECT_EQ(BeginEvents(0).size(), 2u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(ExistingDestinationTest, MissingDestinationFolderIsCreatedWithParents) {
   Prepare(archive_, deep);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(engine_.ErrorCount, 0);
-  EXPECT_EQ(ReadFile(deep / "hello.txt"), "hello, world\n");
+  EXPECT_EQ(ReadFileBytes(deep / "hello.txt"), "hello, world\n");
   // The property gains its delimiter.
   EXPECT_EQ(U8(engine_.ExtractBaseDir), deep.string() + "/");
 }
@@ -192,7 +192,7 @@ TEST_F(EngineTest, DamagedItemIsFinishedKeptAndCounted) {
   fs::last_write_time(source / "a.bin", fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
   // Stored, not solid: the items' bytes lie plainly behind the 32-byte start header.
   const fs::path archive = Make7z(source, "test.7z", "-mx0 -ms=off");
-  std::string bytes = ReadFile(archive);
+  std::string bytes = ReadFileBytes(archive);
   ASSERT_EQ(bytes.substr(32, 16), first.substr(0, 16));
   bytes[32 + 100] = static_cast<char>(bytes[32 + 100] ^ 0x55);
   WriteFile(archive, bytes);
@@ -203,8 +203,8 @@ TEST_F(EngineTest, DamagedItemIsFinishedKeptAndCounted) {
   EXPECT_EQ(engine_.ErrorCount, 1);
   std::string expected = first;
   expected[100] = static_cast<char>(expected[100] ^ 0x55);
-  EXPECT_EQ(ReadFile(destination / "a.bin"), expected);
-  EXPECT_EQ(ReadFile(destination / "b.bin"), ReadFile(source / "b.bin"));
+  EXPECT_EQ(ReadFileBytes(destination / "a.bin"), expected);
+  EXPECT_EQ(ReadFileBytes(destination / "b.bin"), ReadFileBytes(source / "b.bin"));
   int crcErrors = 0;
   for (const Event& e : events_)
     if (e.kind == Event::kEnd && e.result == 3) {
@@ -407,7 +407,7 @@ TEST_F(EngineTest, PluginIsFoundOnlyWhereDllDirSaysAndLoadsAgainAfterRelease) {
   engine_.CloseArchive();  // closing twice is harmless
   EXPECT_FALSE(engine_.IsOpen());
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadFile(root_ / "out" / "a.txt"), "a");
+  EXPECT_EQ(ReadFileBytes(root_ / "out" / "a.txt"), "a");
 }
 
 TEST_F(EngineTest, SolidFlagComesFromTheArchive) {

@@ -27,7 +27,7 @@ TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
     Prepare(box / "work" / "test.7z", box / "out");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(engine_.ErrorCount, 0);
-    EXPECT_EQ(ReadFile(box / "out" / "readonly.txt"), "keep me");
+    EXPECT_EQ(ReadFileBytes(box / "out" / "readonly.txt"), "keep me");
     TOutFile out;
     out.SetOpenExisting();
     EXPECT_FALSE(out.Open(U16(box / "out" / "readonly.txt")));
@@ -58,8 +58,8 @@ TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
                               " --clear-groups " + Quote(self) +
                               " --gtest_filter=OrdinaryUserTest.ReadOnlyItemsAndAnUnwritableDestination";
   std::string output;
-  EXPECT_EQ(Shell(command + " >" + Quote(root_ / "child.log") + " 2>&1"), 0) << ReadFile(root_ / "child.log");
-  EXPECT_NE(ReadFile(root_ / "child.log").find("[  PASSED  ] 1 test"), std::string::npos);
+  EXPECT_EQ(Shell(command + " >" + Quote(root_ / "child.log") + " 2>&1"), 0) << ReadFileBytes(root_ / "child.log");
+  EXPECT_NE(ReadFileBytes(root_ / "child.log").find("[  PASSED  ] 1 test"), std::string::npos);
 }
 
 }  // namespace

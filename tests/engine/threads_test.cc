@@ -61,7 +61,7 @@ TEST_F(EngineTest, EverythingRunsOnTheCallingThread) {
   Env::SetDefault(nullptr);
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadFile(root_ / "out" / "big.bin"), big);
+  EXPECT_EQ(ReadFileBytes(root_ / "out" / "big.bin"), big);
   EXPECT_GT(events, 4);
   EXPECT_EQ(eventsElsewhere, 0);
   EXPECT_GT(recorder.calls(), 4);

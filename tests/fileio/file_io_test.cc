@@ -6,11 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fileio/file_io.h"
 #include "platform/linux/utf8.h"
+#include "tests/support/process.h"
 
 namespace tavro {
 namespace {
@@ -19,27 +18,13 @@ namespace fs = std::filesystem;
 
 std::u16string U16(const fs::path& path) { return linux_text::Utf8ToUtf16(path.string()); }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 class FileIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tavro-fileio-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path dir_;
+  testing::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST(IsUncPathTest, Table) {
@@ -56,7 +41,7 @@ TEST(IsUncPathTest, Table) {
 
 TEST_F(FileIoTest, OutFileDispositions) {
   const fs::path path = dir_ / "f.txt";
-  Put(path, "existing");
+  WriteFileBytes(path, "existing");
   TOutFile file;
   EXPECT_EQ(file.CreationDisposition, kCreateNew);
   EXPECT_FALSE(file.Open(U16(path)));  // create-new on an existing file
@@ -67,7 +52,7 @@ TEST_F(FileIoTest, OutFileDispositions) {
   ASSERT_TRUE(file.Write("new", 3, written));
   EXPECT_EQ(written, 3u);
   file.Close();
-  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(ReadFileBytes(path), "new");
 
   file.SetOpenExisting();
   EXPECT_FALSE(file.Open(U16(dir_ / "missing.txt")));
@@ -75,12 +60,12 @@ TEST_F(FileIoTest, OutFileDispositions) {
   ASSERT_TRUE(file.Open(U16(path)));
   ASSERT_TRUE(file.Write("N", 1, written));
   file.Close();
-  EXPECT_EQ(Slurp(path), "New");  // opened, not replaced
+  EXPECT_EQ(ReadFileBytes(path), "New");  // opened, not replaced
 }
 
 TEST_F(FileIoTest, RefusedOpens) {
   fs::create_directories(dir_ / "folder");
-  Put(dir_ / "real.txt", "real");
+  WriteFileBytes(dir_ / "real.txt", "real");
   fs::create_symlink(dir_ / "real.txt", dir_ / "link.txt");
   TInFile in;
   TOutFile out;
@@ -93,13 +78,13 @@ TEST_F(FileIoTest, RefusedOpens) {
   EXPECT_FALSE(in.Open(U16(dir_ / "missing")));
   // A link where an output file goes is not followed.
   EXPECT_FALSE(out.Open(U16(dir_ / "link.txt")));
-  EXPECT_EQ(Slurp(dir_ / "real.txt"), "real");
+  EXPECT_EQ(ReadFileBytes(dir_ / "real.txt"), "real");
   // Reading through a link is fine.
   EXPECT_TRUE(in.Open(U16(dir_ / "link.txt")));
 }
 
 TEST_F(FileIoTest, OpenOnAnOpenObjectClosesTheOldFileEvenWhenTheNewOpenFails) {
-  Put(dir_ / "a.txt", "a");
+  WriteFileBytes(dir_ / "a.txt", "a");
   TInFile file;
   ASSERT_TRUE(file.Open(U16(dir_ / "a.txt")));
   const FileHandle old = file.Handle;
@@ -110,7 +95,7 @@ TEST_F(FileIoTest, OpenOnAnOpenObjectClosesTheOldFileEvenWhenTheNewOpenFails) {
 }
 
 TEST_F(FileIoTest, ReadReportsShortCountsAtTheEnd) {
-  Put(dir_ / "a.txt", "abcdef");
+  WriteFileBytes(dir_ / "a.txt", "abcdef");
   TInFile file;
   ASSERT_TRUE(file.Open(U16(dir_ / "a.txt")));
   char buffer[16];
@@ -165,7 +150,7 @@ TEST_F(FileIoTest, SetLengthGrowsAndShrinksAndLeavesThePositionThere) {
   ASSERT_TRUE(out.SeekFromStart(2, position));
   ASSERT_TRUE(out.SetEndOfFile());
   out.Close();
-  EXPECT_EQ(Slurp(path), "01");
+  EXPECT_EQ(ReadFileBytes(path), "01");
 }
 
 TEST_F(FileIoTest, ArchiveAttributesBecomePermissionBits) {
@@ -184,7 +169,7 @@ TEST_F(FileIoTest, ArchiveAttributesBecomePermissionBits) {
   Env* env = Env::Default();
   for (const Case& c : cases) {
     const fs::path path = dir_ / c.name;
-    Put(path, "x");
+    WriteFileBytes(path, "x");
     ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
     EXPECT_TRUE(env->ApplyFileAttributes(U16(path), c.attributes)) << c.name;
     struct stat st;
@@ -192,7 +177,7 @@ TEST_F(FileIoTest, ArchiveAttributesBecomePermissionBits) {
     EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
   }
   // A link is not followed.
-  Put(dir_ / "target", "t");
+  WriteFileBytes(dir_ / "target", "t");
   ASSERT_EQ(::chmod((dir_ / "target").c_str(), 0644), 0);
   fs::create_symlink(dir_ / "target", dir_ / "link");
   EXPECT_FALSE(env->ApplyFileAttributes(U16(dir_ / "link"), 0x21));
@@ -231,7 +216,7 @@ TEST_F(FileIoTest, ReadOnlyFileRefusesWritingToAnOrdinaryUser) {
   }
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the ordinary-user child";
   const fs::path path = dir_ / "ro.txt";
-  Put(path, "read only");
+  WriteFileBytes(path, "read only");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
@@ -240,7 +225,7 @@ TEST_F(FileIoTest, ReadOnlyFileRefusesWritingToAnOrdinaryUser) {
                               "' setpriv --reuid=65534 --regid=65534 --clear-groups '" + self +
                               "' --gtest_filter=FileIoTest.ReadOnlyFileRefusesWritingToAnOrdinaryUser >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_EQ(Slurp(path), "read only");
+  EXPECT_EQ(ReadFileBytes(path), "read only");
 }
 
 }  // namespace

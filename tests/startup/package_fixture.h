@@ -55,24 +55,6 @@ struct TestPackage {
   size_t RecordOffset() const;
 };
 
-// Writes bytes to a file (mode 0755 when `executable`).
-void WriteFile(const std::string& path, const std::string& bytes, bool executable = false);
-std::string ReadFile(const std::string& path);
-
-// A fresh folder under the system temp folder, removed with its contents.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // Names of the entries in the folder.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
-
 }  // namespace tavro::testing
 
 #endif  // TAVRO_TESTS_STARTUP_PACKAGE_FIXTURE_H_

@@ -14,14 +14,15 @@
 #include "startup/sfx_globals.h"
 #include "startup/work_folder.h"
 #include "tests/startup/package_fixture.h"
+#include "tests/support/process.h"
 
 namespace tavro {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchFolder;
+using testing::ReadFileBytes;
+using testing::TempFolder;
 using testing::TestPackage;
-using testing::WriteFile;
+using testing::WriteFileBytes;
 
 std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 std::string U8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
@@ -66,8 +67,8 @@ class StartupSequenceTest : public ::testing::Test {
   }
   void TearDown() override { Env::SetDefault(nullptr); }
 
-  void WritePackage(const TestPackage& package) { WriteFile(env_.executable, package.Bytes(), true); }
-  void WriteArchive() { WriteFile(app_ / "Test.7z", "7z archive"); }
+  void WritePackage(const TestPackage& package) { WriteFileBytes(env_.executable, package.Bytes(), true); }
+  void WriteArchive() { WriteFileBytes(app_ / "Test.7z", "7z archive"); }
 
   // Runs start-up; `window` stands for the window step.
   int Run(const std::vector<std::string>& arguments, std::function<int()> window = nullptr) {
@@ -84,7 +85,7 @@ class StartupSequenceTest : public ::testing::Test {
     return env_.messages.empty() ? none : env_.messages.front();
   }
 
-  ScratchFolder app_, temp_;
+  TempFolder app_, temp_;
   StartupEnv env_;
   bool window_ran_ = false;
 };
@@ -101,7 +102,7 @@ TEST_F(StartupSequenceTest, WindowStepSeesEverythingInPlace) {
     EXPECT_EQ(::lstat(U8(WorkDir).c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_EQ(ReadFile(U8(PluginCopyPath())), package.image);
+    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
     EXPECT_EQ(U8(PluginCopyPath()), U8(WorkDir) + "7Z.DLL");
     EXPECT_EQ(U8(TempPath), env_.temp);
     EXPECT_EQ(U8(ArchivePath), app_ / "Test.7z");
@@ -212,7 +213,7 @@ TEST_F(StartupSequenceTest, MalformedPackageShowsTheOpeningError) {
 }
 
 TEST_F(StartupSequenceTest, NoImageEndsSilentlyAndCleansUp) {
-  WriteFile(env_.executable, std::string(900000, 'S'), true);
+  WriteFileBytes(env_.executable, std::string(900000, 'S'), true);
   WriteArchive();
   EXPECT_EQ(Run({}), kExitFailure);
   EXPECT_TRUE(env_.messages.empty());
@@ -227,13 +228,13 @@ TEST_F(StartupSequenceTest, TakenWorkFolderNamesAreNeverUsed) {
   for (int n = 1; n <= 999; ++n) {
     if (n != 500) std::filesystem::create_directory(temp_ / ("_KVSFX" + std::to_string(n)));
   }
-  WriteFile(temp_ / "_KVSFX7/7Z.DLL", "planted");
+  WriteFileBytes(temp_ / "_KVSFX7/7Z.DLL", "planted");
   Run({}, [&] {
     EXPECT_EQ(U8(WorkDir), temp_ / "_KVSFX500/");
     return kExitSuccess;
   });
   EXPECT_TRUE(window_ran_);
-  EXPECT_EQ(ReadFile(temp_ / "_KVSFX7/7Z.DLL"), "planted");
+  EXPECT_EQ(ReadFileBytes(temp_ / "_KVSFX7/7Z.DLL"), "planted");
   EXPECT_FALSE(std::filesystem::exists(temp_ / "_KVSFX500"));
   EXPECT_EQ(temp_.Entries().size(), 998u);
 
@@ -246,7 +247,7 @@ TEST_F(StartupSequenceTest, TakenWorkFolderNamesAreNeverUsed) {
     return kExitSuccess;
   });
   EXPECT_TRUE(window_ran_);
-  EXPECT_EQ(ReadFile(temp_ / "_KVSFX7/7Z.DLL"), "planted");
+  EXPECT_EQ(ReadFileBytes(temp_ / "_KVSFX7/7Z.DLL"), "planted");
   EXPECT_TRUE(std::filesystem::is_empty(temp_ / "_KVSFX500"));
   EXPECT_EQ(temp_.Entries().size(), 999u);
 }
@@ -254,11 +255,11 @@ TEST_F(StartupSequenceTest, TakenWorkFolderNamesAreNeverUsed) {
 TEST_F(StartupSequenceTest, NameTakenByAFileOrALinkIsPassedOverToo) {
   WritePackage(TestPackage::Standard());
   WriteArchive();
-  ScratchFolder elsewhere;
+  TempFolder elsewhere;
   for (int n = 1; n <= 999; ++n) {
     const std::string name = temp_ / ("_KVSFX" + std::to_string(n));
     if (n == 321) continue;
-    if (n % 2) WriteFile(name, "x");
+    if (n % 2) WriteFileBytes(name, "x");
     else std::filesystem::create_directory_symlink(elsewhere.path(), name);
   }
   Run({}, [&] {

@@ -14,7 +14,7 @@
 namespace tavro {
 namespace {
 
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::TestPackage;
 
 const std::string kStub = std::string(TAVRO_BINARY_DIR) + "/bin/tavro-sfx";
@@ -34,7 +34,7 @@ class StubBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kStub)) GTEST_SKIP() << "no stub at " << kStub;
-    stub_bytes_ = testing::ReadFile(kStub);
+    stub_bytes_ = testing::ReadFileBytes(kStub);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!StubCanBePacked() && std::string(info->name()) != "OwnBytesNeverHoldThePluginMarker")
       GTEST_SKIP() << "a sanitizer build's stub is too large to carry a package";
@@ -54,7 +54,7 @@ class StubBinaryTest : public ::testing::Test {
     package.stub = stub_bytes_;
     if (package.stub.size() < layout::kStandardStubLength) package.stub.resize(layout::kStandardStubLength, '\0');
     const std::string packed = app_ / "Setup Pack";
-    testing::WriteFile(packed, package.Bytes(), /*executable=*/true);
+    testing::WriteFileBytes(packed, package.Bytes(), /*executable=*/true);
     return packed;
   }
 
@@ -72,7 +72,7 @@ class StubBinaryTest : public ::testing::Test {
   }
 
   std::string stub_bytes_;
-  ScratchFolder app_, temp_;
+  TempFolder app_, temp_;
 };
 
 TEST_F(StubBinaryTest, OwnBytesNeverHoldThePluginMarker) {
@@ -101,7 +101,7 @@ TEST_F(StubBinaryTest, UsageMessage) {
 TEST_F(StubBinaryTest, SettingsErrorShowsTheFirstBlocksText) {
   TestPackage package = TestPackage::Standard();
   package.record[2] = 's';
-  testing::WriteFile(app_ / "Test.7z", "archive");
+  testing::WriteFileBytes(app_ / "Test.7z", "archive");
   Outcome outcome = RunStub(Pack(package), {}, "de_DE.UTF-8");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string("Tavro\n") + testing::kEnglishSettingsError + "\n");
@@ -152,8 +152,8 @@ class PackedByPackerTest : public StubBinaryTest {
 
   std::string PackWithPacker(const std::string& product, bool keep_archive = false) {
     const std::string packed = app_ / "Real Setup";
-    ScratchFolder contents;
-    testing::WriteFile(contents / "readme.txt", "hello");
+    TempFolder contents;
+    testing::WriteFileBytes(contents / "readme.txt", "hello");
     Outcome outcome = RunProgram({kPacker, "--stub", kStub, "--from", contents.path(), "--archive",
                                   "Real.7z", "--product", product, "--destination", app_ / "out",
                                   "-o", packed},
@@ -166,7 +166,7 @@ class PackedByPackerTest : public StubBinaryTest {
 
   // Text `id` of a language source, as its line stands (these hold no escapes).
   static std::string SourceText(const std::string& file, int id) {
-    std::istringstream lines(testing::ReadFile(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/" + file));
+    std::istringstream lines(testing::ReadFileBytes(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/" + file));
     const std::string head = std::to_string(id) + " = ";
     for (std::string line; std::getline(lines, line);)
       if (line.compare(0, head.size(), head) == 0) return line.substr(head.size());
@@ -204,15 +204,15 @@ TEST_F(PackedByPackerTest, UsageAndSettingsError) {
   ExpectNoWorkFolderLeft();
 
   // Break the record's magic where the reader finds it.
-  std::string bytes = testing::ReadFile(packed);
+  std::string bytes = testing::ReadFileBytes(packed);
   MemoryPackageSource source(bytes);
   PackageContents contents;
   ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
   EXPECT_EQ(contents.block_bodies.size(), 32u);
   EXPECT_EQ(contents.settings.ProductName(), "");
   bytes[contents.settings_offset + 1] = 'Q';
-  testing::WriteFile(packed, bytes, true);
-  testing::WriteFile(app_ / "Real.7z", "archive");
+  testing::WriteFileBytes(packed, bytes, true);
+  testing::WriteFileBytes(app_ / "Real.7z", "archive");
   Outcome broken = RunStub(packed, {}, "de_DE.UTF-8");
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.err, "Tavro\n" + SourceText("01-english.txt", 43) + "\n");
@@ -233,7 +233,7 @@ TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
                                                "TMPDIR=" + temp_.path(), "LANG=C",
                                                std::string("DISPLAY=") + display});
   EXPECT_EQ(silent.status, 0) << silent.err;
-  EXPECT_EQ(testing::ReadFile(app_ / "out/readme.txt"), "hello");
+  EXPECT_EQ(testing::ReadFileBytes(app_ / "out/readme.txt"), "hello");
   ExpectNoWorkFolderLeft();
 }
 

@@ -32,8 +32,10 @@ inline constexpr int kNoNamespaceExit = 77;
 // `hidden` that exists is covered by an empty tmpfs.
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
 
+// The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Throws when the file cannot be written; mode 0755 when `executable`.
+void WriteFileBytes(const std::string& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::string& path);
 
 // A fresh folder under the temp folder, removed with its contents at scope end.
@@ -45,6 +47,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the folder, sorted.
+  std::vector<std::string> Entries() const;
 
  private:
   std::string path_;

@@ -30,14 +30,7 @@ ProcessResult PackFolder::Pack(std::vector<std::string> args, const std::string&
   return RunProcess(argv, [&cwd] { return chdir(cwd.c_str()) == 0 ? 0 : 126; });
 }
 
-std::vector<std::string> PackFolder::Listing() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> PackFolder::Listing() const { return folder_.Entries(); }
 
 TSfxSettings RecordOf(const std::string& package) {
   TSfxSettings settings;
