@@ -324,10 +324,10 @@ Label* Form::AddLabel(Rect place, LabelStyle style) {
   gtk_label_set_xalign(GTK_LABEL(w), 0);
   gtk_label_set_yalign(GTK_LABEL(w), 0);
   if (style.autosize) {
-    // Mirroring needs a width: a self-sizing label is mirrored around its
-    // left edge, and a right-to-left form right-aligns it from there.
-    place.width = 0;
+    place.width = 0;  // it takes the size of its text
   } else {
+    // Fixed size: text beyond it is cut off, with an ellipsis; a wrapping
+    // label keeps to the lines that fit (13 pixels each at 8 points).
     gtk_widget_set_size_request(w, place.width, place.height);
     gtk_label_set_ellipsize(GTK_LABEL(w), PANGO_ELLIPSIZE_END);
     if (style.word_wrap) {
