@@ -20,6 +20,15 @@ inline constexpr bool IsFolderEnd(char16_t c) { return c == u'/'; }
 inline constexpr bool kHasDrives = false;
 #endif
 
+// True for a path that does not depend on the current folder.
+inline bool IsAbsolute(const std::u16string& path) {
+#if defined(_WIN32)
+  return (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') || path.compare(0, 2, u"\\\\") == 0;
+#else
+  return !path.empty() && path[0] == u'/';
+#endif
+}
+
 // Text up to and including the last folder end; empty when there is none.
 inline std::u16string FolderPart(const std::u16string& path) {
   for (size_t i = path.size(); i > 0; --i)

@@ -78,6 +78,10 @@ void TForm1::Button2Click() {
     return;
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
+  // A relative folder ("/d out" from a script) means one below the current
+  // folder; the file layer takes only full paths.
+  if (!destination.empty() && !path::IsAbsolute(destination))
+    destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
   Edit1->SetText(destination);
   if (destination.empty() || (!env->FolderExists(destination) && !CreateFolderTree(destination))) {
     ShowMessage(41);

@@ -74,6 +74,20 @@ TEST_F(ExtractionRunTest, TrailingBlanksAreTrimmedAndMissingFoldersCreated) {
   EXPECT_EQ(ReadFile(deep / "a.txt"), "a");
 }
 
+TEST_F(ExtractionRunTest, ARelativeDestinationLiesBelowTheCurrentFolder) {
+  UseArchive({{"a.txt", "a"}});
+  const fs::path before = fs::current_path();
+  fs::current_path(root_);
+  auto form = Create();
+  Show(*form);
+  form->Edit1->SetText(u"rel/out");
+  form->Button2Click();
+  fs::current_path(before);
+  EXPECT_TRUE(env_.boxes.empty());
+  EXPECT_EQ(form->Edit1->Text(), U16((root_ / "rel" / "out").string()));
+  EXPECT_EQ(ReadFile(root_ / "rel" / "out" / "a.txt"), "a");
+}
+
 TEST_F(ExtractionRunTest, FullRunEndsOnTheFinishView) {
   UseArchive({{"a.txt", "alpha"}, {"sub/", ""}, {"sub/b.txt", "beta"}});
   auto form = Create();
