@@ -12,6 +12,7 @@ namespace tavro::window::internal {
 struct FormAccess {
   static gboolean HandleKey(Form* form, GdkEventKey* event);
   static void Mapped(Form* form);
+  static bool WantsActivation(Form* form);
   static void Activate(Form* form);
   static void Deliver(Form* form, Message& message);
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Posted {
   Message message;
 };
 
+std::thread::id g_ui_thread;  // the thread that initialised the toolkit
 std::mutex g_queue_mutex;
 std::deque<Posted> g_queue;    // guarded by g_queue_mutex
 std::vector<Form*> g_forms;    // user-interface thread only
@@ -42,6 +44,7 @@ bool Initialize() {
     // later must not inherit it.
     const bool ours = g_getenv("GDK_GL") == nullptr;
     if (ours) g_setenv("GDK_GL", "disable", TRUE);
+    g_ui_thread = std::this_thread::get_id();
     const bool ok = gtk_init_check(nullptr, nullptr);
     if (ours) g_unsetenv("GDK_GL");
     return ok;
@@ -62,7 +65,9 @@ void Form::PostMessage(Message message) {
     std::lock_guard<std::mutex> lock(g_queue_mutex);
     g_queue.push_back(Posted{this, std::move(message)});
   }
-  internal::WakeUp();
+  // The user-interface thread reaches its message processing by itself; only
+  // a post from elsewhere has to wake a loop that may be waiting.
+  if (std::this_thread::get_id() != g_ui_thread) internal::WakeUp();
 }
 
 bool Form::MessageWaiting(uint32_t number) const {
@@ -94,9 +99,11 @@ void UnregisterForm(Form* form) {
 void WakeUp() { g_main_context_wakeup(nullptr); }
 
 void DispatchPending() {
-  std::vector<Form*> forms = g_forms;
-  for (Form* form : forms)
-    if (IsLive(form)) FormAccess::Activate(form);
+  if (std::any_of(g_forms.begin(), g_forms.end(), FormAccess::WantsActivation)) {
+    std::vector<Form*> forms = g_forms;  // an activation may create or destroy forms
+    for (Form* form : forms)
+      if (IsLive(form)) FormAccess::Activate(form);
+  }
   for (;;) {
     Posted posted{nullptr, {}};
     {
@@ -176,6 +183,10 @@ gboolean FormAccess::HandleKey(Form* form, GdkEventKey* event) {
 void FormAccess::Mapped(Form* form) {
   form->mapped_ = true;
   WakeUp();
+}
+
+bool FormAccess::WantsActivation(Form* form) {
+  return form->mapped_ && !form->activated_ && !form->closed_;
 }
 
 void FormAccess::Activate(Form* form) {
