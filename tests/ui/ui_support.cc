@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
+#include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -16,9 +16,10 @@ std::string U8(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
+  WriteFileBytes(path.string(), bytes);
 }
+
+std::string ReadFile(const fs::path& path) { return ReadFileBytes(path.string()); }
 
 std::string NoiseBytes(size_t size, uint32_t seed) {
   std::string bytes(size, '\0');
@@ -27,13 +28,6 @@ std::string NoiseBytes(size_t size, uint32_t seed) {
     c = char(seed >> 24);
   }
   return bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool WaitForFile(const fs::path& path) {
