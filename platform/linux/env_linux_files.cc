@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/linux/env_linux.h"
+#include "platform/linux/local_time.h"
 #include "platform/linux/utf8.h"
 
 namespace tavro {
@@ -95,14 +96,7 @@ bool LinuxEnv::SetEndOfFileHandle(FileHandle handle) {
 }
 
 bool LinuxEnv::SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) {
-  struct tm parts = {};
-  parts.tm_year = local_time.year - 1900;
-  parts.tm_mon = local_time.month - 1;
-  parts.tm_mday = local_time.day;
-  parts.tm_hour = local_time.hour;
-  parts.tm_min = local_time.minute;
-  parts.tm_sec = local_time.second;
-  parts.tm_isdst = -1;  // whatever the rules say for that date
+  struct tm parts = linux_time::ToTm(local_time);
   errno = 0;
   const time_t seconds = ::mktime(&parts);
   if (seconds == time_t(-1) && errno != 0) return false;

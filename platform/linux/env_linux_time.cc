@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/linux/env_linux.h"
+#include "platform/linux/local_time.h"
 
 namespace tavro {
 namespace {
@@ -25,39 +26,9 @@ locale_t UserLocale() {
   return locale;
 }
 
-struct tm ToTm(const LocalDateTime& time) {
-  struct tm parts = {};
-  parts.tm_year = time.year - 1900;
-  parts.tm_mon = time.month - 1;
-  parts.tm_mday = time.day;
-  parts.tm_hour = time.hour;
-  parts.tm_min = time.minute;
-  parts.tm_sec = time.second;
-  parts.tm_isdst = -1;
-  // Weekday and day of the year, for formats that show them.
-  struct tm normalised = parts;
-  if (::timegm(&normalised) != time_t(-1)) {
-    parts.tm_wday = normalised.tm_wday;
-    parts.tm_yday = normalised.tm_yday;
-  }
-  return parts;
-}
-
-LocalDateTime FromTm(const struct tm& parts, int millisecond) {
-  LocalDateTime time;
-  time.year = parts.tm_year + 1900;
-  time.month = parts.tm_mon + 1;
-  time.day = parts.tm_mday;
-  time.hour = parts.tm_hour;
-  time.minute = parts.tm_min;
-  time.second = parts.tm_sec;
-  time.millisecond = millisecond;
-  return time;
-}
-
 std::string Format(const std::string& format, const LocalDateTime& time) {
   if (format.empty()) return {};
-  const struct tm parts = ToTm(time);
+  const struct tm parts = linux_time::ToTm(time);
   char buffer[256];
   const size_t length = ::strftime_l(buffer, sizeof buffer, format.c_str(), &parts, UserLocale());
   return std::string(buffer, length);
@@ -92,7 +63,7 @@ bool LinuxEnv::FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) {
   const time_t value = static_cast<time_t>(seconds);
   struct tm parts;
   if (::localtime_r(&value, &parts) == nullptr) return false;
-  *local_time = FromTm(parts, millisecond);
+  *local_time = linux_time::FromTm(parts, millisecond);
   return true;
 }
 
@@ -101,7 +72,7 @@ LocalDateTime LinuxEnv::CurrentLocalTime() {
   ::gettimeofday(&now, nullptr);
   struct tm parts;
   ::localtime_r(&now.tv_sec, &parts);
-  return FromTm(parts, static_cast<int>(now.tv_usec / 1000));
+  return linux_time::FromTm(parts, static_cast<int>(now.tv_usec / 1000));
 }
 
 std::string LinuxEnv::ThousandsSeparator() {
