@@ -32,10 +32,15 @@ class EndToEndTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // Presses a key in the stub's window, found by its caption.
+  // Presses a key in the stub's window, found by its caption. GTK may give
+  // several X windows that caption, and one may vanish between the search and
+  // the focus, so every visible one is tried, again until one takes the key.
   void PressKey(const std::string& caption, const std::string& key) {
-    const std::string command = "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + caption +
-                                "$' | head -1) && xdotool windowfocus --sync $w && xdotool key --clearmodifiers " + key;
+    const std::string command =
+        "for try in $(seq 100); do"
+        " for w in $(xdotool search --onlyvisible --name '^" + caption + "$' 2>/dev/null); do"
+        " xdotool windowfocus --sync $w 2>/dev/null && xdotool key --clearmodifiers " + key + " && exit 0;"
+        " done; sleep 0.2; done; exit 1";
     ASSERT_EQ(Shell(command), 0) << command;
   }
 
