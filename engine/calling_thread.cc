@@ -59,12 +59,13 @@ void CallingThread::Serve(const std::function<void()>& body) {
       progress_(entry.progress);
     }
     lock.lock();
-    if (entry.request != nullptr) {
-      // Still under the lock: the caller cannot leave, and take its request
-      // with it, before the notification is done.
-      entry.request->done.store(true, std::memory_order_release);
-      entry.request->finished.notify_one();
-    }
+    Request* request = entry.request;
+    if (request == nullptr) continue;
+    // A caller still watching may leave, and take its request with it, as
+    // soon as it sees done; one asleep cannot before this lock is released.
+    const bool sleeping = request->sleeping;
+    request->done.store(true, std::memory_order_release);
+    if (sleeping) request->finished.notify_one();
   }
   lock.unlock();
   worker.join();
@@ -77,9 +78,10 @@ void CallingThread::HandOver(Request& request) {
     due_.store(true, std::memory_order_release);
     wake_.notify_one();
   }
-  SpinUntil([&request] { return request.done.load(std::memory_order_acquire); }, kCallerSpin);
+  if (SpinUntil([&request] { return request.done.load(std::memory_order_acquire); }, kCallerSpin)) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  request.finished.wait(lock, [&request] { return request.done.load(std::memory_order_relaxed); });
+  request.sleeping = true;
+  request.finished.wait(lock, [&request] { return request.done.load(std::memory_order_acquire); });
 }
 
 void CallingThread::PostProgress(uint64_t value) {

@@ -55,6 +55,7 @@ class CallingThread {
     void (*run)(void*) = nullptr;
     void* work = nullptr;
     std::atomic<bool> done{false};
+    bool sleeping = false;  // under the lock: the caller waits on finished
     std::condition_variable finished;
   };
   struct Entry {
