@@ -1,8 +1,11 @@
 // The objects the plug-in calls back during OpenArchive and ExtractArchive.
 // None holds an engine of its own: they work on CurrentEngine. Each is
-// reference-counted, made with no references and freed by its last Release.
+// reference-counted, made with no references and freed by its last Release;
+// the plug-in's threads may count them concurrently.
 #ifndef TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_
 #define TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_
+
+#include <atomic>
 
 #include "engine/plugin_interfaces.h"
 
@@ -27,7 +30,7 @@ class TArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGe
 
  private:
   ~TArchiveOpenCallback() = default;
-  ULONG RefCount = 0;
+  std::atomic<ULONG> RefCount{0};
 };
 
 // Handed to the plug-in's Extract: places, opens, finishes and counts the
@@ -47,9 +50,13 @@ class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICr
   HRESULT TAVRO_COM_CALL SetOperationResult(int32_t operationResult) override;
   HRESULT TAVRO_COM_CALL CryptoGetTextPassword(BSTR* password) override;
 
+  // SetCompleted's arithmetic and event, on the thread that runs the engine.
+  static void ReportProgress(uint64_t completeValue);
+
  private:
   ~TArchiveExtractCallback() = default;
-  ULONG RefCount = 0;
+  HRESULT OpenItem(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
+  std::atomic<ULONG> RefCount{0};
 };
 
 // The stream of one written item: its data goes to the run's OutStream, and
@@ -67,7 +74,7 @@ class TSequentialOutStream final : public IOutStream {
 
  private:
   ~TSequentialOutStream() = default;
-  ULONG RefCount = 0;
+  std::atomic<ULONG> RefCount{0};
 };
 
 }  // namespace tavro

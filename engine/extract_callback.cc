@@ -1,4 +1,5 @@
 #include "engine/archive_callbacks.h"
+#include "engine/calling_thread.h"
 #include "engine/item_text.h"
 #include "engine/seven_zip.h"
 #include "fileio/file_streams.h"
@@ -76,21 +77,42 @@ HRESULT TArchiveExtractCallback::SetTotal(uint64_t total) {
   return S_OK;
 }
 
+// The progress event need not hold up the plug-in: the value is left for
+// the engine's thread, and a stop request takes effect through CancelFlag.
 HRESULT TArchiveExtractCallback::SetCompleted(const uint64_t* completeValue) {
   if (completeValue == nullptr) return S_OK;
   TSevenZip* engine = CurrentEngine;
-  engine->FileDone += *completeValue - engine->LastCompleted;
-  engine->LastCompleted = *completeValue;
-  if (engine->TotalSize == 0 || engine->CurrentItemSize == 0 || !engine->OnProgress) return S_OK;
-  const auto total = static_cast<uint8_t>(*completeValue * 100 / engine->TotalSize);
-  const auto file = static_cast<uint8_t>(engine->FileDone * 100 / engine->CurrentItemSize);
-  // The answer takes effect through GetStream and the input stream.
-  engine->OnProgress(engine, file, total, engine->CancelFlag);
+  if (engine->Relay != nullptr) {
+    engine->Relay->PostProgress(*completeValue);
+  } else {
+    ReportProgress(*completeValue);
+  }
   return S_OK;
 }
 
-TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream,
+void TArchiveExtractCallback::ReportProgress(uint64_t completeValue) {
+  TSevenZip* engine = CurrentEngine;
+  engine->FileDone += completeValue - engine->LastCompleted;
+  engine->LastCompleted = completeValue;
+  const uint64_t totalSize = engine->TotalSize;
+  if (totalSize == 0 || engine->CurrentItemSize == 0 || !engine->OnProgress) return;
+  const auto total = static_cast<uint8_t>(completeValue * 100 / totalSize);
+  const auto file = static_cast<uint8_t>(engine->FileDone * 100 / engine->CurrentItemSize);
+  // The answer takes effect through GetStream and the input stream.
+  engine->RaiseProgress(file, total);
+}
+
+// Runs where the events run: it raises OnBegin, and it resets the counters
+// that the progress arithmetic works on there.
+HRESULT TArchiveExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream,
                                            int32_t askExtractMode) {
+  HRESULT result = S_OK;
+  CurrentEngine->OnCallingThread([&] { result = OpenItem(index, outStream, askExtractMode); });
+  return result;
+}
+
+TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISequentialOutStream** outStream,
+                                                             int32_t askExtractMode) {
   TSevenZip* engine = CurrentEngine;
   Env* env = Env::Default();
   if (outStream != nullptr) *outStream = nullptr;
@@ -170,7 +192,11 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
     file.Close();
     env->ApplyFileAttributes(engine->OutStream->OutputPath, engine->CurrentItemAttributes);
   }
-  if (engine->OnEnd) engine->OnEnd(engine, engine->CurrentFileName, static_cast<uint8_t>(operationResult));
+  // The file is finished on the plug-in's thread; only the event moves.
+  if (engine->OnEnd) {
+    engine->OnCallingThread(
+        [&] { engine->OnEnd(engine, engine->CurrentFileName, static_cast<uint8_t>(operationResult)); });
+  }
   return S_OK;
 }
 

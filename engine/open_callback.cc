@@ -1,4 +1,5 @@
 #include "engine/archive_callbacks.h"
+#include "engine/calling_thread.h"
 #include "engine/seven_zip.h"
 
 namespace tavro {
@@ -40,7 +41,9 @@ HRESULT TArchiveOpenCallback::CryptoGetTextPassword(BSTR* password) {
 BSTR TArchiveOpenCallback::AskPassword() {
   TSevenZip* engine = CurrentEngine;
   std::u16string answer;
-  if (engine != nullptr && engine->OnPassword) engine->OnPassword(engine, engine->CurrentFileName, answer);
+  if (engine != nullptr && engine->OnPassword) {
+    engine->OnCallingThread([&] { engine->OnPassword(engine, engine->CurrentFileName, answer); });
+  }
   // No string at all: the plug-in takes it as the empty password.
   if (answer.empty()) return nullptr;
   return Utf16ToBstr(answer);

@@ -1,6 +1,7 @@
 #include "engine/seven_zip.h"
 
 #include "engine/archive_callbacks.h"
+#include "engine/calling_thread.h"
 #include "engine/plugin_interfaces.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
@@ -25,19 +26,8 @@ TOutFileStream* NewOutStream() {
   return stream;
 }
 
-// The handler decodes on worker threads unless told otherwise, and then
-// calls the extract callback from them; the callbacks and their events
-// belong on the thread that runs the engine.
-TAVRO_CALLS_PLUGIN void DecodeOnCallingThread(IInArchive* archive) {
-  void* face = nullptr;
-  if (archive->QueryInterface(IID_ISetProperties, &face) != S_OK || face == nullptr) return;
-  auto* properties = static_cast<ISetProperties*>(face);
-  const wchar_t* const names[] = {L"mt"};
-  PROPVARIANT values[1] = {};
-  values[0].vt = VT_UI4;
-  values[0].ulVal = 1;
-  properties->SetProperties(names, values, 1);
-  properties->Release();
+TAVRO_CALLS_PLUGIN HRESULT ExtractAll(IInArchive* archive, IArchiveExtractCallback* callback) {
+  return archive->Extract(nullptr, 0xFFFFFFFF, 0, callback);
 }
 
 std::u16string LowerAscii(std::u16string text) {
@@ -85,7 +75,6 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     InArchive = nullptr;
     return false;
   }
-  DecodeOnCallingThread(InArchive);
 
   // Nothing to open is a failed open, not an empty archive.
   if (!env->FileExists(Filename)) return false;
@@ -148,7 +137,16 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   OutStream->Release();
   OutStream = NewOutStream();
 
-  const HRESULT result = InArchive->Extract(nullptr, 0xFFFFFFFF, 0, extractCallback);
+  // The plug-in decodes on threads of its own and calls back from them; this
+  // thread serves the callbacks' events meanwhile, so that every handler
+  // runs here, as if the plug-in had called on this thread alone.
+  HRESULT result = S_OK;
+  {
+    CallingThread relay([](uint64_t completeValue) { TArchiveExtractCallback::ReportProgress(completeValue); });
+    Relay = &relay;
+    relay.Serve([&] { result = ExtractAll(InArchive, extractCallback); });
+    Relay = nullptr;
+  }
   extractCallback->Release();
   if (result != S_OK) {
     LastResult = result;
@@ -157,9 +155,18 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   }
 
   CloseArchive();
-  if (OnProgress && !CancelFlag) OnProgress(this, 100, 100, CancelFlag);
+  if (OnProgress && !CancelFlag) RaiseProgress(100, 100);
   if (ErrorCount > 0) Password.clear();
   return result;
+}
+
+void TSevenZip::RaiseProgress(uint8_t FileProgress, uint8_t TotalProgress) {
+  // The handler gets a plain flag; only a change it makes is stored, so that
+  // a stop request the input stream made meanwhile is not undone.
+  bool cancel = CancelFlag;
+  const bool before = cancel;
+  OnProgress(this, FileProgress, TotalProgress, cancel);
+  if (cancel != before) CancelFlag = cancel;
 }
 
 TAVRO_CALLS_PLUGIN void TSevenZip::ReleasePlugin() {

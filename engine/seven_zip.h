@@ -7,6 +7,7 @@
 #ifndef TAVRO_ENGINE_SEVEN_ZIP_H_
 #define TAVRO_ENGINE_SEVEN_ZIP_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@ class TOutFileStream;
 class TArchiveExtractCallback;
 class TArchiveOpenCallback;
 class TSequentialOutStream;
+class CallingThread;
 struct IInArchive;
 
 enum class TVssMode : uint8_t { vsmNone, vsmAuto, vsmAlways };
@@ -84,11 +86,13 @@ class TSevenZip {
   TOnPasswordEvent OnPassword;
 
   // Failed files of the last run (1 when the archive could not be opened);
-  // the window may reset it.
-  int32_t ErrorCount = 0;
+  // the window may reset it. Counted from the plug-in's threads too.
+  std::atomic<int32_t> ErrorCount{0};
   int32_t LastResult = 0;
   std::u16string LastErrorText;
-  bool CancelFlag = false;
+  // Set by a progress handler or by the input stream, read by the plug-in's
+  // threads through the callbacks and the input stream.
+  std::atomic<bool> CancelFlag{false};
 
   // ---- engine-private state (filled in by the engine's implementation) ----
  private:
@@ -102,6 +106,16 @@ class TSevenZip {
   bool IsOpen_ = false;
   bool OldSolid_ = false;
 
+  // Runs work on the thread that called ExtractArchive (calling_thread.h):
+  // handed over while the plug-in extracts on other threads, else at once.
+  template <typename Work>
+  void OnCallingThread(Work&& work);
+  // OnProgress with CancelFlag as Cancel; calling thread only.
+  void RaiseProgress(uint8_t FileProgress, uint8_t TotalProgress);
+
+  // While Extract runs on a worker: where the callbacks hand their events over.
+  CallingThread* Relay = nullptr;
+
   // The archive object while one exists; one counted reference of our own.
   IInArchive* InArchive = nullptr;
   // Both streams carry one counted reference of the engine's, so that the
@@ -110,7 +124,9 @@ class TSevenZip {
   TInFileStream* InStream = nullptr;
   TOutFileStream* OutStream = nullptr;
 
-  uint64_t TotalSize = 0;
+  // Set by the plug-in's thread, read by the progress arithmetic on the
+  // calling thread; the other counters live on the calling thread only.
+  std::atomic<uint64_t> TotalSize{0};
   uint64_t LastCompleted = 0;
   uint64_t FileDone = 0;
   uint64_t CurrentItemSize = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/calling_thread.h"
 #include "engine/seven_zip.h"
 
 namespace tavro {
@@ -11,13 +12,16 @@ constexpr int kMaxVolumes = 255;
 
 bool Cancelled() { return CurrentEngine != nullptr && CurrentEngine->CancelFlag; }
 
-void RaiseVolumeEvent(uint8_t mode, const std::u16string& volumePath) {
-  if (CurrentEngine == nullptr || !CurrentEngine->OnBegin) return;
-  bool proceed = false;  // nothing reads it afterwards
-  CurrentEngine->OnBegin(CurrentEngine, mode, volumePath, std::u16string(), proceed);
-}
-
 }  // namespace
+
+void TInFileStream::RaiseVolumeEvent(uint8_t mode, const std::u16string& volumePath) {
+  TSevenZip* engine = CurrentEngine;
+  if (engine == nullptr || !engine->OnBegin) return;
+  engine->OnCallingThread([&] {
+    bool proceed = false;  // nothing reads it afterwards
+    engine->OnBegin(engine, mode, volumePath, std::u16string(), proceed);
+  });
+}
 
 std::u16string VolumeSuffix(uint8_t n) {
   std::u16string suffix = u".000";

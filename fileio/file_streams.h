@@ -5,10 +5,12 @@
 //
 // Both are reference-counted (count 0 after construction, destroyed by the
 // Release that brings it back to 0) and reach the running engine through
-// CurrentEngine: its CancelFlag and its OnBegin event.
+// CurrentEngine: its CancelFlag and its OnBegin event. The plug-in calls
+// them from its own threads.
 #ifndef TAVRO_FILEIO_FILE_STREAMS_H_
 #define TAVRO_FILEIO_FILE_STREAMS_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -49,8 +51,10 @@ class TInFileStream final : public IInStream {
   HRESULT ReadVolumes(uint8_t* data, uint32_t size, uint32_t* processedSize);
   // Moves File to volume n; false when that volume does not exist.
   bool SelectVolume(uint8_t n);
+  // OnBegin with Mode 10 or 11, on the thread that runs the engine.
+  static void RaiseVolumeEvent(uint8_t mode, const std::u16string& volumePath);
 
-  ULONG RefCount = 0;
+  std::atomic<ULONG> RefCount{0};
   bool Opened = false;
   // Volume sets only: the position across the whole set, and the set's size.
   uint64_t SetPosition = 0;
@@ -78,7 +82,7 @@ class TOutFileStream final : public IOutStream {
  private:
   ~TOutFileStream() = default;
 
-  ULONG RefCount = 0;
+  std::atomic<ULONG> RefCount{0};
 };
 
 }  // namespace tavro

@@ -1,8 +1,10 @@
-// The plug-in decodes big archives on worker threads of its own when left
-// to itself. Every callback, event and file access of a run must still come
-// on the thread that runs the engine: the window's handlers service the
-// window from inside them.
+// The plug-in decodes big archives on worker threads of its own and calls
+// the extract callback and the input stream from them. Every event of a run
+// must still come on the thread that runs the engine, one at a time: the
+// window's handlers service the window from inside them.
+#include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "tests/engine/engine_test_support.h"
@@ -10,63 +12,95 @@
 namespace tavro::testing {
 namespace {
 
-class ThreadRecorder : public EnvWrapper {
+// Notes the threads that write the output files.
+class WriteThreads : public EnvWrapper {
  public:
-  ThreadRecorder() : EnvWrapper(Env::Default()), home_(std::this_thread::get_id()) {}
-  bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) override {
-    Note();
-    return EnvWrapper::ReadFileHandle(handle, buffer, count, done);
-  }
+  WriteThreads() : EnvWrapper(Env::Default()) {}
   bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override {
-    Note();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      threads_.insert(std::this_thread::get_id());
+    }
     return EnvWrapper::WriteFileHandle(handle, buffer, count, done);
   }
-  void Note() {
+  std::set<std::thread::id> threads() {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++calls_;
-    if (std::this_thread::get_id() != home_) ++elsewhere_;
+    return threads_;
   }
-  int calls() const { return calls_; }
-  int elsewhere() const { return elsewhere_; }
 
  private:
-  const std::thread::id home_;
   std::mutex mutex_;
-  int calls_ = 0;
-  int elsewhere_ = 0;
+  std::set<std::thread::id> threads_;
 };
 
-TEST_F(EngineTest, EverythingRunsOnTheCallingThread) {
+struct ThreadCase {
+  const char* name;
+  const char* options;     // for 7z a
+  const char* firstVolume;  // the archive's file name as the engine opens it
+};
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreadsTest : public EngineTest, public ::testing::WithParamInterface<ThreadCase> {};
+
+TEST_P(ThreadsTest, EveryEventRunsOnTheCallingThreadWhileThePluginDecodesOnSeveral) {
   const fs::path source = work_ / "source";
   std::string big;
   for (int i = 0; i < 48; ++i) big += NoiseBytes(30000, i) + std::string(70000, static_cast<char>('a' + i % 26));
   WriteFile(source / "big.bin", big);
-  WriteFile(source / "small.bin", "small");
-  // Small LZMA2 blocks, so that the plug-in has work for many threads.
-  const fs::path archive = Make7z(source, "big.7z", "-m0=lzma2:d=64k:c=256k -mmt=8 -ms=off");
+  for (int i = 0; i < 20; ++i) WriteFile(source / "small" / ("f" + std::to_string(i)), std::string(i, 'x'));
+  Make7z(source, "big.7z", GetParam().options);
 
   const std::thread::id home = std::this_thread::get_id();
-  int events = 0, eventsElsewhere = 0;
-  const auto note = [&] {
-    ++events;
+  std::map<Event::Kind, int> events;
+  int volumeEvents = 0, eventsElsewhere = 0, overlapping = 0;
+  std::atomic<int> inside{0};
+  const auto note = [&](Event::Kind kind) {
+    if (++inside > 1) ++overlapping;
+    ++events[kind];
     if (std::this_thread::get_id() != home) ++eventsElsewhere;
+    --inside;
   };
-  engine_.OnProgress = [&](TSevenZip*, uint8_t, uint8_t, bool&) { note(); };
-  engine_.OnBegin = [&](TSevenZip*, uint8_t, const std::u16string&, const std::u16string&, bool&) { note(); };
-  engine_.OnEnd = [&](TSevenZip*, const std::u16string&, uint8_t) { note(); };
-  ThreadRecorder recorder;
-  Env::SetDefault(&recorder);
-  Prepare(archive, root_ / "out");
+  engine_.OnProgress = [&](TSevenZip*, uint8_t, uint8_t, bool&) { note(Event::kProgress); };
+  engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string&, bool&) {
+    if (mode == 10) ++volumeEvents;
+    note(Event::kBegin);
+  };
+  engine_.OnEnd = [&](TSevenZip*, const std::u16string&, uint8_t) { note(Event::kEnd); };
+  engine_.OnPassword = [&](TSevenZip*, const std::u16string&, std::u16string& password) {
+    password = u"SECRET";
+    note(Event::kPassword);
+  };
+  WriteThreads writers;
+  Env::SetDefault(&writers);
+  Prepare(work_ / GetParam().firstVolume, root_ / "out");
   const int32_t result = Run();
   Env::SetDefault(nullptr);
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadFileBytes(root_ / "out" / "big.bin"), big);
-  EXPECT_GT(events, 4);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_EQ(Tree(root_ / "out"), Tree(source));
   EXPECT_EQ(eventsElsewhere, 0);
-  EXPECT_GT(recorder.calls(), 4);
-  EXPECT_EQ(recorder.elsewhere(), 0);
+  EXPECT_EQ(overlapping, 0);
+  EXPECT_EQ(events[Event::kBegin] - volumeEvents, 21);  // one per file
+  EXPECT_EQ(events[Event::kEnd], 22);  // the folder too
+  EXPECT_GT(events[Event::kProgress], 1);
+  if (std::string(GetParam().options).find("-p") != std::string::npos) {
+    EXPECT_GE(events[Event::kPassword], 2);  // the open's and the extraction's
+  }
+  if (std::string(GetParam().firstVolume).ends_with(".001")) {
+    EXPECT_GT(volumeEvents, 0);
+  }
+  // Otherwise this test would not show that the events were handed over.
+  EXPECT_GE(writers.threads().size(), 2u) << "the plug-in decoded on one thread";
 }
+
+// Small LZMA2 blocks, so that the plug-in has work for many threads.
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ThreadsTest,
+    ::testing::Values(ThreadCase{"Plain", "-m0=lzma2:d=64k:c=256k -mmt=8 -ms=on", "big.7z"},
+                      ThreadCase{"EncryptedVolumes", "-m0=lzma2:d=64k:c=256k -mmt=8 -ms=on -mhe=on -pSECRET -v700k",
+                                 "big.7z.001"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavro::testing
