@@ -10,6 +10,7 @@
 
 #include "platform/linux/env_linux.h"
 #include "tests/platform/env_test_support.h"
+#include "tests/support/private_display.h"
 
 namespace tavro {
 namespace {
@@ -74,40 +75,6 @@ TEST(MessageBox, DisplayThatCannotBeOpenedCountsAsNone) {
 
 // A display of the test's own, so that windows of other tests running at
 // the same time cannot take the keyboard focus.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32];
-    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n > 0) name_ = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n')));
-  }
-  ~PrivateDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 std::string g_display;
 
 // Under a display: the dialog appears with the caption as its title, and
@@ -115,7 +82,7 @@ std::string g_display;
 TEST(MessageBox, DialogAnswersByKey) {
   if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
     GTEST_SKIP() << "xdotool or Xvfb missing";
-  PrivateDisplay display;
+  testing::PrivateDisplay display;
   ASSERT_FALSE(display.name().empty());
   g_display = display.name();
   struct Case {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/private_display.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -16,10 +17,10 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no display";
     if (!fs::exists(kBin / "tavro-sfx") || !fs::exists(kBin / "tavro-pack")) GTEST_SKIP() << "stub or packer not built";
-    if (Shell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool missing";
+    if (Shell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+      GTEST_SKIP() << "xdotool or Xvfb missing";
+    ASSERT_FALSE(display_.name().empty());
     char pattern[] = "/tmp/tavro-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
@@ -38,12 +39,15 @@ class EndToEndTest : public ::testing::Test {
   void PressKey(const std::string& caption, const std::string& key) {
     const std::string command =
         "for try in $(seq 100); do"
-        " for w in $(xdotool search --onlyvisible --name '^" + caption + "$' 2>/dev/null); do"
-        " xdotool windowfocus --sync $w 2>/dev/null && xdotool key --clearmodifiers " + key + " && exit 0;"
+        " for w in $(DISPLAY=" + display_.name() + " xdotool search --onlyvisible --name '^" + caption + "$' 2>/dev/null); do"
+        " DISPLAY=" + display_.name() + " xdotool windowfocus --sync $w 2>/dev/null &&"
+        " DISPLAY=" + display_.name() + " xdotool key --clearmodifiers " + key + " && exit 0;"
         " done; sleep 0.2; done; exit 1";
     ASSERT_EQ(Shell(command), 0) << command;
   }
 
+  // Its own display: keys sent there reach no other test's window.
+  PrivateDisplay display_;
   fs::path root_;
 };
 
@@ -61,7 +65,7 @@ TEST_F(EndToEndTest, EnterExtractsAndFinishLaunchesTheRunCommand) {
             0);
 
   const fs::path status = root_ / "status";
-  ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( ./E2E >/dev/null 2>&1 & echo $! > pid; wait $!; echo $? > '" +
+  ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( DISPLAY=" + display_.name() + " ./E2E >/dev/null 2>&1 & echo $! > pid; wait $!; echo $? > '" +
                   status.string() + ".tmp'; mv '" + status.string() + ".tmp' '" + status.string() + "' ) &"),
             0);
 
