@@ -46,8 +46,6 @@ static_assert(kSearchLastMarkerStart == 1500099);
 inline constexpr uint32_t kStandardStubLength = 878592;
 // A stub longer than this would push the marker past the search window.
 inline constexpr uint32_t kMaxStubLength = kSearchLastMarkerStart - kPluginMarkerOffset;
-// A stub shorter than this would put the marker before the search window.
-inline constexpr uint32_t kMinStubLength = kSearchStart - kPluginMarkerOffset;
 
 // --- Language blocks -------------------------------------------------------
 inline constexpr std::string_view kBlockMagic = "{SLF}";
