@@ -60,6 +60,8 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   CloseArchive();
   CurrentEngine = this;
   CancelFlag = false;
+  ArchiveRefused = false;
+  PasswordAsked = false;
   Env* env = Env::Default();
 
   if (PluginHandle == nullptr) PluginHandle = env->OpenLibrary(DLLDir + kPluginFileName);
@@ -103,6 +105,7 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     PropVariantClear(&solid);
   }
   if (!IsOpen_) InStream->File.Close();
+  ArchiveRefused = !IsOpen_;
   return IsOpen_;
 }
 
@@ -125,10 +128,19 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   ErrorCount = 0;
   LastResult = 0;
   LastErrorText.clear();
+  Faults.Clear();
 
   if (!OpenArchive()) {
     LastResult = 1;
     ErrorCount = 1;
+    // A missing volume has said so already; a plug-in that could not be
+    // loaded is no fault of the archive.
+    if (ArchiveRefused && !Faults.Has(TFaultKind::kMissingVolume)) {
+      if (PasswordAsked)
+        Faults.Add(TFaultKind::kPassword, Filename, "encrypted archive: no password or a wrong one");
+      else
+        Faults.Add(TFaultKind::kDamaged, Filename, "cannot open the archive: damaged, cut short or not a 7z archive");
+    }
     return 1;
   }
 
@@ -148,6 +160,9 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
     Relay = nullptr;
   }
   extractCallback->Release();
+  // An item the plug-in left unfinished (a stop, a failed write) is dropped.
+  OutStream->Discard();
+  FinishFolders();
   if (result != S_OK) {
     LastResult = result;
     const std::string number = std::to_string(result);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/faults.h"
+#include "fileio/destination.h"
 #include "platform/env.h"
 
 namespace tavro {
@@ -93,6 +95,8 @@ class TSevenZip {
   // Set by a progress handler or by the input stream, read by the plug-in's
   // threads through the callbacks and the input stream.
   std::atomic<bool> CancelFlag{false};
+  // Why items failed in the last run (and why the archive could not be opened).
+  TFaultLog Faults;
 
   // ---- engine-private state (filled in by the engine's implementation) ----
  private:
@@ -105,6 +109,10 @@ class TSevenZip {
 
   bool IsOpen_ = false;
   bool OldSolid_ = false;
+  // Set by OpenArchive: the plug-in was there and refused the archive.
+  bool ArchiveRefused = false;
+  // A password was asked for in this open or run.
+  std::atomic<bool> PasswordAsked{false};
 
   // Runs work on the thread that called ExtractArchive (calling_thread.h):
   // handed over while the plug-in extracts on other threads, else at once.
@@ -133,6 +141,16 @@ class TSevenZip {
   LocalDateTime CurrentItemTime;
   uint32_t CurrentItemAttributes = 0;
   std::u16string CurrentFileName;
+  // The full path of the current item, for the fault log.
+  std::u16string CurrentItemPath;
+
+  // The run's destination by handle, opened with the first item; folder
+  // items' attributes wait for the end of the run, when nothing more needs
+  // to be written inside them.
+  TDestination Destination;
+  std::vector<std::pair<std::u16string, uint32_t>> FolderAttributes;
+  bool OpenDestination();
+  void FinishFolders();
 };
 
 // The engine running the current open or extraction. The callbacks and the

@@ -3,6 +3,7 @@
 #include "platform/env.h"
 #include "platform/path.h"
 #include "startup/sfx_globals.h"
+#include "ui/run_messages.h"
 #include "ui/szsfx.h"
 
 namespace tavro {
@@ -128,12 +129,19 @@ void TForm1::Button2Click() {
     cancelled = true;
   }
   ExtractGoOn = false;
-  if (SevenZip1.ErrorCount != 0) ShowMessage(33);
+  const std::vector<TExtractFault> faults = cancelled ? std::vector<TExtractFault>() : SevenZip1.Faults.All();
+  const TRunMessages messages = ChooseRunMessages(faults, SevenZip1.ErrorCount, result);
+  for (const TExtractFault& fault : faults) env->WriteErrorLine(FaultLine(fault));
+  if (messages.WriteProblem) ShowMessage(33);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
-  if (result != 0) ShowMessage(42);
+  if (messages.ArchiveProblem) ShowMessage(42);
+  if (!messages.MissingVolume.empty()) {
+    const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
+    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(LangString(38), SfxSettings.ProductName(), volume)));
+  }
   Button3->SetCaption(Text(8));
 
   if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled) {

@@ -108,6 +108,7 @@ class TForm1 {
 
  private:
   void ShowMessage(int id);
+  void ShowMessageText(const std::u16string& text);
   int exit_status_ = kExitCancelled;
 };
 

@@ -54,6 +54,17 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
   return target()->DeleteFile(path);
 }
 
+bool TestEnv::RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) {
+  // Replacing a file removes it as deleting does.
+  for (const auto& path : undeletable)
+    if (replace && path.size() > to.size() && path.compare(path.size() - to.size(), to.size(), to) == 0 &&
+        path[path.size() - to.size() - 1] == u'/')
+      return false;
+  return target()->RenameIn(folder, from, to, replace);
+}
+
+void TestEnv::WriteErrorLine(const std::u16string& line) { error_lines.push_back(U8(line)); }
+
 std::string TestEnv::ThousandsSeparator() { return separator; }
 
 namespace {
