@@ -135,8 +135,12 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
     ErrorCount = 1;
     // A missing volume has said so already; a plug-in that could not be
     // loaded is no fault of the archive.
+    const std::u16string missing = InStream->VolumeAfterFullSet();
     if (ArchiveRefused && !Faults.Has(TFaultKind::kMissingVolume)) {
-      if (PasswordAsked)
+      // The headers of a volume set lie in its last volume.
+      if (!missing.empty() && !Env::Default()->FileExists(missing))
+        Faults.Add(TFaultKind::kMissingVolume, missing, "volume missing");
+      else if (PasswordAsked)
         Faults.Add(TFaultKind::kPassword, Filename, "encrypted archive: no password or a wrong one");
       else
         Faults.Add(TFaultKind::kDamaged, Filename, "cannot open the archive: damaged, cut short or not a 7z archive");

@@ -79,6 +79,11 @@ bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u1
   return true;
 }
 
+std::u16string TInFileStream::VolumeAfterFullSet() const {
+  if (SpanSize <= 0 || !LastVolumeFull || LastVolume >= kMaxVolumes) return std::u16string();
+  return BaseName + VolumeSuffix(static_cast<uint8_t>(LastVolume + 1));
+}
+
 bool TInFileStream::SelectVolume(uint8_t n) {
   VolumeNumber = n;
   File.Close();
@@ -111,12 +116,6 @@ HRESULT TInFileStream::Read(void* data, uint32_t size, uint32_t* processedSize) 
 HRESULT TInFileStream::ReadVolumes(uint8_t* data, uint32_t size, uint32_t* processedSize) {
   if (!Opened) return E_FAIL;  // the first volume could not be opened
   const auto span = static_cast<uint64_t>(SpanSize);
-  // Data wanted past a set whose last volume is full: the volumes after it
-  // are missing, not the archive short.
-  if (size > 0 && SetPosition >= SetSize && LastVolumeFull && LastVolume < kMaxVolumes) {
-    SelectVolume(static_cast<uint8_t>(LastVolume + 1));
-    return E_ABORT;
-  }
   uint32_t total = 0;
   while (total < size && SetPosition < SetSize) {
     const uint64_t volume = SetPosition / span + 1;

@@ -41,6 +41,10 @@ class TInFileStream final : public IInStream {
   HRESULT TAVRO_COM_CALL Read(void* data, uint32_t size, uint32_t* processedSize) override;
   HRESULT TAVRO_COM_CALL Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newPosition) override;
 
+  // The volume after the last one there when that one has the full size of
+  // the others: a set that will not open then misses it. Empty otherwise.
+  std::u16string VolumeAfterFullSet() const;
+
   TInFile File;
   uint8_t VolumeNumber = 1;
   int64_t SpanSize = 0;

@@ -63,6 +63,11 @@ bool TestEnv::RenameIn(FolderHandle folder, const std::u16string& from, const st
   return target()->RenameIn(folder, from, to, replace);
 }
 
+bool TestEnv::FileExists(const std::u16string& path) {
+  if (before_exists) before_exists(path);
+  return target()->FileExists(path);
+}
+
 void TestEnv::WriteErrorLine(const std::u16string& line) { error_lines.push_back(U8(line)); }
 
 std::string TestEnv::ThousandsSeparator() { return separator; }

@@ -51,6 +51,7 @@ class TestEnv : public EnvWrapper {
   bool DeleteFile(const std::u16string& path) override;
   bool RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) override;
   void WriteErrorLine(const std::u16string& line) override;
+  bool FileExists(const std::u16string& path) override;
   std::string ThousandsSeparator() override;
 
   std::vector<Box> boxes;
@@ -58,6 +59,7 @@ class TestEnv : public EnvWrapper {
   std::function<void()> while_shown;  // runs while a box is open
   std::set<std::u16string> undeletable;  // nor replaced
   std::vector<std::string> error_lines;   // standard error, UTF-8
+  std::function<void(const std::u16string&)> before_exists;  // runs before each file check
   std::string separator = ",";
 };
 

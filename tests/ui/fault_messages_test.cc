@@ -1,0 +1,182 @@
+// Runs that go wrong: each fault shows the message that fits it, writes one
+// line naming the file and the cause to standard error, and leaves neither a
+// partial file nor a hidden one, while a file that was there stays as it was.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "startup/language_table.h"
+#include "startup/sfx_globals.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// Three poorly compressible files, extracted in this order; "old.bin" is
+// also in the destination beforehand, so every case overwrites an existing
+// file as well.
+const std::map<std::string, std::string>& Files() {
+  static const std::map<std::string, std::string> files = {
+      {"a.bin", NoiseBytes(40000, 1)}, {"b.bin", NoiseBytes(40000, 2)}, {"old.bin", NoiseBytes(40000, 3)}};
+  return files;
+}
+constexpr const char* kOldBytes = "the user's own file";
+
+struct FaultCase {
+  const char* name;
+  // Makes the archive below root (ArchivePath points at it) and, for the
+  // file-system faults, the destination.
+  std::function<void(const fs::path& root, const fs::path& dest)> prepare;
+  // Runs when the window checks for an existing file at an item's path.
+  std::function<void(const fs::path& root, const fs::path& dest, const std::string& item)> during;
+  int message;       // the id shown, 38 for the missing-part text
+  std::string file;  // the stderr line's file, below root
+  std::string cause;
+  bool needsRoot = false;
+};
+
+std::string Archive(const fs::path& root, const std::string& options) {
+  const fs::path source = root / "source";
+  for (const auto& [name, bytes] : Files()) WriteFile(source / name, bytes);
+  const std::string archive = (root / "test.7z").string();
+  EXPECT_EQ(Shell("cd '" + source.string() + "' && 7z a -bso0 -bsp0 -mx0 " + options + " '" + archive + "' a.bin b.bin old.bin >/dev/null"),
+            0);
+  ArchivePath = U16(archive);
+  return archive;
+}
+
+// Five volumes of 30,000 bytes: a.bin in the first two, b.bin in the second
+// to fourth, the headers at the end of the fifth.
+void Volumes(const fs::path& root) {
+  Archive(root, "-v30000b");
+  ArchivePath = U16((root / "test.7z.001").string());
+  ASSERT_TRUE(fs::exists(root / "test.7z.005"));
+}
+
+void SmallDisk(const fs::path& dest, const std::string& size) {
+  fs::create_directories(dest);
+  ASSERT_EQ(Shell("mount -t tmpfs -o size=" + size + " tavro-test '" + dest.string() + "'"), 0);
+}
+
+void Cut(const fs::path& file, size_t keep) { fs::resize_file(file, keep); }
+
+const FaultCase kCases[] = {
+    {"CrcError",
+     [](const fs::path& root, const fs::path&) {
+       const std::string archive = Archive(root, "-ms=off");
+       std::string bytes = ReadFile(archive);
+       bytes[32 + 100] = static_cast<char>(bytes[32 + 100] ^ 0x55);  // inside a.bin, the first item
+       WriteFile(archive, bytes);
+     },
+     nullptr, 42, "dest/a.bin", "CRC error"},
+    {"TruncatedArchive",
+     [](const fs::path& root, const fs::path&) { Cut(Archive(root, ""), 70000); },
+     nullptr, 42, "test.7z", "cannot open the archive: damaged, cut short or not a 7z archive"},
+    {"TruncatedVolume",
+     [](const fs::path& root, const fs::path&) {
+       Volumes(root);
+       Cut(root / "test.7z.002", 20000);
+     },
+     nullptr, 42, "dest/b.bin", "data error"},
+    {"MissingMiddleVolume",
+     [](const fs::path& root, const fs::path&) {
+       Volumes(root);
+       fs::remove(root / "test.7z.002");
+     },
+     nullptr, 38, "test.7z.002", "volume missing"},
+    {"MissingLastVolume",
+     [](const fs::path& root, const fs::path&) {
+       Volumes(root);
+       fs::remove(root / "test.7z.005");
+     },
+     nullptr, 38, "test.7z.005", "volume missing"},
+    {"VolumeDeletedMidRun", [](const fs::path& root, const fs::path&) { Volumes(root); },
+     [](const fs::path& root, const fs::path&, const std::string& item) {
+       if (item == "a.bin") fs::remove(root / "test.7z.004");
+     },
+     38, "test.7z.004", "volume missing"},
+    {"EncryptedData", [](const fs::path& root, const fs::path&) { Archive(root, "-psecret"); }, nullptr, 42,
+     "dest/a.bin", "CRC error (encrypted: no password or a wrong one)"},
+    {"EncryptedHeaders", [](const fs::path& root, const fs::path&) { Archive(root, "-psecret -mhe=on"); }, nullptr,
+     42, "test.7z", "encrypted archive: no password or a wrong one"},
+    {"DiskFull",
+     [](const fs::path& root, const fs::path& dest) {
+       Archive(root, "");
+       SmallDisk(dest, "64k");
+     },
+     nullptr, 33, "dest/b.bin", "No space left on device", true},
+    {"ReadOnlyMidRun",
+     [](const fs::path& root, const fs::path& dest) {
+       Archive(root, "");
+       SmallDisk(dest, "1m");
+     },
+     [](const fs::path&, const fs::path& dest, const std::string& item) {
+       if (item == "b.bin") ASSERT_EQ(Shell("mount -o remount,ro '" + dest.string() + "'"), 0);
+     },
+     33, "dest/b.bin", "Read-only file system", true},
+};
+
+class FaultMessagesTest : public WindowTest, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  void TearDown() override {
+    if (mounted_) ::umount2(dest_.c_str(), MNT_DETACH);
+    WindowTest::TearDown();
+  }
+  bool mounted_ = false;
+};
+
+TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
+  const FaultCase& c = GetParam();
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  SubstituteProductName(SfxSettings.ProductName());
+  c.prepare(root_, dest_);
+  mounted_ = c.needsRoot;
+  WriteFile(dest_ / "old.bin", kOldBytes);
+  WriteFile(dest_ / "keep.txt", "not in the archive");
+  const auto before = Tree(dest_);
+  if (c.during) {
+    env_.before_exists = [&](const std::u16string& path) {
+      const fs::path item(U8(path));
+      if (item.parent_path() == dest_) c.during(root_, dest_, item.filename().string());
+    };
+  }
+
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  env_.before_exists = nullptr;
+
+  EXPECT_EQ(form->ExitStatus(), kExitFailure);
+  ASSERT_EQ(env_.boxes.size(), 1u);
+  if (c.message == 38) {
+    const std::string expected = "The file archive part of " + fs::path(c.file).filename().string() +
+                                 " is missing.  You need all parts in the same folder in order to extract "
+                                 "Tavro Test.  Please download all parts.";
+    EXPECT_EQ(U8(env_.boxes[0].text), expected);
+  } else {
+    EXPECT_EQ(MessageIds(), std::vector<int>{c.message});
+  }
+  ASSERT_FALSE(env_.error_lines.empty());
+  EXPECT_EQ(env_.error_lines[0], (root_ / c.file).string() + ": " + c.cause);
+
+  // Only whole files from the archive and what was there before; the old
+  // file replaced only by its complete new version.
+  for (const auto& [name, bytes] : Tree(dest_)) {
+    SCOPED_TRACE(name);
+    const bool unchanged = before.count(name) && before.at(name) == bytes;
+    const bool whole = Files().count(name) && Files().at(name) == bytes;
+    EXPECT_TRUE(unchanged || whole);
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(fs::exists(dest_ / name)) << name;
+  const std::string failed = fs::path(c.file).filename().string();
+  if (c.file.rfind("dest/", 0) == 0 && !before.count(failed)) EXPECT_FALSE(fs::exists(dest_ / failed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMessagesTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro::testing
