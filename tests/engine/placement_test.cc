@@ -1,0 +1,135 @@
+// Where items land: links planted in the destination redirect nothing,
+// symbolic-link items become links only when they point inside, and stored
+// modes pass through the user's file-creation mask.
+#include <sys/stat.h>
+
+#include "tests/engine/engine_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+// Before any test runs, so that every file this program creates sees it.
+const mode_t kCreationMask = (::umask(022), mode_t(022));
+
+void Fill(const fs::path& source, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, bytes] : files) WriteFile(source / name, bytes);
+}
+
+std::vector<std::string> Causes(const TSevenZip& engine) {
+  std::vector<std::string> causes;
+  for (const TExtractFault& fault : engine.Faults.All()) causes.push_back(fault.Cause);
+  return causes;
+}
+
+class PlacementTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // Whatever is at a name is to be replaced: the links must stop it all the same.
+    engine_.OnBegin = [](TSevenZip*, uint8_t, const std::u16string&, const std::u16string&, bool& proceed) {
+      proceed = true;
+    };
+  }
+};
+
+TEST_F(PlacementTest, LinksPlantedInTheDestinationRedirectNoWrite) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"dirlnk/inside.txt", "through a folder link"},
+                {"real/deeper/x.txt", "through a link further down"},
+                {"filelnk", "over a file link"},
+                {"ok.txt", "fine"}});
+  const fs::path archive = Make7z(source, "test.7z");
+  const fs::path elsewhere = root_ / "elsewhere";
+  WriteFile(elsewhere / "victim.txt", "untouched");
+  const fs::path destination = root_ / "out";
+  fs::create_directories(destination / "real");
+  fs::create_directory_symlink(elsewhere, destination / "dirlnk");
+  fs::create_directory_symlink(elsewhere, destination / "real" / "deeper");
+  fs::create_symlink(elsewhere / "victim.txt", destination / "filelnk");
+  const auto outside = Tree(elsewhere);
+
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+  // The archive's folder items dirlnk and real/deeper fail as their files do.
+  EXPECT_EQ(engine_.ErrorCount, 5);
+  EXPECT_EQ(Causes(engine_), std::vector<std::string>(5, "a symbolic link is in the way"));
+  EXPECT_EQ(Tree(elsewhere), outside);
+  EXPECT_EQ(Tree(destination), (std::map<std::string, std::string>{
+                                   {"dirlnk", "-> " + elsewhere.string()},
+                                   {"filelnk", "-> " + (elsewhere / "victim.txt").string()},
+                                   {"ok.txt", "fine"},
+                                   {"real", "<dir>"},
+                                   {"real/deeper", "-> " + elsewhere.string()}}));
+}
+
+TEST_F(PlacementTest, LinkItemsPointingInsideBecomeLinksAndTheOthersAreRefused) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"sub/t.txt", "target"}});
+  const struct {
+    const char* name;
+    const char* target;
+    bool made;
+  } links[] = {
+      {"inside", "sub/t.txt", true},      {"sub/sibling", "t.txt", true},
+      {"sub/up", "../inside", true},      {"here", ".", true},
+      {"outside", "../../etc/passwd", false}, {"absolute", "/etc/hostname", false},
+      {"sub/far", "../../x", false},      {"trick", "sub/../..", false},
+  };
+  for (const auto& link : links) fs::create_symlink(link.target, source / link.name);
+  const fs::path archive = Make7z(source, "links.7z", "-snl");
+  const fs::path destination = root_ / "out";
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+
+  std::map<std::string, std::string> expected{{"sub", "<dir>"}, {"sub/t.txt", "target"}};
+  int refused = 0;
+  for (const auto& link : links) {
+    if (link.made)
+      expected[link.name] = std::string("-> ") + link.target;
+    else
+      ++refused;
+  }
+  EXPECT_EQ(engine_.ErrorCount, refused);
+  EXPECT_EQ(Causes(engine_),
+            std::vector<std::string>(refused, "the link's target lies outside the destination"));
+  const auto tree = Tree(destination);
+  EXPECT_EQ(tree, expected);
+  // Every link 7z x makes with a relative target is made here the same way.
+  const fs::path reference = root_ / "reference";
+  ASSERT_EQ(Shell("7z x -snl -bso0 -bse0 -bsp0 -y -o" + Quote(reference) + " " + Quote(archive)), 2);
+  for (const auto& [name, what] : Tree(reference)) {
+    if (what.rfind("-> ", 0) != 0 || what.rfind("-> /", 0) == 0) continue;
+    EXPECT_EQ(tree.count(name) ? tree.at(name) : "", what) << name;
+  }
+}
+
+TEST_F(PlacementTest, StoredModesPassThroughTheCreationMask) {
+  ASSERT_EQ(kCreationMask, 022);
+  const fs::path source = work_ / "source";
+  Fill(source, {{"open.txt", "0777"}, {"setuid.bin", "4755"}, {"private.txt", "0640"}, {"readonly.txt", "0444"},
+                {"shared/in.txt", "in a 0777 folder"}});
+  const struct {
+    const char* name;
+    mode_t stored;
+    mode_t expected;
+  } modes[] = {{"open.txt", 0777, 0755},     {"setuid.bin", 04755, 0755}, {"private.txt", 0640, 0640},
+               {"readonly.txt", 0444, 0444}, {"shared", 0777, 0755},      {"shared/in.txt", 0666, 0644}};
+  for (const auto& m : modes) ASSERT_EQ(::chmod((source / m.name).c_str(), m.stored), 0) << m.name;
+  const fs::path archive = Make7z(source, "modes.7z");
+  const fs::path destination = root_ / "out";
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  const fs::path reference = Extract7z(archive);
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    struct stat ours, theirs;
+    ASSERT_EQ(::lstat((destination / m.name).c_str(), &ours), 0);
+    ASSERT_EQ(::lstat((reference / m.name).c_str(), &theirs), 0);
+    EXPECT_EQ(ours.st_mode & 07777, m.expected);
+    EXPECT_EQ(ours.st_mode & 07777, theirs.st_mode & 07777);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::testing
