@@ -269,6 +269,8 @@ TEST_F(EngineTest, CancelInProgressStopsTheRun) {
     bool announced = false;
     for (const Event& e : begins) announced |= e.destination == (destination / name).string();
     EXPECT_TRUE(announced) << name;
+    // The file being written at the stop is dropped, not left cut short.
+    EXPECT_EQ(bytes, ReadFileBytes(source / name)) << name;
   }
 }
 
