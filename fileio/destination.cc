@@ -7,14 +7,15 @@
 namespace tavro {
 namespace {
 
+// The names between delimiters; "." names the folder it stands in.
 std::vector<std::u16string> Components(const std::u16string& relative) {
   std::vector<std::u16string> parts;
   std::u16string part;
   for (char16_t c : relative + path::kDelimiter) {
     if (c != path::kDelimiter) {
       part += c;
-    } else if (!part.empty()) {
-      parts.push_back(std::move(part));
+    } else {
+      if (!part.empty() && part != u".") parts.push_back(std::move(part));
       part.clear();
     }
   }
@@ -59,7 +60,7 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
   FolderHandle current = Root;
   for (const auto& part : parts) {
     FolderHandle next = kNoFolderHandle;
-    const bool opened = part != u"." && part != u".." && env->OpenFolderIn(current, part, create, &next);
+    const bool opened = part != u".." && env->OpenFolderIn(current, part, create, &next);
     if (current != Root) env->CloseFolderHandle(current);
     if (!opened) return false;
     current = next;
@@ -72,11 +73,9 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
 
 bool LinkTargetStaysInside(const std::u16string& linkFolder, const std::u16string& target) {
   if (target.empty() || path::IsAbsolute(target) || target[0] == path::kDelimiter) return false;
-  long depth = 0;
-  for (const auto& part : Components(linkFolder)) depth += part == u"." ? 0 : 1;
+  auto depth = static_cast<long>(Components(linkFolder).size());
   bool named = false;
   for (const auto& part : Components(target)) {
-    if (part == u".") continue;
     if (part == u"..") {
       if (named || --depth < 0) return false;
     } else {
