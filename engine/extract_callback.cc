@@ -200,21 +200,25 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   const std::u16string name = path::NamePart(path);
   const std::u16string destination = engine->ExtractBaseDir + relativeFolder + name;
   engine->CurrentItemPath = destination;
-  // The handler answers whether an existing file is to be replaced; it
+  // The folder is reached (and made) first, so that the handler learns
+  // whether a file stands at the name, and answers whether to replace it; it
   // stays in place until the new one is complete.
-  bool proceed = !env->FileExists(destination);
+  TOutFileStream::Place place;
+  const bool reached =
+      engine->OpenDestination() && engine->Destination.Folder(relativeFolder, true, &place.Folder);
+  const FileError walkError = reached ? FileError{} : env->LastFileError();
+  const EntryKind existing = reached ? env->EntryIn(place.Folder, name) : EntryKind::kNone;
+  bool proceed = existing == EntryKind::kNone;
   if (engine->OnBegin) {
     engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, engine->CurrentItemTime, env)),
                     destination, proceed);
   }
-
-  TOutFileStream::Place place;
-  if (!engine->OpenDestination() || !engine->Destination.Folder(relativeFolder, true, &place.Folder)) {
-    const FileError error = env->LastFileError();
-    RecordFailure(error.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite, error.text);
+  if (!reached) {
+    RecordFailure(walkError.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite, walkError.text);
     return S_OK;
   }
-  switch (env->EntryIn(place.Folder, name)) {
+  // A handler may also have removed the file itself.
+  switch (existing == EntryKind::kNone || proceed ? existing : env->EntryIn(place.Folder, name)) {
     case EntryKind::kLink:
       RecordFailure(TFaultKind::kRefused, "a symbolic link is in the way");
       return S_OK;
@@ -250,7 +254,7 @@ HRESULT TArchiveExtractCallback::PrepareOperation(int32_t) { return S_OK; }
 HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   TSevenZip* engine = CurrentEngine;
   TOutFileStream* stream = engine->OutStream;
-  if (stream->WriteFailed) {
+  if (stream->Pending() && stream->WriteFailed) {
     // Counted when the write failed; what the plug-in says of it adds nothing.
     stream->Discard();
   } else if (operationResult != kOK) {

@@ -233,37 +233,31 @@ bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   Env* env = Env::Default();
   if (time != nullptr) env->SetFileHandleTime(File.Handle, *time);
   env->SetFileHandleAttributes(File.Handle, attributes);
-  File.Close();
-  if (!env->RenameIn(Target.Folder, TemporaryName, Target.Name, Target.Replace)) {
+  if (!env->PlaceFileIn(Target.Folder, File.Handle, TemporaryName, Target.Name, Target.Replace)) {
     FailFromPlatform();
     Discard();
     return false;
   }
   Pending_ = false;
   TemporaryName.clear();
+  // Some file systems report a write they could not make only at the close.
+  const bool closed = env->CloseFileHandle(File.Handle);
+  File.IsOpen = false;
+  if (!closed) {
+    FailFromPlatform();
+    env->DeleteIn(Target.Folder, Target.Name);
+    return false;
+  }
   return true;
 }
 
-// A link is made under a hidden name and renamed, as a file is, so that a
-// failure never costs the entry that stood at the name.
 bool TOutFileStream::CommitLink() {
   Pending_ = false;
   Env* env = Env::Default();
   const std::u16string target = env->AnsiToUtf16(LinkText);
   if (!LinkTargetStaysInside(Target.LinkFolder, target))
     return Fail(FileFault::kLink, "the link's target lies outside the destination");
-  FileHandle reserved = kNoFileHandle;
-  std::u16string name;
-  if (!env->CreateTemporaryFileIn(Target.Folder, &name, &reserved)) return FailFromPlatform();
-  env->CloseFileHandle(reserved);
-  env->DeleteIn(Target.Folder, name);
-  if (!env->CreateLinkIn(Target.Folder, name, target)) return FailFromPlatform();
-  if (!env->RenameIn(Target.Folder, name, Target.Name, Target.Replace)) {
-    FailFromPlatform();
-    env->DeleteIn(Target.Folder, name);
-    return false;
-  }
-  return true;
+  return env->CreateLinkIn(Target.Folder, Target.Name, target, Target.Replace) || FailFromPlatform();
 }
 
 void TOutFileStream::Discard() {

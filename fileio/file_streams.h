@@ -69,11 +69,12 @@ class TInFileStream final : public IInStream {
   bool LastVolumeFull = false;
 };
 
-// Each output file is placed whole or not at all: its data goes to a hidden
-// file of its own folder, which Commit dates, gives its attributes and
-// renames onto the real name. Discard, a new Open and the stream's end
-// remove a file that was not committed, so a failure, a cancel or a stop
-// leaves no partial file and keeps whatever stood at the real name.
+// Each output file is placed whole or not at all: its data goes to a file of
+// its own folder that no one sees (unnamed, or under a hidden name), which
+// Commit dates, gives its attributes and then names with the real name.
+// Discard, a new Open and the stream's end remove a file that was not
+// committed, so a failure, a cancel or a stop leaves no partial file and
+// keeps whatever stood at the real name.
 class TOutFileStream final : public IOutStream {
  public:
   TOutFileStream() = default;
@@ -99,7 +100,7 @@ class TOutFileStream final : public IOutStream {
   bool OpenIn(const Place& place);
 
   // Places the written file under its real name: the time when given, the
-  // attributes, then the rename. On failure nothing is left but what stood
+  // attributes, then the name. On failure nothing is left but what stood
   // there before.
   bool Commit(const LocalDateTime* time, uint32_t attributes);
   // Drops the item being written.

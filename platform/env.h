@@ -185,19 +185,24 @@ class Env {
                             FolderHandle* folder) = 0;
   virtual void CloseFolderHandle(FolderHandle folder) = 0;
   virtual EntryKind EntryIn(FolderHandle folder, const std::u16string& name) = 0;
-  // Creates a new, owner-only file under a fresh hidden name in folder, open
-  // for writing; *name receives that name.
+  // Creates a new, owner-only file in folder, open for writing, that no
+  // one sees until PlaceFileIn names it: without a name where the platform
+  // can (*name empty; it vanishes with its handle, even when the process is
+  // killed), else under a fresh hidden name (*name).
   virtual bool CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) = 0;
-  // Gives the entry from the name to. Without replace an existing entry at
-  // to makes it fail with FileFault::kExists; with it, a file or link there
-  // is replaced at once (never a folder).
-  virtual bool RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to,
-                        bool replace) = 0;
+  // Gives the still open file from CreateTemporaryFileIn (temporary: the
+  // name it received) the name name. Without replace an existing entry
+  // there makes it fail with FileFault::kExists; with it, a file or link
+  // there is replaced at once (never a folder).
+  virtual bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+                           const std::u16string& name, bool replace) = 0;
   // Deletes a file or link (never a folder) in folder.
   virtual bool DeleteIn(FolderHandle folder, const std::u16string& name) = 0;
   // Creates a symbolic link name -> target in folder; the target is stored as
-  // it is, with the platform's delimiter.
-  virtual bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target) = 0;
+  // it is, with the platform's delimiter. With replace a file or link at
+  // the name is replaced at once, as by PlaceFileIn.
+  virtual bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                            bool replace) = 0;
   // Applies archive attribute bits (as ApplyFileAttributes) to an open file
   // or folder; the permission bits are those the user's file-creation mask
   // lets through.
@@ -303,12 +308,14 @@ class EnvWrapper : public Env {
   bool CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) override {
     return target_->CreateTemporaryFileIn(folder, name, file);
   }
-  bool RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) override {
-    return target_->RenameIn(folder, from, to, replace);
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override {
+    return target_->PlaceFileIn(folder, file, temporary, name, replace);
   }
   bool DeleteIn(FolderHandle folder, const std::u16string& name) override { return target_->DeleteIn(folder, name); }
-  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target) override {
-    return target_->CreateLinkIn(folder, name, target);
+  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                    bool replace) override {
+    return target_->CreateLinkIn(folder, name, target, replace);
   }
   bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override {
     return target_->SetFileHandleAttributes(file, attributes);

@@ -52,9 +52,11 @@ class LinuxEnv : public Env {
   void CloseFolderHandle(FolderHandle folder) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   bool CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) override;
-  bool RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) override;
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override;
   bool DeleteIn(FolderHandle folder, const std::u16string& name) override;
-  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target) override;
+  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                    bool replace) override;
   bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override;
   bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override;
 

@@ -57,7 +57,7 @@ bool LinuxEnv::OpenFileHandle(const std::u16string& path, uint32_t desired_acces
   return true;
 }
 
-bool LinuxEnv::CloseFileHandle(FileHandle handle) { return ::close(Fd(handle)) == 0; }
+bool LinuxEnv::CloseFileHandle(FileHandle handle) { return ::close(Fd(handle)) == 0 || linux_files::Fail(errno); }
 
 bool LinuxEnv::ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) {
   ssize_t got;

@@ -1,6 +1,8 @@
 // The Linux Env's folder handles: every item of an extraction is reached
 // from the destination's descriptor with openat and O_NOFOLLOW, one level at
-// a time, and placed by renaming a hidden file of its own folder.
+// a time, written as an unnamed file of its own folder (O_TMPFILE, or a
+// hidden name where the file system has none) and then linked or renamed
+// onto its name.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -99,15 +101,53 @@ mode_t ModeFor(uint32_t attributes, bool folder) {
   return mode & ~CreationMask();
 }
 
-bool ApplyMode(int fd, uint32_t attributes, bool folder) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return Fail(errno);
-  const mode_t mode = ModeFor(attributes, folder);
-  if ((st.st_mode & 07777) == mode) return true;
-  return ::fchmod(fd, mode) == 0 || Fail(errno);
+
+// Unnamed files get their name through /proc; without it they could never
+// be placed.
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
 }
 
-std::atomic<uint32_t> temporary_counter{0};
+std::atomic<uint32_t> hidden_counter{0};
+
+// Makes something under a fresh hidden name with make (which returns a
+// negative value and sets errno on failure), trying other names while one
+// is taken. Returns make's result; *name holds the name used.
+template <typename Make>
+int CreateHidden(int folder, std::string* name, Make make) {
+  static const uint32_t seed = static_cast<uint32_t>(::getpid()) * 2654435761u;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char text[32];
+    std::snprintf(text, sizeof text, ".~tavro%08x", seed ^ (hidden_counter++ * 40503u));
+    const int made = make(folder, text);
+    if (made >= 0) {
+      *name = text;
+      return made;
+    }
+    if (errno != EEXIST) return Fail(errno), -1;
+  }
+  return Fail(EEXIST), -1;
+}
+
+// Renames within folder; a hidden source that cannot take the name goes.
+bool RenameOnto(int folder, const std::string& source, const std::string& target, bool replace) {
+  // A folder at the target stays: rename refuses to put a file over it.
+  if (replace ? ::renameat(folder, source.c_str(), folder, target.c_str()) == 0
+              : ::renameat2(folder, source.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  int err = errno;
+  if (!replace && (err == EINVAL || err == ENOSYS)) {
+    // A file system without the flag: a hard link is just as exclusive.
+    if (::linkat(folder, source.c_str(), folder, target.c_str(), 0) == 0) {
+      ::unlinkat(folder, source.c_str(), 0);
+      return true;
+    }
+    err = errno;
+  }
+  ::unlinkat(folder, source.c_str(), 0);
+  return Fail(err);
+}
 
 }  // namespace
 
@@ -155,35 +195,46 @@ EntryKind LinuxEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
 
 bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) {
   *file = kNoFileHandle;
-  const uint32_t seed = static_cast<uint32_t>(::getpid()) * 2654435761u;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char text[32];
-    std::snprintf(text, sizeof text, ".~tavro%08x", seed ^ (temporary_counter++ * 40503u));
-    const int fd = ::openat(Fd(folder), text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  name->clear();
+  if (CanNameUnnamedFiles()) {
+    const int fd = ::openat(Fd(folder), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      *name = linux_text::Utf8ToUtf16(text);
       *file = fd;
       return true;
     }
-    if (errno != EEXIST) return Fail(errno);
+    // Not every file system has unnamed files; a hidden name does as well.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
   }
-  return Fail(EEXIST);
+  std::string hidden;
+  const int fd = CreateHidden(Fd(folder), &hidden, [](int dir, const char* candidate) {
+    return ::openat(dir, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  });
+  if (fd < 0) return false;
+  *name = linux_text::Utf8ToUtf16(hidden);
+  *file = fd;
+  return true;
 }
 
-bool LinuxEnv::RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) {
-  const std::string source = Native(from);
-  const std::string target = Native(to);
-  if (!IsSingleName(source) || !IsSingleName(target)) return Fail(EINVAL);
-  if (replace) {
-    // A folder at the name stays: rename refuses to put a file over it.
-    return ::renameat(Fd(folder), source.c_str(), Fd(folder), target.c_str()) == 0 || Fail(errno);
+bool LinuxEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+                           const std::u16string& name, bool replace) {
+  const std::string target = Native(name);
+  if (!IsSingleName(target)) return Fail(EINVAL);
+  if (!temporary.empty()) {
+    const std::string source = Native(temporary);
+    if (!IsSingleName(source)) return Fail(EINVAL);
+    return RenameOnto(Fd(folder), source, target, replace);
   }
-  if (::renameat2(Fd(folder), source.c_str(), Fd(folder), target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
-  // A file system without the flag: a hard link is just as exclusive.
-  if (::linkat(Fd(folder), source.c_str(), Fd(folder), target.c_str(), 0) != 0) return Fail(errno);
-  ::unlinkat(Fd(folder), source.c_str(), 0);
-  return true;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(file));
+  if (::linkat(AT_FDCWD, self, Fd(folder), target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST || !replace) return Fail(errno);
+  // Replacing: a hidden name first, then over the old entry in one step.
+  std::string hidden;
+  const int made = CreateHidden(Fd(folder), &hidden, [&](int dir, const char* candidate) {
+    return ::linkat(AT_FDCWD, self, dir, candidate, AT_SYMLINK_FOLLOW);
+  });
+  if (made < 0) return false;
+  return RenameOnto(Fd(folder), hidden, target, true);
 }
 
 bool LinuxEnv::DeleteIn(FolderHandle folder, const std::u16string& name) {
@@ -192,18 +243,31 @@ bool LinuxEnv::DeleteIn(FolderHandle folder, const std::u16string& name) {
   return ::unlinkat(Fd(folder), native.c_str(), 0) == 0 || Fail(errno);
 }
 
-bool LinuxEnv::CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target) {
+bool LinuxEnv::CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                            bool replace) {
   const std::string native = Native(name);
-  if (!IsSingleName(native) || target.empty()) return Fail(EINVAL);
-  return ::symlinkat(Native(target).c_str(), Fd(folder), native.c_str()) == 0 || Fail(errno);
+  const std::string text = Native(target);
+  if (!IsSingleName(native) || text.empty()) return Fail(EINVAL);
+  if (::symlinkat(text.c_str(), Fd(folder), native.c_str()) == 0) return true;
+  if (errno != EEXIST || !replace) return Fail(errno);
+  std::string hidden;
+  const int made = CreateHidden(Fd(folder), &hidden, [&](int dir, const char* candidate) {
+    return ::symlinkat(text.c_str(), dir, candidate);
+  });
+  if (made < 0) return false;
+  return RenameOnto(Fd(folder), hidden, native, true);
 }
 
 bool LinuxEnv::SetFileHandleAttributes(FileHandle file, uint32_t attributes) {
-  return ApplyMode(Fd(file), attributes, false);
+  return ::fchmod(Fd(file), ModeFor(attributes, false)) == 0 || Fail(errno);
 }
 
 bool LinuxEnv::SetFolderAttributes(FolderHandle folder, uint32_t attributes) {
-  return ApplyMode(Fd(folder), attributes, true);
+  struct stat st;
+  if (::fstat(Fd(folder), &st) != 0) return Fail(errno);
+  const mode_t mode = ModeFor(attributes, true);
+  if ((st.st_mode & 07777) == mode) return true;
+  return ::fchmod(Fd(folder), mode) == 0 || Fail(errno);
 }
 
 void LinuxEnv::WriteErrorLine(const std::u16string& line) {

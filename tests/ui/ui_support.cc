@@ -54,13 +54,14 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
   return target()->DeleteFile(path);
 }
 
-bool TestEnv::RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) {
+bool TestEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+                          const std::u16string& name, bool replace) {
   // Replacing a file removes it as deleting does.
   for (const auto& path : undeletable)
-    if (replace && path.size() > to.size() && path.compare(path.size() - to.size(), to.size(), to) == 0 &&
-        path[path.size() - to.size() - 1] == u'/')
+    if (replace && path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+        path[path.size() - name.size() - 1] == u'/')
       return false;
-  return target()->RenameIn(folder, from, to, replace);
+  return target()->PlaceFileIn(folder, file, temporary, name, replace);
 }
 
 bool TestEnv::FileExists(const std::u16string& path) {

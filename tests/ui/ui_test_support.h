@@ -49,7 +49,8 @@ class TestEnv : public EnvWrapper {
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                                MessageButtons buttons) override;
   bool DeleteFile(const std::u16string& path) override;
-  bool RenameIn(FolderHandle folder, const std::u16string& from, const std::u16string& to, bool replace) override;
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override;
   void WriteErrorLine(const std::u16string& line) override;
   bool FileExists(const std::u16string& path) override;
   std::string ThousandsSeparator() override;
