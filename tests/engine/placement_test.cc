@@ -2,6 +2,9 @@
 // symbolic-link items become links only when they point inside, and stored
 // modes pass through the user's file-creation mask.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "tests/engine/engine_test_support.h"
 
@@ -129,6 +132,58 @@ TEST_F(PlacementTest, StoredModesPassThroughTheCreationMask) {
     EXPECT_EQ(ours.st_mode & 07777, m.expected);
     EXPECT_EQ(ours.st_mode & 07777, theirs.st_mode & 07777);
   }
+}
+
+// ---- A process killed while it writes ------------------------------------------
+
+constexpr const char* kKilledChildVariable = "TAVRO_KILLED_CHILD_ROOT";
+
+// Holds the first write of the run until the process is killed.
+class StallingEnv : public EnvWrapper {
+ public:
+  StallingEnv(Env* target, fs::path marker) : EnvWrapper(target), marker_(std::move(marker)) {}
+  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override {
+    const bool written = EnvWrapper::WriteFileHandle(handle, buffer, count, done);
+    WriteFileBytes(marker_.string(), "writing");
+    for (;;) ::pause();
+    return written;
+  }
+
+ private:
+  fs::path marker_;
+};
+
+TEST_F(PlacementTest, AProcessKilledWhileWritingLeavesNoFile) {
+  if (const char* parentRoot = std::getenv(kKilledChildVariable)) {
+    const fs::path box = parentRoot;
+    StallingEnv stalling(Env::Default(), box / "marker");
+    Env::SetDefault(&stalling);
+    Prepare(box / "work" / "big.7z", box / "out");
+    Run();
+    return;  // never reached
+  }
+  const fs::path source = work_ / "source";
+  Fill(source, {{"big.bin", NoiseBytes(4 << 20, 40)}});
+  Make7z(source, "big.7z", "-mx0");
+  WriteFile(root_ / "out" / "big.bin", "the user's own file");
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kKilledChildVariable) + "=" + Quote(root_) + " " + Quote(self) +
+                              " --gtest_filter=PlacementTest.AProcessKilledWhileWritingLeavesNoFile >/dev/null 2>&1 & echo $! >" +
+                              Quote(root_ / "pid");
+  ASSERT_EQ(Shell(command), 0);
+  for (int i = 0; i < 2000 && !fs::exists(root_ / "marker"); ++i) ::usleep(10000);
+  ASSERT_TRUE(fs::exists(root_ / "marker"));
+  const std::string pid = ReadFileBytes(root_ / "pid").substr(0, ReadFileBytes(root_ / "pid").find('\n'));
+  ASSERT_EQ(Shell("kill -KILL " + pid), 0);
+  // Gone, or a zombie whose files the kernel has closed.
+  const auto dead = [&] {
+    const std::string stat = ReadFileBytes("/proc/" + pid + "/stat");
+    const size_t end = stat.rfind(')');
+    return end == std::string::npos || stat.compare(end, 3, ") Z") == 0;
+  };
+  for (int i = 0; i < 500 && !dead(); ++i) ::usleep(10000);
+  ASSERT_TRUE(dead());
+  EXPECT_EQ(Tree(root_ / "out"), (std::map<std::string, std::string>{{"big.bin", "the user's own file"}}));
 }
 
 }  // namespace
