@@ -1,6 +1,7 @@
 // Where items land: links planted in the destination redirect nothing,
 // symbolic-link items become links only when they point inside, and stored
 // modes pass through the user's file-creation mask.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,10 @@ TEST_F(PlacementTest, AProcessKilledWhileWritingLeavesNoFile) {
     Run();
     return;  // never reached
   }
+  // Only a file without a name vanishes with a killed process.
+  const int unnamed = ::open(root_.c_str(), O_WRONLY | O_TMPFILE, 0600);
+  if (unnamed < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  ::close(unnamed);
   const fs::path source = work_ / "source";
   Fill(source, {{"big.bin", NoiseBytes(4 << 20, 40)}});
   Make7z(source, "big.7z", "-mx0");
