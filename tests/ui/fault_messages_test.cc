@@ -63,6 +63,39 @@ void SmallDisk(const fs::path& dest, const std::string& size) {
 
 void Cut(const fs::path& file, size_t keep) { fs::resize_file(file, keep); }
 
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutLe32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Gives the first folder's coder (the copy method, id 00, in an archive
+// with plain headers) an id no plug-in knows, and mends both checksums.
+void UnknownMethod(const std::string& archive) {
+  std::string bytes = ReadFile(archive);
+  uint64_t offset = 0, size = 0;
+  for (int i = 7; i >= 0; --i) {
+    offset = offset << 8 | static_cast<unsigned char>(bytes[12 + i]);
+    size = size << 8 | static_cast<unsigned char>(bytes[20 + i]);
+  }
+  std::string header = bytes.substr(32 + offset, size);
+  // kFolder, three folders, not external, one coder, a one-byte id, 00.
+  const size_t at = header.find(std::string("\x0B\x03\x00\x01\x01\x00", 6));
+  ASSERT_NE(at, std::string::npos);
+  header[at + 5] = '\x7F';
+  bytes.replace(32 + offset, size, header);
+  PutLe32(bytes, 28, Crc32(header));
+  PutLe32(bytes, 8, Crc32(bytes.substr(12, 20)));
+  WriteFile(archive, bytes);
+}
+
 const FaultCase kCases[] = {
     {"CrcError",
      [](const fs::path& root, const fs::path&) {
@@ -72,6 +105,9 @@ const FaultCase kCases[] = {
        WriteFile(archive, bytes);
      },
      nullptr, 42, "dest/a.bin", "CRC error"},
+    {"UnsupportedMethod",
+     [](const fs::path& root, const fs::path&) { UnknownMethod(Archive(root, "-ms=off -mhc=off")); }, nullptr, 42,
+     "dest/a.bin", "unsupported compression method"},
     {"TruncatedArchive",
      [](const fs::path& root, const fs::path&) { Cut(Archive(root, ""), 70000); },
      nullptr, 42, "test.7z", "cannot open the archive: damaged, cut short or not a 7z archive"},
