@@ -35,8 +35,11 @@ enum class TSStoredDirNames : uint8_t { ssdNone, ssdAbsolute, ssdAbsoluteNoDrv, 
 using TProgressEvent = std::function<void(TSevenZip* Sender, uint8_t FileProgress,
                                           uint8_t TotalProgress, bool& Cancel)>;
 // Mode 0: a file is about to be written (FileName = size-and-date text,
-// DestinationFileName = full output path). Mode 10: a volume was opened,
-// Mode 11: a volume is missing (FileName = volume path, DestinationFileName empty).
+// DestinationFileName = full output path); Proceed comes in true when nothing
+// stands at that path, and a handler sets it true to have an existing file
+// replaced (once the new one is complete) or false to keep it. Mode 10: a
+// volume was opened, Mode 11: a volume is missing (FileName = volume path,
+// DestinationFileName empty).
 using TBeginEvent = std::function<void(TSevenZip* Sender, uint8_t Mode, const std::u16string& FileName,
                                        const std::u16string& DestinationFileName, bool& Proceed)>;
 using TEndEvent = std::function<void(TSevenZip* Sender, const std::u16string& FileName, uint8_t Result)>;
