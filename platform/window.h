@@ -265,7 +265,7 @@ std::optional<std::u16string> BrowseForFolder(Form* owner, const std::u16string&
                                               const std::u16string& start);
 
 // Opens a file or folder with the desktop's opener; never through a shell.
-// Without a display there is no desktop, and nothing happens.
+// Without a display, or with nobody to see it, nothing happens.
 void OpenWithDesktop(const std::u16string& path);
 
 // Starts `program` directly (no shell) with `arguments`, in `folder`. A file

@@ -196,6 +196,12 @@ MessageAnswer Ask(const std::u16string& caption, const std::u16string& text, Mes
     std::fflush(stderr);
     return taken;
   }
+  // Once a stop is requested, a question is answered as its Cancel would.
+  if (stop_signals::Requested()) {
+    for (const Choice& choice : choices)
+      if (choice.answer == MessageAnswer::kCancel) return MessageAnswer::kCancel;
+    return taken;
+  }
   return internal::Current()->Ask(caption, text, icon, choices, proposed);
 }
 

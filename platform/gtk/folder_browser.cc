@@ -1,5 +1,4 @@
 // The GTK implementation's folder browser.
-#include <gtk/gtk.h>
 
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/window_text.h"

@@ -3,7 +3,7 @@
 #ifndef TAVRO_PLATFORM_GTK_GTK_WINDOW_H_
 #define TAVRO_PLATFORM_GTK_GTK_WINDOW_H_
 
-#include <gtk/gtk.h>
+#include "platform/gtk/gtk_api.h"
 
 #include <memory>
 #include <vector>

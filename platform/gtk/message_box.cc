@@ -1,8 +1,9 @@
 // Message boxes and questions of the GTK implementation: a modal dialog
 // without parent window.
-#include <gtk/gtk.h>
 
 #include <string>
+
+#include "platform/stop_signals.h"
 
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/window_text.h"
@@ -62,8 +63,19 @@ GtkWidget* NewDialog(const std::u16string& caption, const std::u16string& text, 
   return dialog;
 }
 
+// The response a stop request from outside gives a waiting dialog.
+constexpr int kStopResponse = -1000;
+
 int RunDialog(GtkWidget* dialog) {
+  // A stop request answers the dialog as its Cancel would; the request's
+  // wake-up is taken by the main loop's own watch, so the flag is polled.
+  const guint watch = g_timeout_add(50, +[](gpointer data) -> gboolean {
+    if (!stop_signals::Requested()) return G_SOURCE_CONTINUE;
+    gtk_dialog_response(GTK_DIALOG(data), kStopResponse);
+    return G_SOURCE_REMOVE;
+  }, dialog);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (response != kStopResponse) g_source_remove(watch);
   gtk_widget_destroy(dialog);
   // Let the destroyed dialog leave the screen before the caller goes on.
   while (gtk_events_pending()) gtk_main_iteration();
@@ -97,12 +109,18 @@ std::optional<std::u16string> GtkAskText(const std::u16string& caption, const st
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry, FALSE, FALSE, 0);
   gtk_widget_show(entry);
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  std::optional<std::u16string> text;
-  if (response == GTK_RESPONSE_OK) text = FromUtf8(gtk_entry_get_text(GTK_ENTRY(entry)));
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration();
-  return text;
+  // The entry goes with the dialog: its text is read as the answer comes.
+  struct Answer {
+    GtkWidget* entry;
+    std::optional<std::u16string> text;
+  } answer{entry, std::nullopt};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
+                     auto* answer = static_cast<Answer*>(data);
+                     if (response == GTK_RESPONSE_OK) answer->text = FromUtf8(gtk_entry_get_text(GTK_ENTRY(answer->entry)));
+                   }),
+                   &answer);
+  RunDialog(dialog);
+  return answer.text;
 }
 
 }  // namespace tavro::window::internal

@@ -1,6 +1,5 @@
 // The form and its controls over GTK 3. Controls sit on a GtkLayout of the
 // client size, which clips them like a dialog's client area does.
-#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +10,6 @@
 namespace tavro::window::internal {
 
 namespace {
-
-GtkWidget* W(void* p) { return static_cast<GtkWidget*>(p); }
 
 // Every control of a form uses the system's sans font at 8 points, and the
 // theme's minimum sizes are lifted so that the pixel sizes of the layout hold.

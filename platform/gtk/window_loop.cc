@@ -2,8 +2,6 @@
 // go through GLib's main context; posted messages wait in the layer's own
 // queue, so that only the layer's processing (never a dialog's nested
 // loop) delivers them.
-#include <glib-unix.h>
-#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,15 +22,15 @@ bool DisplayNamed() {
 }
 
 bool StartGtk() {
-  if (!DisplayNamed()) return false;
+  if (!DisplayNamed() || !LoadGtk()) return false;
   // The window draws nothing with OpenGL. Without this GDK probes GL at
   // start, which on a software renderer maps a whole compiler (some 50 MiB).
   // GDK reads the setting once, at start; the programs the stub starts
   // later must not inherit it.
-  const bool ours = g_getenv("GDK_GL") == nullptr;
-  if (ours) g_setenv("GDK_GL", "disable", TRUE);
+  const bool ours = std::getenv("GDK_GL") == nullptr;
+  if (ours) ::setenv("GDK_GL", "disable", 1);
   const bool ok = gtk_init_check(nullptr, nullptr);
-  if (ours) g_unsetenv("GDK_GL");
+  if (ours) ::unsetenv("GDK_GL");
   if (!ok) return false;
   // A stop request wakes a loop that waits for the next event.
   if (stop_signals::WakeHandle() >= 0)

@@ -82,8 +82,9 @@ void OpenWithDesktop(const std::u16string& path) {
     return;
   }
   // Without a display the opener would look for a text-mode program and
-  // take over the terminal.
-  if (!DisplayNamed()) return;
+  // take over the terminal; and a run that nobody watches has nobody to
+  // show a folder to.
+  if (!DisplayNamed() || Start() == Surface::kNone) return;
   Spawn({"xdg-open", Native(path)}, {}, true);
 }
 

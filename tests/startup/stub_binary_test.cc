@@ -90,6 +90,35 @@ TEST_F(StubBinaryTest, OwnBytesNeverHoldThePluginMarker) {
   }
 }
 
+// The toolkit is loaded at run time, so a machine without it runs the stub
+// all the same: none of its libraries is needed at start.
+TEST_F(StubBinaryTest, NeedsNoToolkitLibrary) {
+  testing::ProcessResult readelf = testing::RunProcess({"/usr/bin/readelf", "-d", kStub});
+  ASSERT_EQ(readelf.exit_code, 0) << readelf.err;
+  std::vector<std::string> needed;
+  std::istringstream lines(readelf.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("(NEEDED)");
+    if (at == std::string::npos) continue;
+    const size_t open = line.find('[', at), close = line.find(']', at);
+    needed.push_back(line.substr(open + 1, close - open - 1));
+  }
+  EXPECT_FALSE(needed.empty()) << readelf.out;
+  for (const std::string& library : needed)
+    for (const char* toolkit : {"gtk", "gdk", "glib", "gobject", "gio", "pango", "cairo", "atk", "harfbuzz", "X11"})
+      EXPECT_EQ(library.find(toolkit), std::string::npos) << library;
+}
+
+TEST_F(StubBinaryTest, HelpSwitchesShowTheUsageMessage) {
+  const std::string packed = Pack(TestPackage::Standard());
+  for (const char* help : {"-h", "--help", "/?"}) {
+    Outcome outcome = RunStub(packed, {help}, "C");
+    EXPECT_EQ(outcome.status, 0) << help;
+    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", UsageMessage("Setup Pack"))) << help;
+    ExpectNoWorkFolderLeft();
+  }
+}
+
 TEST_F(StubBinaryTest, UsageMessage) {
   const std::string packed = Pack(TestPackage::Standard());
   Outcome outcome = RunStub(packed, {"/a", "/?"}, "C");

@@ -141,9 +141,8 @@ TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
   }
 }
 
-// A run held by the overwrite question cannot see the first interrupt; the
-// second within a second ends it at once, still removing the work folder.
-TEST_F(StopSignalTest, SecondInterruptWithinASecondEndsAtOnce) {
+// A question waiting for its answer is answered as Cancel would answer it.
+TEST_F(StopSignalTest, AWaitingOverwriteQuestionIsAnsweredCancel) {
   if (Display().empty()) GTEST_SKIP() << "no display for the waiting question";
   std::unique_ptr<PackedStub> stub = NewStub();
   const fs::path dest = stub->root() / "dest";
@@ -152,11 +151,10 @@ TEST_F(StopSignalTest, SecondInterruptWithinASecondEndsAtOnce) {
   RunningProcess run({stub->setup().string(), "/a", "/q", "/d", dest.string()},
                      stub->Environment({"DISPLAY=" + Display()}));
   ASSERT_TRUE(WaitFor([&] { return PluginLoaded(run.pid()); }));
-  std::this_thread::sleep_for(milliseconds(200));
-  run.Signal(SIGINT);
-  std::this_thread::sleep_for(milliseconds(200));
-  ASSERT_TRUE(run.Running()) << "the first interrupt waits for the run";
-  run.Signal(SIGINT);
+  // The question comes half a second after the file is met, and waits.
+  std::this_thread::sleep_for(milliseconds(1500));
+  ASSERT_TRUE(run.Running());
+  run.Signal(SIGTERM);
   ProcessResult result = run.Wait();
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 2);
