@@ -1,6 +1,7 @@
 // Runs that go wrong: each fault shows the message that fits it, writes one
 // line naming the file and the cause to standard error, and leaves neither a
 // partial file nor a hidden one, while a file that was there stays as it was.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "startup/language_table.h"
 #include "startup/sfx_globals.h"
+#include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -213,6 +215,104 @@ TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMessagesTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+const fs::path kBin = fs::path(TAVRO_BINARY_DIR) / "bin";
+
+// Packs the archive below root and runs the stub unattended: "/s /d dest"
+// with no display and nothing on standard input, as user 65534 when
+// ordinaryUser is set (root must then be theirs).
+ProcessResult RunPackedStub(const fs::path& root, const fs::path& dest, const std::string& archive,
+                            bool ordinaryUser) {
+  EXPECT_EQ(Shell("'" + (kBin / "tavro-pack").string() + "' --archive " + archive + " --product 'Tavro Test' -o '" +
+                  (root / "Setup").string() + "' >/dev/null"),
+            0);
+  fs::create_directories(root / "tmp");
+  std::vector<std::string> argv = {(root / "Setup").string(), "/s", "/d", dest.string()};
+  if (ordinaryUser)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  return RunProcess(
+      argv,
+      [] {
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        return nothing >= 0 && ::dup2(nothing, 0) == 0 ? 0 : 1;
+      },
+      std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + root.string(), "TMPDIR=" + (root / "tmp").string(),
+                               "LANG=C"});
+}
+
+// The same faults through the packed stub, unattended.
+class PackedStubFaultTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kBin / "tavro-sfx") || !fs::exists(kBin / "tavro-pack")) GTEST_SKIP() << "stub or packer not built";
+    root_ = folder_.path();
+    dest_ = root_ / "dest";
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(dest_.c_str(), MNT_DETACH);
+  }
+  TempFolder folder_;
+  fs::path root_, dest_;
+  bool mounted_ = false;
+};
+
+TEST_P(PackedStubFaultTest, MessageFitsAndNothingPartialIsLeft) {
+  const FaultCase& c = GetParam();
+  if (c.during) GTEST_SKIP() << "needs a hook inside the run";
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  c.prepare(root_, dest_);
+  mounted_ = c.needsRoot;
+  WriteFile(dest_ / "old.bin", kOldBytes);
+  const auto before = Tree(dest_);
+  const ProcessResult run = RunPackedStub(root_, dest_, fs::path(U8(ArchivePath)).filename().string(), false);
+
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::map<int, std::string> texts = {
+      {33, "A problem occurred while extracting some files."},
+      {42, "A problem occurred while extracting the archive."},
+      {38, "The file archive part of " + fs::path(c.file).filename().string() + " is missing."}};
+  EXPECT_NE(run.err.find(texts.at(c.message)), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find((root_ / c.file).string() + ": " + c.cause + "\n"), std::string::npos) << run.err;
+  for (const auto& [name, bytes] : Tree(dest_)) {
+    SCOPED_TRACE(name);
+    const bool unchanged = before.count(name) && before.at(name) == bytes;
+    const bool whole = Files().count(name) && Files().at(name) == bytes;
+    EXPECT_TRUE(unchanged || whole);
+  }
+  EXPECT_TRUE(fs::exists(dest_ / "old.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackedStubFaultTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An ordinary user's destination whose subfolder is read-only: the run gets
+// there after its first file, and the files inside fail for want of
+// permission while the one already there stays as it was.
+TEST(PackedStubPermissionTest, AReadOnlyFolderReachedMidRunFailsItsFilesAsWriteFailures) {
+  if (!fs::exists(kBin / "tavro-sfx") || !fs::exists(kBin / "tavro-pack")) GTEST_SKIP() << "stub or packer not built";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the stub as an ordinary user";
+  TempFolder folder;
+  const fs::path root = folder.path();
+  const fs::path source = root / "source";
+  WriteFile(source / "a.bin", NoiseBytes(40000, 1));
+  WriteFile(source / "sub" / "b.bin", NoiseBytes(40000, 2));
+  ASSERT_EQ(Shell("cd '" + source.string() + "' && 7z a -bso0 -bsp0 ../test.7z a.bin sub >/dev/null"), 0);
+  const fs::path dest = root / "dest";
+  WriteFile(dest / "sub" / "b.bin", kOldBytes);
+  fs::create_directories(root / "tmp");
+  ASSERT_EQ(Shell("chown -R 65534:65534 '" + root.string() + "' && chmod 0755 '" + root.string() + "'"), 0);
+  fs::permissions(dest / "sub", fs::perms(0555));
+
+  const ProcessResult run = RunPackedStub(root, dest, "test.7z", true);
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("A problem occurred while extracting some files."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find((dest / "sub" / "b.bin").string() + ": Permission denied\n"), std::string::npos) << run.err;
+  fs::permissions(dest / "sub", fs::perms(0755));
+  EXPECT_EQ(Tree(dest), (std::map<std::string, std::string>{
+                            {"a.bin", ReadFile(source / "a.bin")}, {"sub", "<dir>"}, {"sub/b.bin", kOldBytes}}));
+}
 
 }  // namespace
 }  // namespace tavro::testing
