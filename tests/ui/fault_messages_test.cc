@@ -219,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMessagesTest, ::testing::ValuesIn(kCases),
 const fs::path kBin = fs::path(TAVRO_BINARY_DIR) / "bin";
 
 // Packs the archive below root and runs the stub unattended: "/s /d dest"
-// with no display and nothing on standard input, as user 65534 when
-// ordinaryUser is set (root must then be theirs).
+// with no display, nothing on standard input and umask 022, as user 65534
+// when ordinaryUser is set (root must then be theirs).
 ProcessResult RunPackedStub(const fs::path& root, const fs::path& dest, const std::string& archive,
                             bool ordinaryUser) {
   EXPECT_EQ(Shell("'" + (kBin / "tavro-pack").string() + "' --archive " + archive + " --product 'Tavro Test' -o '" +
@@ -233,6 +233,7 @@ ProcessResult RunPackedStub(const fs::path& root, const fs::path& dest, const st
   return RunProcess(
       argv,
       [] {
+        ::umask(022);
         const int nothing = ::open("/dev/null", O_RDONLY);
         return nothing >= 0 && ::dup2(nothing, 0) == 0 ? 0 : 1;
       },
@@ -312,6 +313,48 @@ TEST(PackedStubPermissionTest, AReadOnlyFolderReachedMidRunFailsItsFilesAsWriteF
   fs::permissions(dest / "sub", fs::perms(0755));
   EXPECT_EQ(Tree(dest), (std::map<std::string, std::string>{
                             {"a.bin", ReadFile(source / "a.bin")}, {"sub", "<dir>"}, {"sub/b.bin", kOldBytes}}));
+}
+
+// Links planted in the destination, link items pointing inside and outside,
+// and stored modes, through the packed stub.
+TEST(PackedStubPlacementTest, LinksRedirectNothingAndModesPassTheCreationMask) {
+  if (!fs::exists(kBin / "tavro-sfx") || !fs::exists(kBin / "tavro-pack")) GTEST_SKIP() << "stub or packer not built";
+  TempFolder folder;
+  const fs::path root = folder.path();
+  const fs::path source = root / "source";
+  WriteFile(source / "open.txt", "stored 0777");
+  WriteFile(source / "setuid.bin", "stored 4755");
+  WriteFile(source / "dirlnk" / "inside.txt", "through a folder link");
+  WriteFile(source / "filelnk", "over a file link");
+  ::chmod((source / "open.txt").c_str(), 0777);
+  ::chmod((source / "setuid.bin").c_str(), 04755);
+  fs::create_symlink("open.txt", source / "near");
+  fs::create_symlink("../outside.txt", source / "far");
+  ASSERT_EQ(Shell("cd '" + source.string() + "' && 7z a -snl -bso0 -bsp0 ../test.7z * >/dev/null"), 0);
+  const fs::path elsewhere = root / "elsewhere";
+  WriteFile(elsewhere / "victim.txt", "untouched");
+  const fs::path dest = root / "dest";
+  fs::create_directories(dest);
+  fs::create_directory_symlink(elsewhere, dest / "dirlnk");
+  fs::create_symlink(elsewhere / "victim.txt", dest / "filelnk");
+
+  const ProcessResult run = RunPackedStub(root, dest, "test.7z", false);
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  for (const std::string line : {(dest / "dirlnk").string() + ": a symbolic link is in the way",
+                                 (dest / "dirlnk/inside.txt").string() + ": a symbolic link is in the way",
+                                 (dest / "filelnk").string() + ": a symbolic link is in the way",
+                                 (dest / "far").string() + ": the link's target lies outside the destination"})
+    EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
+  EXPECT_EQ(Tree(elsewhere), (std::map<std::string, std::string>{{"victim.txt", "untouched"}}));
+  EXPECT_EQ(Tree(dest), (std::map<std::string, std::string>{{"dirlnk", "-> " + elsewhere.string()},
+                                                            {"filelnk", "-> " + (elsewhere / "victim.txt").string()},
+                                                            {"near", "-> open.txt"},
+                                                            {"open.txt", "stored 0777"},
+                                                            {"setuid.bin", "stored 4755"}}));
+  const auto mode = [&](const char* name) { return fs::status(dest / name).permissions(); };
+  EXPECT_EQ(mode("open.txt"), fs::perms(0755));
+  EXPECT_EQ(mode("setuid.bin"), fs::perms(0755));
 }
 
 }  // namespace
