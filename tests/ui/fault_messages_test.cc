@@ -157,6 +157,19 @@ const FaultCase kCases[] = {
      33, "dest/b.bin", "Read-only file system", true},
 };
 
+// Only whole files from the archive and what was there before: nothing cut
+// short, nothing hidden, and an old file replaced only by its complete new
+// version.
+void ExpectOnlyWholeFilesOrUntouched(const fs::path& dest, const std::map<std::string, std::string>& before) {
+  for (const auto& [name, bytes] : Tree(dest)) {
+    SCOPED_TRACE(name);
+    const bool unchanged = before.count(name) && before.at(name) == bytes;
+    const bool whole = Files().count(name) && Files().at(name) == bytes;
+    EXPECT_TRUE(unchanged || whole);
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(fs::exists(dest / name)) << name;
+}
+
 class FaultMessagesTest : public WindowTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
   void TearDown() override {
@@ -200,15 +213,7 @@ TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
   ASSERT_FALSE(env_.error_lines.empty());
   EXPECT_EQ(env_.error_lines[0], (root_ / c.file).string() + ": " + c.cause);
 
-  // Only whole files from the archive and what was there before; the old
-  // file replaced only by its complete new version.
-  for (const auto& [name, bytes] : Tree(dest_)) {
-    SCOPED_TRACE(name);
-    const bool unchanged = before.count(name) && before.at(name) == bytes;
-    const bool whole = Files().count(name) && Files().at(name) == bytes;
-    EXPECT_TRUE(unchanged || whole);
-  }
-  for (const auto& [name, bytes] : before) EXPECT_TRUE(fs::exists(dest_ / name)) << name;
+  ExpectOnlyWholeFilesOrUntouched(dest_, before);
   const std::string failed = fs::path(c.file).filename().string();
   if (c.file.rfind("dest/", 0) == 0 && !before.count(failed)) EXPECT_FALSE(fs::exists(dest_ / failed));
 }
@@ -275,13 +280,7 @@ TEST_P(PackedStubFaultTest, MessageFitsAndNothingPartialIsLeft) {
       {38, "The file archive part of " + fs::path(c.file).filename().string() + " is missing."}};
   EXPECT_NE(run.err.find(texts.at(c.message)), std::string::npos) << run.err;
   EXPECT_NE(run.err.find((root_ / c.file).string() + ": " + c.cause + "\n"), std::string::npos) << run.err;
-  for (const auto& [name, bytes] : Tree(dest_)) {
-    SCOPED_TRACE(name);
-    const bool unchanged = before.count(name) && before.at(name) == bytes;
-    const bool whole = Files().count(name) && Files().at(name) == bytes;
-    EXPECT_TRUE(unchanged || whole);
-  }
-  EXPECT_TRUE(fs::exists(dest_ / "old.bin"));
+  ExpectOnlyWholeFilesOrUntouched(dest_, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PackedStubFaultTest, ::testing::ValuesIn(kCases),
