@@ -25,6 +25,10 @@ ProcessResult PackFolder::Pack(std::vector<std::string> args, const std::string&
     argv.push_back("--stub");
     argv.push_back(stub_);
   }
+  if (std::find(args.begin(), args.end(), "--plugin") == args.end()) {
+    argv.push_back("--plugin");
+    argv.push_back("system");
+  }
   argv.insert(argv.end(), args.begin(), args.end());
   if (cwd.empty()) return RunProcess(argv);
   return RunProcess(argv, [&cwd] { return chdir(cwd.c_str()) == 0 ? 0 : 126; });

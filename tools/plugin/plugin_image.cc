@@ -1,44 +1,29 @@
-// The library carried in every package as its plug-in image. It is kept far
-// below the image size so that padding and the marker fit behind it; the
-// archive formats themselves come from the system's 7-Zip plug-in, which the
-// two exports below load on first use and forward to.
+// The plug-in image of a package made for machines that have 7-Zip: a small
+// library that forwards to the system's 7-Zip plug-in, loaded on first use.
+// (Packages that carry their own plug-in use carried_image.cc instead.)
 //
 // Built without the C++ runtime: no exceptions, no RTTI, no static objects
 // with constructors, only libc (dlopen and pthread_once live there).
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <stdint.h>
+#include <stdio.h>
 
+#include "tools/plugin/plugin_abi.h"
 #include "tools/plugin/system_plugin_paths.h"
 
 namespace {
 
-// The few plug-in types the two entry points pass through. Only their size
-// and calling convention matter here; the values are never looked at.
-using HRESULT = int32_t;
-using PROPID = uint32_t;
-struct GUID {
-  uint32_t data1;
-  uint16_t data2;
-  uint16_t data3;
-  uint8_t data4[8];
-};
-struct PROPVARIANT;
-
-constexpr HRESULT kFail = HRESULT(0x80004005);               // E_FAIL
-constexpr HRESULT kClassNotAvailable = HRESULT(0x80040111);  // CLASS_E_CLASSNOTAVAILABLE
-
-using CreateObjectFunc = HRESULT (*)(const GUID*, const GUID*, void**);
-using GetHandlerPropertyFunc = HRESULT (*)(PROPID, PROPVARIANT*);
+using namespace tavro::plugin;
 
 pthread_once_t load_once = PTHREAD_ONCE_INIT;
 void* system_plugin = nullptr;
 CreateObjectFunc create_object = nullptr;
 GetHandlerPropertyFunc get_handler_property = nullptr;
+char problem[kProblemSize] = "";
 
 void LoadSystemPlugin() {
-  for (const char* path : tavro::plugin::kSystemPluginPaths) {
+  for (const char* path : kSystemPluginPaths) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) continue;
     auto create = reinterpret_cast<CreateObjectFunc>(dlsym(handle, "CreateObject"));
@@ -52,6 +37,10 @@ void LoadSystemPlugin() {
         reinterpret_cast<GetHandlerPropertyFunc>(dlsym(handle, "GetHandlerProperty"));
     return;
   }
+  snprintf(problem, sizeof problem,
+           "this package uses the system's 7-Zip plug-in, and none is installed "
+           "(%s or %s; Debian package p7zip-full)",
+           kSystemPluginPaths[0], kSystemPluginPaths[1]);
 }
 
 bool SystemPluginLoaded() {
@@ -85,3 +74,5 @@ extern "C" __attribute__((visibility("default"))) HRESULT GetHandlerProperty(PRO
   if (!SystemPluginLoaded() || get_handler_property == nullptr) return kFail;
   return get_handler_property(prop_id, value);
 }
+
+extern "C" __attribute__((visibility("default"))) const char* GetLoadProblem() { return problem; }
