@@ -86,6 +86,20 @@ std::u16string LinuxEnv::TempPath() {
   return linux_text::Utf8ToUtf16(folder);
 }
 
+std::u16string LinuxEnv::RuntimeFolder() {
+  std::string folder = EnvironmentValue("XDG_RUNTIME_DIR");
+  if (folder.empty() || folder[0] != '/') return {};
+  if (folder.back() != '/') folder += '/';
+  return linux_text::Utf8ToUtf16(folder);
+}
+
+std::u16string LinuxEnv::CacheFolder() {
+  std::string home = HomeFolder();
+  if (home.empty() || home[0] != '/') return {};
+  if (home.back() != '/') home += '/';
+  return linux_text::Utf8ToUtf16(home + ".cache/");
+}
+
 std::u16string LinuxEnv::ExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
