@@ -31,6 +31,12 @@ inline constexpr int kNoNamespaceExit = 77;
 // For RunProcess's in_child: a private mount namespace in which each of
 // `hidden` that exists is covered by an empty tmpfs.
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
+// For RunProcess's in_child: a private mount namespace in which each of
+// `files` (links followed) reads as an empty file.
+int CoverFilesInPrivateNamespace(const std::vector<std::string>& files);
+// For RunProcess's in_child: a private mount namespace in which each of
+// `folders` (existing, empty) is a fresh tmpfs that forbids programs.
+int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders);
 
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
