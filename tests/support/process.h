@@ -3,6 +3,7 @@
 #define TAVRO_TESTS_SUPPORT_PROCESS_H_
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.
 void WriteFileBytes(const std::string& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::string& path);
+// Every entry below root: relative path -> "<dir>" or the file's bytes
+// (empty when root does not exist).
+std::map<std::string, std::string> Tree(const std::string& root);
 
 // A fresh folder under the temp folder, removed with its contents at scope end.
 class TempFolder {
