@@ -217,6 +217,35 @@ TEST_F(CarriedPlugin, WhereNeitherWayIsOpenSaysWhyForBoth) {
   ExpectWorkFolderHoldsOnlyTheImage();
 }
 
+// Random bytes are stored as they are, so a library holding random data
+// with the marker text in it would put the marker among the compressed
+// bytes, where the search would take it for the image.
+TEST(CarriedPluginLibrary, WhoseCompressedBytesHoldTheMarkerIsRefused) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the library is made with x86-64 assembly";
+#endif
+  PackFolder folder;
+  std::string noise(512 * 1024, '\0');
+  uint32_t x = 88172645u;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = char(x);
+  }
+  noise.replace(300000, layout::kPluginMarkerLength, layout::PluginMarker());
+  testing::WriteFileBytes(folder.Path("noise.bin"), noise);
+  testing::WriteFileBytes(folder.Path("noise.s"), ".section .rodata\nnoise: .incbin \"" + folder.Path("noise.bin") +
+                                                      "\"\n.text\n.globl CreateObject\n"
+                                                      ".type CreateObject,@function\nCreateObject: xor %eax,%eax\nret\n");
+  ProcessResult cc = testing::RunProcess({"/usr/bin/cc", "-shared", "-nostdlib", "-o", folder.Path("noise.so"),
+                                          folder.Path("noise.s")});
+  ASSERT_EQ(cc.exit_code, 0) << cc.err;
+  ProcessResult run =
+      folder.Pack({"--archive", "X.7z", "-o", folder.Path("out"), "--plugin", folder.Path("noise.so")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("the compressed plug-in library holds the plug-in marker text at offset"));
+  EXPECT_FALSE(testing::FileExists(folder.Path("out")));
+}
+
 // The carried image in a program that carries nothing.
 TEST_F(CarriedPlugin, OutsideAPackageFindsNothing) {
   ProcessResult run = testing::RunProcess({kProbe, work_ + "/7Z.DLL"});
