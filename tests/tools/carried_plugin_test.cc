@@ -23,17 +23,10 @@ using ::testing::HasSubstr;
 using testing::PackFolder;
 using testing::ProcessResult;
 using testing::ReadFileBytes;
+using testing::SearchImage;
 
 const std::string kProbe = std::string(TAVRO_BINARY_DIR) + "/tools/plugin/tavro-plugin-probe";
 const std::string kLzma = "/usr/lib/x86_64-linux-gnu/liblzma.so.5";
-
-std::optional<uint32_t> SearchImage(const std::string& package) {
-  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
-    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
-    std::memcpy(out, package.data() + at, got);
-    return got;
-  });
-}
 
 class CarriedPlugin : public ::testing::Test {
  protected:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "startup/plugin_search.h"
+
 namespace tavro::testing {
 
 std::string MakeStub(size_t length) {
@@ -43,6 +45,14 @@ TSfxSettings RecordOf(const std::string& package) {
                 layout::kSettingsSize);
   }
   return settings;
+}
+
+std::optional<uint32_t> SearchImage(const std::string& package) {
+  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
+    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
+    std::memcpy(out, package.data() + at, got);
+    return got;
+  });
 }
 
 int CompiledLanguageCount() {

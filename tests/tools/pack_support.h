@@ -2,6 +2,7 @@
 #ifndef TAVRO_TESTS_TOOLS_PACK_SUPPORT_H_
 #define TAVRO_TESTS_TOOLS_PACK_SUPPORT_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class PackFolder {
 
 // The settings record at the end of a package.
 TSfxSettings RecordOf(const std::string& package);
+
+// The image start in a package, found by the stub's own search.
+std::optional<uint32_t> SearchImage(const std::string& package);
 
 // Number of compiled languages the build produced.
 int CompiledLanguageCount();

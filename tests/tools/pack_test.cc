@@ -20,15 +20,8 @@ using ::testing::HasSubstr;
 using testing::PackFolder;
 using testing::ProcessResult;
 using testing::ReadFileBytes;
+using testing::SearchImage;
 using testing::RecordOf;
-
-std::optional<uint32_t> SearchImage(const std::string& package) {
-  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
-    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
-    std::memcpy(out, package.data() + at, got);
-    return got;
-  });
-}
 
 // Block bodies behind the image, walked as the stub's reader walks them.
 std::vector<std::string> BlockBodies(const std::string& package, uint32_t image_start) {
