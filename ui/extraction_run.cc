@@ -141,7 +141,8 @@ void TForm1::Button2Click() {
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
-  if (!plugin_problem.empty()) env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + plugin_problem);
+  if (!plugin_problem.empty())
+    env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + plugin_problem);
   if (result != 0) ShowMessage(42);
   Button3->SetCaption(Text(8));
 
