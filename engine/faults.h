@@ -16,6 +16,7 @@ enum class TFaultKind {
   kDamaged,        // the archive's data: CRC, data error, cut short, unknown method
   kPassword,       // encrypted, and no password or a wrong one
   kMissingVolume,  // File is the volume that is not there
+  kPlugin,         // the plug-in could not be loaded or gave no 7z handler
 };
 
 struct TExtractFault {

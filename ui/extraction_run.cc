@@ -136,7 +136,7 @@ void TForm1::Button2Click() {
   ExtractGoOn = false;
   const std::vector<TExtractFault> faults = cancelled ? std::vector<TExtractFault>() : SevenZip1.Faults.All();
   const TRunMessages messages = ChooseRunMessages(faults, SevenZip1.ErrorCount, result);
-  for (const TExtractFault& fault : faults) env->WriteErrorLine(FaultLine(fault));
+  for (const TExtractFault& fault : faults) env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine(fault)));
   if (messages.WriteProblem) ShowMessage(33);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();

@@ -16,7 +16,8 @@ TRunMessages ChooseRunMessages(const std::vector<TExtractFault>& faults, int32_t
       case TFaultKind::kWrite:
       case TFaultKind::kRefused: messages.WriteProblem = true; break;
       case TFaultKind::kDamaged:
-      case TFaultKind::kPassword: messages.ArchiveProblem = true; break;
+      case TFaultKind::kPassword:
+      case TFaultKind::kPlugin: messages.ArchiveProblem = true; break;
       case TFaultKind::kMissingVolume:
         if (messages.MissingVolume.empty()) messages.MissingVolume = fault.File;
         break;

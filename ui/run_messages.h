@@ -17,8 +17,10 @@ struct TRunMessages {
   std::u16string MissingVolume;  // the missing-part text naming this volume; after it
 };
 
-// Faults decide; a run that failed without recording any falls back to the
-// counts: id 33 for failed files, id 42 for a failed run.
+// Faults decide: write failures and refused items id 33, damaged data, a
+// missing password and an unusable plug-in id 42, a missing volume the
+// missing-part text. A run that failed without recording any falls back to
+// the counts: id 33 for failed files, id 42 for a failed run.
 TRunMessages ChooseRunMessages(const std::vector<TExtractFault>& faults, int32_t errorCount, int32_t runResult);
 
 // "<file>: <cause>" in UTF-16.

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "platform/linux/env_linux.h"
 #include "platform/linux/file_error.h"
@@ -268,17 +267,6 @@ bool LinuxEnv::SetFolderAttributes(FolderHandle folder, uint32_t attributes) {
   const mode_t mode = ModeFor(attributes, true);
   if ((st.st_mode & 07777) == mode) return true;
   return ::fchmod(Fd(folder), mode) == 0 || Fail(errno);
-}
-
-void LinuxEnv::WriteErrorLine(const std::u16string& line) {
-  const std::string text = Utf16ToAnsi(line) + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    done += static_cast<size_t>(put);
-  }
 }
 
 }  // namespace tavro

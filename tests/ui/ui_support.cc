@@ -69,7 +69,7 @@ bool TestEnv::FileExists(const std::u16string& path) {
   return target()->FileExists(path);
 }
 
-void TestEnv::WriteErrorLine(const std::u16string& line) { error_lines.push_back(U8(line)); }
+void TestEnv::WriteDiagnostic(const std::string& line) { error_lines.push_back(line); }
 
 std::string TestEnv::ThousandsSeparator() { return separator; }
 

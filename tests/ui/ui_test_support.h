@@ -51,7 +51,7 @@ class TestEnv : public EnvWrapper {
   bool DeleteFile(const std::u16string& path) override;
   bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
                    bool replace) override;
-  void WriteErrorLine(const std::u16string& line) override;
+  void WriteDiagnostic(const std::string& line) override;
   bool FileExists(const std::u16string& path) override;
   std::string ThousandsSeparator() override;
 
