@@ -17,7 +17,7 @@ class TerminalToolkitImpl : public Toolkit {
     return std::make_unique<TextForm>(client_width, client_height, conversation_.get());
   }
   void ProcessEvents() override {
-    if (conversation_) conversation_->ServeInput(nullptr);
+    if (conversation_) conversation_->ServeInput();
   }
   bool EventsPending() override { return false; }
   void WakeUp() override {}

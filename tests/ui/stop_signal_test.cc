@@ -17,30 +17,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// One archive for every test: 32 MiB of hexadecimal digits packed with
-// LZMA, which decodes on one thread and slowly enough (about a second) for
-// a test to see the file grow and signal the stub meanwhile.
 class StopSignalTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!PackedStub::Available()) return;
-    shared_ = new TempFolder();
-    std::string digits(32u << 20, '0');
-    uint32_t seed = 12345;
-    for (char& c : digits) {
-      seed = seed * 1664525u + 1013904223u;
-      c = "0123456789abcdef"[seed >> 28];
-    }
-    WriteFileBytes(shared_->path() + "/big.txt", digits);
-    const std::string command = "cd '" + shared_->path() + "' && 7z a -bso0 -bsp0 -m0=LZMA -mx1 big.7z big.txt >/dev/null";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
-    fs::remove(shared_->path() + "/big.txt");
-  }
-  static void TearDownTestSuite() {
-    delete shared_;
-    shared_ = nullptr;
-  }
-
   void SetUp() override {
     if (!PackedStub::Available()) GTEST_SKIP() << "stub or packer not built (or a sanitizer build)";
   }
@@ -48,7 +26,7 @@ class StopSignalTest : public ::testing::Test {
   // A fresh packed stub beside (a link to) the big archive.
   std::unique_ptr<PackedStub> NewStub(const std::vector<std::string>& options = {}) {
     auto stub = std::make_unique<PackedStub>();
-    fs::create_hard_link(shared_->path() + "/big.7z", stub->archive());
+    fs::create_hard_link(SlowArchive(), stub->archive());
     stub->PackArchive(options);
     return stub;
   }
@@ -57,11 +35,7 @@ class StopSignalTest : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     return display ? display : "";
   }
-
-  static TempFolder* shared_;
 };
-
-TempFolder* StopSignalTest::shared_ = nullptr;
 
 // Waits up to 20 s for `ready`; false when it never came.
 template <typename Predicate>
