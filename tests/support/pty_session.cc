@@ -18,16 +18,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<s
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = 40;
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ == 0) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envs;
-    for (const std::string& e : environment) envs.push_back(const_cast<char*>(e.c_str()));
-    envs.push_back(nullptr);
-    execve(args[0], args.data(), envs.data());
-    _exit(127);
-  }
+  if (pid_ == 0) ExecOrExit(argv, environment);
 }
 
 PtySession::~PtySession() {
@@ -93,14 +84,7 @@ ProcessResult PtySession::Wait() {
     if (!ReadSome(0)) break;  // the program has gone
   }
   waited_ = true;
-  int status = 0;
-  if (waitpid(pid_, &status, 0) != pid_) return result;
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
+  CollectExit(pid_, &result);
   result.err = shown_;
   return result;
 }
