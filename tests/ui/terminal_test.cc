@@ -154,7 +154,8 @@ TEST_F(TerminalTest, OverwriteQuestionAnsweredYesNoAndCancel) {
     const char* key;
     const char* content;
     int status;
-  } cases[] = {{"y", "read me\n", 0}, {"n", "old", 0}, {"c", "old", 2}, {kEnter, "read me\n", 0}};
+  } cases[] = {{"y", "read me\n", 0}, {"n", "old", 0}, {"c", "old", 2}, {kEnter, "read me\n", 0},
+               {kCtrlC, "old", 2}};
   for (const auto& c : cases) {
     fs::remove_all(stub_.out());
     fs::create_directories(stub_.out());
