@@ -30,6 +30,9 @@ class TextConversation {
   virtual int CellsFor(const TextForm& form, const TextLabel* label) = 0;
   virtual MessageAnswer Ask(const std::u16string& caption, const std::u16string& text,
                             const std::vector<Choice>& choices, size_t proposed) = 0;
+  // Writes a message nobody answers; false when standard error is not the
+  // terminal (the message then belongs on standard error as it is).
+  virtual bool Report(const std::u16string& caption, const std::u16string& text) = 0;
   virtual std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                                 const std::u16string& proposed, bool hidden) = 0;
   // Reads keys typed during a run (Escape is Cancel) without waiting.

@@ -89,6 +89,7 @@ class TerminalConversation : public TextConversation {
   int CellsFor(const TextForm& form, const TextLabel* label) override;
   MessageAnswer Ask(const std::u16string& caption, const std::u16string& text, const std::vector<Choice>& choices,
                     size_t proposed) override;
+  bool Report(const std::u16string& caption, const std::u16string& text) override;
   std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                         const std::u16string& proposed, bool hidden) override;
   void ServeInput() override;
@@ -277,6 +278,15 @@ MessageAnswer TerminalConversation::Ask(const std::u16string& caption, const std
   }
   if (progress_form_) DrawProgress(true);
   return answer;
+}
+
+bool TerminalConversation::Report(const std::u16string& caption, const std::u16string& text) {
+  if (!io_.writes_standard_error()) return false;
+  // The message takes the progress line's place, which comes back below it.
+  ClearProgressLine();
+  io_.Write(ReportLines(caption, text));
+  if (progress_form_) DrawProgress(true);
+  return true;
 }
 
 std::optional<std::u16string> TerminalConversation::AskText(const std::u16string& caption,

@@ -39,6 +39,8 @@ class TerminalIo {
   TerminalIo& operator=(const TerminalIo&) = delete;
 
   bool ok() const { return in_ >= 0 && out_ >= 0; }
+  // Writing goes to standard error itself.
+  bool writes_standard_error() const { return out_ >= 0 && !own_out_; }
   // Character cells of one line.
   int Columns() const;
   void Write(const std::u16string& text);

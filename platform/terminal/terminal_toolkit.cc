@@ -26,6 +26,9 @@ class TerminalToolkitImpl : public Toolkit {
     if (!conversation_) return proposed < choices.size() ? choices[proposed].answer : MessageAnswer::kOk;
     return conversation_->Ask(caption, text, choices, proposed);
   }
+  void Report(const std::u16string& caption, const std::u16string& text) override {
+    if (!conversation_ || !conversation_->Report(caption, text)) Toolkit::Report(caption, text);
+  }
   std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                         const std::u16string& proposed, bool hidden) override {
     if (!conversation_) return proposed;

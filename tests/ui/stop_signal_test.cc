@@ -23,7 +23,7 @@ class StopSignalTest : public ::testing::Test {
     if (!PackedStub::Available()) GTEST_SKIP() << "stub or packer not built (or a sanitizer build)";
   }
 
-  // A fresh packed stub beside (a link to) the big archive.
+  // A packed stub beside (a link to) the big archive.
   std::unique_ptr<PackedStub> NewStub(const std::vector<std::string>& options = {}) {
     auto stub = std::make_unique<PackedStub>();
     fs::create_hard_link(SlowArchive(), stub->archive());
@@ -64,11 +64,12 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
   } cases[] = {
       {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true},
   };
+  std::unique_ptr<PackedStub> stub = NewStub();
   for (const Case& c : cases) {
     const std::string name = std::string(strsignal(c.signal)) + (c.window ? " in the window" : " without display");
     if (c.window && Display().empty()) continue;
-    std::unique_ptr<PackedStub> stub = NewStub();
     const fs::path dest = stub->root() / "dest";
+    fs::remove_all(dest);
     std::vector<std::string> extra;
     if (c.window) extra.push_back("DISPLAY=" + Display());
     RunningProcess run({stub->setup().string(), "/s", "/d", dest.string()}, stub->Environment(extra));
@@ -87,11 +88,12 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
 // before the run, on the finish view after it.
 TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
   if (Display().empty()) GTEST_SKIP() << "no display for a waiting window";
+  std::unique_ptr<PackedStub> stub = NewStub();
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (bool after : {false, true}) {
       const std::string name = std::string(strsignal(signal)) + (after ? " after" : " before");
-      std::unique_ptr<PackedStub> stub = NewStub();
       const fs::path dest = stub->root() / "dest";
+      fs::remove_all(dest);
       std::vector<std::string> arguments = {"/d", dest.string()};
       if (after) arguments.push_back("/a");
       std::vector<std::string> argv = {stub->setup().string()};

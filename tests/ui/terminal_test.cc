@@ -293,6 +293,21 @@ TEST_F(TerminalTest, ARightToLeftLanguagesTexts) {
   EXPECT_EQ(ReadFileBytes((stub_.out() / "README.txt").string()), "read me\n");
 }
 
+// /s on a terminal asks nothing either; its messages take the progress
+// line's place and end the run.
+TEST_F(TerminalTest, SilentRunOnATerminalAsksNothing) {
+  stub_.Pack(kFiles);
+  // A folder where a file goes cannot be replaced: the run counts a failure.
+  fs::create_directories(stub_.out() / "README.txt");
+  std::unique_ptr<PtySession> session = Start({"/s"});
+  ProcessResult result = session->Wait();
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  const std::string message = "Tavro Test: " + LanguageText("01-english.txt", 33) + "\r\n";
+  EXPECT_NE(result.err.find("\r\x1b[K" + message), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("(Enter:"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFileBytes((stub_.out() / "docs/notes.txt").string()), "notes\n");
+}
+
 // /t: the terminal even where a window could open.
 TEST_F(TerminalTest, TerminalSwitchWinsOverADisplay) {
   const char* display = std::getenv("DISPLAY");
