@@ -101,7 +101,8 @@ void TextForm::RunUntilClosed() {
   while (!closed_) {
     ProcessMessages();
     if (closed_) break;
-    if (conversation_)
+    // Where nobody may be asked (/s), a terminal does not change that.
+    if (conversation_ && !Unattended())
       conversation_->RunView(*this);
     else
       TakeProposedAnswers();
