@@ -152,7 +152,9 @@ const FaultCase kCases[] = {
        SmallDisk(dest, "1m");
      },
      [](const fs::path&, const fs::path& dest, const std::string& item) {
-       if (item == "b.bin") ASSERT_EQ(Shell("mount -o remount,ro '" + dest.string() + "'"), 0);
+       if (item == "b.bin") {
+         ASSERT_EQ(Shell("mount -o remount,ro '" + dest.string() + "'"), 0);
+       }
      },
      33, "dest/b.bin", "Read-only file system", true},
 };
@@ -215,7 +217,9 @@ TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
 
   ExpectOnlyWholeFilesOrUntouched(dest_, before);
   const std::string failed = fs::path(c.file).filename().string();
-  if (c.file.rfind("dest/", 0) == 0 && !before.count(failed)) EXPECT_FALSE(fs::exists(dest_ / failed));
+  if (c.file.rfind("dest/", 0) == 0 && !before.count(failed)) {
+    EXPECT_FALSE(fs::exists(dest_ / failed));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMessagesTest, ::testing::ValuesIn(kCases),
@@ -340,7 +344,7 @@ TEST(PackedStubPlacementTest, LinksRedirectNothingAndModesPassTheCreationMask) {
   const ProcessResult run = RunPackedStub(root, dest, "test.7z", false);
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 1) << run.err;
-  for (const std::string line : {(dest / "dirlnk").string() + ": a symbolic link is in the way",
+  for (const std::string& line : {(dest / "dirlnk").string() + ": a symbolic link is in the way",
                                  (dest / "dirlnk/inside.txt").string() + ": a symbolic link is in the way",
                                  (dest / "filelnk").string() + ": a symbolic link is in the way",
                                  (dest / "far").string() + ": the link's target lies outside the destination"})
