@@ -1,7 +1,8 @@
 // Packages made by the real packer from the real stub, run where 7-Zip is
-// missing: in a minimal Debian root, with the system's plug-in hidden, with
-// the temp folder on a mount that forbids programs, and with the carried
-// plug-in damaged. Also what the stub needs of the system it runs on.
+// missing: in a minimal Debian root, unattended and on a terminal; with the
+// system's plug-in hidden; with the temp folder on a mount that forbids
+// programs; and with the carried plug-in damaged. Also what the stub needs
+// of the system it runs on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
