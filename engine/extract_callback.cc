@@ -236,6 +236,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   place.Replace = proceed;
   place.Link = IsLinkItem(engine->CurrentItemAttributes);
   place.LinkFolder = relativeFolder;
+  place.Attributes = engine->CurrentItemAttributes;
   if (!engine->OutStream->OpenIn(place)) {
     RecordFailure(TFaultKind::kWrite, engine->OutStream->Error.text);
     return S_OK;

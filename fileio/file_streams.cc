@@ -221,7 +221,8 @@ bool TOutFileStream::OpenIn(const Place& place) {
     return true;
   }
   FileHandle handle = kNoFileHandle;
-  if (!Env::Default()->CreateTemporaryFileIn(place.Folder, &TemporaryName, &handle)) return FailFromPlatform();
+  if (!Env::Default()->CreateTemporaryFileIn(place.Folder, place.Attributes, &TemporaryName, &handle))
+    return FailFromPlatform();
   File.Adopt(handle);
   Pending_ = true;
   return true;
@@ -232,7 +233,8 @@ bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   if (Target.Link) return CommitLink();
   Env* env = Env::Default();
   if (time != nullptr) env->SetFileHandleTime(File.Handle, *time);
-  env->SetFileHandleAttributes(File.Handle, attributes);
+  // An unnamed file has had its permissions since it was made.
+  if (!TemporaryName.empty() || attributes != Target.Attributes) env->SetFileHandleAttributes(File.Handle, attributes);
   if (!env->PlaceFileIn(Target.Folder, File.Handle, TemporaryName, Target.Name, Target.Replace)) {
     FailFromPlatform();
     Discard();

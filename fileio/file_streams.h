@@ -96,6 +96,8 @@ class TOutFileStream final : public IOutStream {
     // the destination) is where it is resolved from.
     bool Link = false;
     std::u16string LinkFolder;
+    // The attributes it will get, so that the file can have them from the start.
+    uint32_t Attributes = 0;
   };
   bool OpenIn(const Place& place);
 

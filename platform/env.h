@@ -186,11 +186,14 @@ class Env {
                             FolderHandle* folder) = 0;
   virtual void CloseFolderHandle(FolderHandle folder) = 0;
   virtual EntryKind EntryIn(FolderHandle folder, const std::u16string& name) = 0;
-  // Creates a new, owner-only file in folder, open for writing, that no
-  // one sees until PlaceFileIn names it: without a name where the platform
-  // can (*name empty; it vanishes with its handle, even when the process is
-  // killed), else under a fresh hidden name (*name).
-  virtual bool CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) = 0;
+  // Creates a new file in folder, open for writing, that no one sees until
+  // PlaceFileIn names it: without a name where the platform can (*name
+  // empty; it vanishes with its handle, even when the process is killed;
+  // it has the permission bits of attributes, as SetFileHandleAttributes
+  // gives them, from the start), else owner-only under a fresh hidden name
+  // (*name).
+  virtual bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                                     FileHandle* file) = 0;
   // Gives the still open file from CreateTemporaryFileIn (temporary: the
   // name it received) the name name. Without replace an existing entry
   // there makes it fail with FileFault::kExists; with it, a file or link
@@ -321,8 +324,9 @@ class EnvWrapper : public Env {
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override {
     return target_->EntryIn(folder, name);
   }
-  bool CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) override {
-    return target_->CreateTemporaryFileIn(folder, name, file);
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             FileHandle* file) override {
+    return target_->CreateTemporaryFileIn(folder, attributes, name, file);
   }
   bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
                    bool replace) override {

@@ -35,7 +35,8 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   message.lparam[DestinationFileName.size()] = u'\0';
   Form.PostMessage(std::move(message));
 
-  if (!ExtractGoOn || !env->FileExists(DestinationFileName)) return;
+  // Proceed comes in true when nothing stands at the path.
+  if (!ExtractGoOn || Proceed || !env->FileExists(DestinationFileName)) return;
   // Proceed asks the engine to replace the existing file; it does so only
   // once the new one is complete, so the old one is never lost to a failure.
   switch (OverwriteChoice) {

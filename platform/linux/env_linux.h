@@ -51,7 +51,8 @@ class LinuxEnv : public Env {
   bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) override;
   void CloseFolderHandle(FolderHandle folder) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
-  bool CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) override;
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             FileHandle* file) override;
   bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
                    bool replace) override;
   bool DeleteIn(FolderHandle folder, const std::u16string& name) override;

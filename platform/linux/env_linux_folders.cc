@@ -192,11 +192,14 @@ EntryKind LinuxEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
   return EntryKind::kOther;
 }
 
-bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, std::u16string* name, FileHandle* file) {
+bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                                     FileHandle* file) {
   *file = kNoFileHandle;
   name->clear();
   if (CanNameUnnamedFiles()) {
-    const int fd = ::openat(Fd(folder), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    // No one can open it before it has a name, so it may have its final
+    // permissions from the start.
+    const int fd = ::openat(Fd(folder), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, ModeFor(attributes, false));
     if (fd >= 0) {
       *file = fd;
       return true;
@@ -223,16 +226,24 @@ bool LinuxEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16s
     if (!IsSingleName(source)) return Fail(EINVAL);
     return RenameOnto(Fd(folder), source, target, replace);
   }
+  // An unnamed file is linked by its descriptor where the process may (it
+  // needs CAP_DAC_READ_SEARCH), else through its /proc entry.
+  static std::atomic<bool> by_descriptor{true};
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(file));
-  if (::linkat(AT_FDCWD, self, Fd(folder), target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  const auto link = [&](int dir, const char* as) {
+    if (by_descriptor) {
+      if (::linkat(Fd(file), "", dir, as, AT_EMPTY_PATH) == 0) return 0;
+      if (errno != ENOENT && errno != EPERM) return -1;
+      by_descriptor = false;
+    }
+    return ::linkat(AT_FDCWD, self, dir, as, AT_SYMLINK_FOLLOW);
+  };
+  if (link(Fd(folder), target.c_str()) == 0) return true;
   if (errno != EEXIST || !replace) return Fail(errno);
   // Replacing: a hidden name first, then over the old entry in one step.
   std::string hidden;
-  const int made = CreateHidden(Fd(folder), &hidden, [&](int dir, const char* candidate) {
-    return ::linkat(AT_FDCWD, self, dir, candidate, AT_SYMLINK_FOLLOW);
-  });
-  if (made < 0) return false;
+  if (CreateHidden(Fd(folder), &hidden, link) < 0) return false;
   return RenameOnto(Fd(folder), hidden, target, true);
 }
 

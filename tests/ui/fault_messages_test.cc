@@ -32,7 +32,7 @@ struct FaultCase {
   // Makes the archive below root (ArchivePath points at it) and, for the
   // file-system faults, the destination.
   std::function<void(const fs::path& root, const fs::path& dest)> prepare;
-  // Runs when the window checks for an existing file at an item's path.
+  // Runs when the engine looks at what stands at an item's name.
   std::function<void(const fs::path& root, const fs::path& dest, const std::string& item)> during;
   int message;       // the id shown, 38 for the missing-part text
   std::string file;  // the stderr line's file, below root
@@ -190,17 +190,12 @@ TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
   WriteFile(dest_ / "old.bin", kOldBytes);
   WriteFile(dest_ / "keep.txt", "not in the archive");
   const auto before = Tree(dest_);
-  if (c.during) {
-    env_.before_exists = [&](const std::u16string& path) {
-      const fs::path item(U8(path));
-      if (item.parent_path() == dest_) c.during(root_, dest_, item.filename().string());
-    };
-  }
+  if (c.during) env_.before_entry = [&](const std::u16string& name) { c.during(root_, dest_, U8(name)); };
 
   auto form = Create();
   Show(*form);
   form->Button2Click();
-  env_.before_exists = nullptr;
+  env_.before_entry = nullptr;
 
   EXPECT_EQ(form->ExitStatus(), kExitFailure);
   ASSERT_EQ(env_.boxes.size(), 1u);

@@ -64,9 +64,9 @@ bool TestEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16st
   return target()->PlaceFileIn(folder, file, temporary, name, replace);
 }
 
-bool TestEnv::FileExists(const std::u16string& path) {
-  if (before_exists) before_exists(path);
-  return target()->FileExists(path);
+EntryKind TestEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
+  if (before_entry) before_entry(name);
+  return target()->EntryIn(folder, name);
 }
 
 void TestEnv::WriteDiagnostic(const std::string& line) { error_lines.push_back(line); }

@@ -52,7 +52,7 @@ class TestEnv : public EnvWrapper {
   bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
                    bool replace) override;
   void WriteDiagnostic(const std::string& line) override;
-  bool FileExists(const std::u16string& path) override;
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   std::string ThousandsSeparator() override;
 
   std::vector<Box> boxes;
@@ -60,7 +60,8 @@ class TestEnv : public EnvWrapper {
   std::function<void()> while_shown;  // runs while a box is open
   std::set<std::u16string> undeletable;  // nor replaced
   std::vector<std::string> error_lines;   // standard error, UTF-8
-  std::function<void(const std::u16string&)> before_exists;  // runs before each file check
+  // Runs before the engine looks at what stands at an item's name.
+  std::function<void(const std::u16string& name)> before_entry;
   std::string separator = ",";
 };
 
