@@ -20,6 +20,36 @@ constexpr int kClientHeight = 304;
 std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
 std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf16(text); }
 
+// A check box's tick and the gap after it.
+constexpr int kCheckIndicatorWidth = 24;
+
+// The text as a caption with "&" marks shows it: "&&" is one "&", "&x" is x.
+std::u16string Shown(const std::u16string& caption) {
+  std::u16string text;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
+}
+
+// `before` + product + `after` as a caption with "&" marks: the product's
+// own "&" stays a character, and a name too long for `width` loses its end
+// to "..." so that the words around it are seen whole.
+std::u16string WithProduct(const std::u16string& before, const std::u16string& product, const std::u16string& after,
+                           const window::Label& measure, int width) {
+  std::u16string name;
+  for (char16_t c : product) name += c == u'&' ? u"&&" : std::u16string(1, c);
+  std::u16string caption = before + name + after;
+  for (size_t keep = product.size(); keep > 0 && measure.TextWidth(Shown(caption)) > width;) {
+    --keep;
+    name.clear();
+    for (char16_t c : product.substr(0, keep)) name += c == u'&' ? u"&&" : std::u16string(1, c);
+    caption = before + name + u"..." + after;
+  }
+  return caption;
+}
+
 }  // namespace
 
 TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(*form_) {
@@ -28,7 +58,8 @@ TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(
   Bevel2 = Form.AddBevel({0, 58, 491, 2});
   Bevel1 = Form.AddBevel({0, 262, 497, 2});
   Label3 = Form.AddLabel({24, 65, 0, 0}, {.autosize = true});
-  Label4 = Form.AddLabel({32, 81, 433, 50}, {.word_wrap = true});
+  // Four lines of description reach down to the prompt.
+  Label4 = Form.AddLabel({32, 81, 433, 54}, {.word_wrap = true});
   Label1 = Form.AddLabel({32, 135, 425, 19});
   Edit1 = Form.AddEdit({32, 153, 393, 21});
   Button1 = Form.AddButton({432, 153, 25, 21});
@@ -89,7 +120,8 @@ void TForm1::CreateParams() {
 void TForm1::FormCreate() {
   const std::string product = SfxSettings.ProductName();
   ProductCaption = product;
-  CheckBox1->SetCaption(Text(50) + u" " + Ansi(product));
+  CheckBox1->SetCaption(WithProduct(Text(50) + u" ", Ansi(product), u"", *Label1,
+                                    CheckBox1->Placed().width - kCheckIndicatorWidth));
   CheckBox2->SetCaption(Text(49));
   if (!SfxSettings.RunCommand().empty()) {
     CheckBox1->SetChecked(true);
@@ -116,10 +148,13 @@ void TForm1::FormCreate() {
   Button4->SetCaption(Text(9));
   FinishViewShown = false;
 
+  const int prompt_width = Label1->Placed().width;
   if (JapaneseWordOrder)
-    Label1->SetCaption(Ansi(product) + u" " + Text(21) + u" " + Text(24), /*mnemonic=*/true);
+    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + Text(21) + u" " + Text(24), *Label1, prompt_width),
+                       /*mnemonic=*/true);
   else
-    Label1->SetCaption(Text(21) + u" " + Ansi(product) + u" " + Text(24), /*mnemonic=*/true);
+    Label1->SetCaption(WithProduct(Text(21) + u" ", Ansi(product), u" " + Text(24), *Label1, prompt_width),
+                       /*mnemonic=*/true);
 
   RadioGroup1->SetCaption(Text(25));
   RadioGroup1->SetItems({Text(26), Text(27), Text(28)});

@@ -94,6 +94,7 @@ namespace tavro::window::internal {
   X(gtk_grid_get_type) \
   X(gtk_grid_new) \
   X(gtk_grid_set_column_homogeneous) \
+  X(gtk_grid_set_column_spacing) \
   X(gtk_icon_theme_get_default) \
   X(gtk_icon_theme_load_icon) \
   X(gtk_image_new_from_icon_name) \
@@ -142,6 +143,7 @@ namespace tavro::window::internal {
   X(gtk_widget_get_direction) \
   X(gtk_widget_get_frame_clock) \
   X(gtk_widget_get_mapped) \
+  X(gtk_widget_get_preferred_width) \
   X(gtk_widget_get_sensitive) \
   X(gtk_widget_get_type) \
   X(gtk_widget_get_visible) \
@@ -356,6 +358,8 @@ bool LoadGtk();
 #define gtk_grid_new ::tavro::window::internal::gtk_functions.gtk_grid_new
 #undef gtk_grid_set_column_homogeneous
 #define gtk_grid_set_column_homogeneous ::tavro::window::internal::gtk_functions.gtk_grid_set_column_homogeneous
+#undef gtk_grid_set_column_spacing
+#define gtk_grid_set_column_spacing ::tavro::window::internal::gtk_functions.gtk_grid_set_column_spacing
 #undef gtk_icon_theme_get_default
 #define gtk_icon_theme_get_default ::tavro::window::internal::gtk_functions.gtk_icon_theme_get_default
 #undef gtk_icon_theme_load_icon
@@ -452,6 +456,8 @@ bool LoadGtk();
 #define gtk_widget_get_frame_clock ::tavro::window::internal::gtk_functions.gtk_widget_get_frame_clock
 #undef gtk_widget_get_mapped
 #define gtk_widget_get_mapped ::tavro::window::internal::gtk_functions.gtk_widget_get_mapped
+#undef gtk_widget_get_preferred_width
+#define gtk_widget_get_preferred_width ::tavro::window::internal::gtk_functions.gtk_widget_get_preferred_width
 #undef gtk_widget_get_sensitive
 #define gtk_widget_get_sensitive ::tavro::window::internal::gtk_functions.gtk_widget_get_sensitive
 #undef gtk_widget_get_type

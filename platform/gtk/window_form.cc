@@ -226,6 +226,17 @@ class GtkRadioGroupControl : public GtkControl<RadioGroup> {
     }
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(none_), TRUE);
     items_ = items;
+    // Columns share the width evenly while every item fits its share; a
+    // longer item makes each column as wide as its own items instead, and
+    // the group takes the width that needs.
+    gtk_grid_set_column_homogeneous(GTK_GRID(grid_), TRUE);
+    gtk_grid_set_column_spacing(GTK_GRID(grid_), 0);
+    int even = 0;
+    gtk_widget_get_preferred_width(grid_, &even, nullptr);
+    if (even + 16 > placed_.width) {
+      gtk_grid_set_column_homogeneous(GTK_GRID(grid_), FALSE);
+      gtk_grid_set_column_spacing(GTK_GRID(grid_), 8);
+    }
   }
   std::vector<std::u16string> Items() const override { return items_; }
   void SetItemIndex(int index) override {
