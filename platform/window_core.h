@@ -92,6 +92,9 @@ class FormCore : public Form {
 void DispatchPending();
 bool PostedQueueEmpty();
 
+// The language set with SetLanguage; empty until then.
+const std::string& Language();
+
 // A control's caption without its "&" marks ("&&" stays one "&").
 std::u16string WithoutMarks(const std::u16string& text);
 // The character an "&" mark names, lower-cased for ASCII; 0 without one.

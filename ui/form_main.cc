@@ -2,6 +2,7 @@
 // and keys. The extraction run is in extraction_run.cc, the progress and
 // overwrite handling in progress.cc.
 #include "platform/env.h"
+#include "startup/language_table.h"
 #include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
 
@@ -140,8 +141,10 @@ void TForm1::FormCreate() {
   Label4->SetCaption(Text(22));
   Label3->SetBold(true);
 
-  // Questions of the window layer answer with the language's own words.
+  // Questions of the window layer answer with the language's own words,
+  // and the toolkit's dialogs speak the same language.
   window::SetAnswerWords({Text(10), Text(14), Text(15), Text(7)});
+  window::SetLanguage(LocaleNameOf(LangIndex));
 
   Button2->SetCaption(Text(6));
   Button3->SetCaption(Text(7));

@@ -2,9 +2,12 @@
 // go through GLib's main context; posted messages wait in the layer's own
 // queue, so that only the layer's processing (never a dialog's nested
 // loop) delivers them.
+#include <ftw.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/gtk/gtk_window.h"
 #include "platform/stop_signals.h"
@@ -21,6 +24,36 @@ bool DisplayNamed() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// GTK keeps its list of recently used files in the user's data folder and
+// rewrites it whenever the list changes (emptied, when recent files are
+// off). The stub writes nothing but the extracted files, so GTK's data
+// folder is one of the process's own, removed as the process ends. GLib
+// fixes the folder at its first lookup, made here.
+std::string g_private_data_folder;
+
+void RemovePrivateDataFolder() {
+  if (g_private_data_folder.empty()) return;
+  ::nftw(g_private_data_folder.c_str(), +[](const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+  }, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void UsePrivateDataFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/.tavro-gtk-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  g_private_data_folder = pattern;
+  std::atexit(RemovePrivateDataFolder);
+  const char* given = std::getenv("XDG_DATA_HOME");
+  const std::string saved = given != nullptr ? given : "";
+  ::setenv("XDG_DATA_HOME", g_private_data_folder.c_str(), 1);
+  g_get_user_data_dir();
+  if (given != nullptr)
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+}
+
 bool StartGtk() {
   if (!DisplayNamed() || !LoadGtk()) return false;
   // The window draws nothing with OpenGL. Without this GDK probes GL at
@@ -29,9 +62,19 @@ bool StartGtk() {
   // later must not inherit it.
   const bool ours = std::getenv("GDK_GL") == nullptr;
   if (ours) ::setenv("GDK_GL", "disable", 1);
+  // The stub writes nothing but the extracted files: the settings GTK keeps
+  // (the folder chooser's size and columns) stay in memory. The back end is
+  // chosen once, at its first use, which is made here.
+  UsePrivateDataFolder();
+  const bool own_backend = std::getenv("GSETTINGS_BACKEND") == nullptr;
+  if (own_backend) ::setenv("GSETTINGS_BACKEND", "memory", 1);
   const bool ok = gtk_init_check(nullptr, nullptr);
+  if (ok) g_object_unref(g_settings_backend_get_default());
+  if (own_backend) ::unsetenv("GSETTINGS_BACKEND");
   if (ours) ::unsetenv("GDK_GL");
   if (!ok) return false;
+  // Nor does a chosen folder go into the desktop's list of recent files.
+  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   // A stop request wakes a loop that waits for the next event.
   if (stop_signals::WakeHandle() >= 0)
     g_unix_fd_add(stop_signals::WakeHandle(), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {
