@@ -81,10 +81,8 @@ void TForm1::Button2Click() {
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
   // "~/" is the home folder, as a shell reads it; a folder named "~" is
   // never what was meant.
-  const std::u16string home_mark = std::u16string(u"~") + path::kDelimiter;
-  if (destination.compare(0, home_mark.size(), home_mark) == 0) {
-    if (const std::string home = env->KnownFolder("~"); !home.empty())
-      destination = path::WithTrailingDelimiter(env->AnsiToUtf16(home)) + destination.substr(home_mark.size());
+  if (destination.size() >= 2 && destination[0] == u'~' && destination[1] == path::kDelimiter) {
+    if (const std::string home = env->KnownFolder("~"); !home.empty()) destination.replace(0, 1, env->AnsiToUtf16(home));
   }
   // A relative folder ("/d out" from a script) means one below the current
   // folder; the file layer takes only full paths.

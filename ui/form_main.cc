@@ -39,16 +39,16 @@ std::u16string Shown(const std::u16string& caption) {
 // to "..." so that the words around it are seen whole.
 std::u16string WithProduct(const std::u16string& before, const std::u16string& product, const std::u16string& after,
                            const window::Label& measure, int width) {
-  std::u16string name;
-  for (char16_t c : product) name += c == u'&' ? u"&&" : std::u16string(1, c);
-  std::u16string caption = before + name + after;
-  for (size_t keep = product.size(); keep > 0 && measure.TextWidth(Shown(caption)) > width;) {
-    --keep;
-    name.clear();
-    for (char16_t c : product.substr(0, keep)) name += c == u'&' ? u"&&" : std::u16string(1, c);
-    caption = before + name + u"..." + after;
+  for (size_t keep = product.size();; --keep) {
+    std::u16string caption = before;
+    for (size_t i = 0; i < keep; ++i) {
+      if (product[i] == u'&') caption += u'&';
+      caption += product[i];
+    }
+    if (keep < product.size()) caption += u"...";
+    caption += after;
+    if (keep == 0 || measure.TextWidth(Shown(caption)) <= width) return caption;
   }
-  return caption;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 namespace tavro::window::internal {
 
 #define TAVRO_GTK_FUNCTIONS(X) \
+  X(g_build_filename) \
+  X(g_dir_make_tmp) \
   X(g_file_get_contents) \
   X(g_file_test) \
   X(g_free) \
@@ -37,6 +39,8 @@ namespace tavro::window::internal {
   X(g_signal_connect_data) \
   X(g_signal_handler_disconnect) \
   X(g_source_remove) \
+  X(g_strdup) \
+  X(g_strdup_printf) \
   X(g_timeout_add) \
   X(g_type_check_instance_cast) \
   X(g_type_check_instance_is_a) \
@@ -220,6 +224,10 @@ bool LoadGtk();
 
 // The loader itself names the table's entries by their own names.
 #ifndef TAVRO_GTK_LOADER
+#undef g_build_filename
+#define g_build_filename ::tavro::window::internal::gtk_functions.g_build_filename
+#undef g_dir_make_tmp
+#define g_dir_make_tmp ::tavro::window::internal::gtk_functions.g_dir_make_tmp
 #undef g_file_get_contents
 #define g_file_get_contents ::tavro::window::internal::gtk_functions.g_file_get_contents
 #undef g_file_test
@@ -252,6 +260,10 @@ bool LoadGtk();
 #define g_signal_handler_disconnect ::tavro::window::internal::gtk_functions.g_signal_handler_disconnect
 #undef g_source_remove
 #define g_source_remove ::tavro::window::internal::gtk_functions.g_source_remove
+#undef g_strdup
+#define g_strdup ::tavro::window::internal::gtk_functions.g_strdup
+#undef g_strdup_printf
+#define g_strdup_printf ::tavro::window::internal::gtk_functions.g_strdup_printf
 #undef g_timeout_add
 #define g_timeout_add ::tavro::window::internal::gtk_functions.g_timeout_add
 #undef g_type_check_instance_cast

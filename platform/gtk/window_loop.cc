@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "platform/gtk/gtk_window.h"
+#include "platform/linux/stop_signals_internal.h"
 #include "platform/stop_signals.h"
 
 namespace tavro::window::internal {
@@ -29,29 +29,34 @@ bool DisplayNamed() {
 // off). The stub writes nothing but the extracted files, so GTK's data
 // folder is one of the process's own, removed as the process ends. GLib
 // fixes the folder at its first lookup, made here.
-std::string g_private_data_folder;
+gchar* g_private_data_folder = nullptr;
+gchar* g_recent_files = nullptr;  // the one file GTK keeps there
 
 void RemovePrivateDataFolder() {
-  if (g_private_data_folder.empty()) return;
-  ::nftw(g_private_data_folder.c_str(), +[](const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-  }, 16, FTW_DEPTH | FTW_PHYS);
+  ::nftw(g_private_data_folder, +[](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+         16, FTW_DEPTH | FTW_PHYS);
+}
+
+// An immediate end by a stop request, inside the signal handler.
+void RemovePrivateDataFolderNow() {
+  ::unlink(g_recent_files);
+  ::rmdir(g_private_data_folder);
 }
 
 void UsePrivateDataFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/.tavro-gtk-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return;
-  g_private_data_folder = pattern;
+  g_private_data_folder = g_dir_make_tmp(".tavro-gtk-XXXXXX", nullptr);
+  if (g_private_data_folder == nullptr) return;
+  g_recent_files = g_build_filename(g_private_data_folder, "recently-used.xbel", nullptr);
   std::atexit(RemovePrivateDataFolder);
-  const char* given = std::getenv("XDG_DATA_HOME");
-  const std::string saved = given != nullptr ? given : "";
-  ::setenv("XDG_DATA_HOME", g_private_data_folder.c_str(), 1);
+  stop_signals::internal::SetBeforeEnd(RemovePrivateDataFolderNow);
+  gchar* given = g_strdup(std::getenv("XDG_DATA_HOME"));
+  ::setenv("XDG_DATA_HOME", g_private_data_folder, 1);
   g_get_user_data_dir();
   if (given != nullptr)
-    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", given, 1);
   else
     ::unsetenv("XDG_DATA_HOME");
+  g_free(given);
 }
 
 bool StartGtk() {
