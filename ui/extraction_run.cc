@@ -159,8 +159,8 @@ void TForm1::Button2Click() {
   exit_status_ = kExitSuccess;
   if (SfxSettings.ShowFinishView() == 1) {
     Label1->SetVisible(false);
-    Label6->SetCaption(ShortenPathToWidth(
-        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391));
+    Label6->SetCaption(Isolated(ShortenPathToWidth(
+        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391)));
     Label6->SetVisible(true);
     ProgressBar1->SetVisible(false);
     Label3->SetCaption(Text(48));

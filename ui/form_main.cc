@@ -24,19 +24,10 @@ std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf1
 // A check box's tick and the gap after it.
 constexpr int kCheckIndicatorWidth = 24;
 
-// The text as a caption with "&" marks shows it: "&&" is one "&", "&x" is x.
-std::u16string Shown(const std::u16string& caption) {
-  std::u16string text;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
-
 // `before` + product + `after` as a caption with "&" marks: the product's
 // own "&" stays a character, and a name too long for `width` loses its end
-// to "..." so that the words around it are seen whole.
+// to "..." so that the words around it are seen whole. The caption is
+// measured with its marks, a little wider than it is drawn.
 std::u16string WithProduct(const std::u16string& before, const std::u16string& product, const std::u16string& after,
                            const window::Label& measure, int width) {
   for (size_t keep = product.size();; --keep) {
@@ -47,7 +38,7 @@ std::u16string WithProduct(const std::u16string& before, const std::u16string& p
     }
     if (keep < product.size()) caption += u"...";
     caption += after;
-    if (keep == 0 || measure.TextWidth(Shown(caption)) <= width) return caption;
+    if (keep == 0 || measure.TextWidth(caption) <= width) return caption;
   }
 }
 

@@ -13,11 +13,14 @@ namespace {
 
 // The proposed folder often does not exist yet (it is made by the run):
 // the chooser opens at the nearest folder above it that does.
-std::string NearestExistingFolder(std::string folder) {
-  while (!folder.empty() && !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
-    const size_t end = folder.find_last_of('/', folder.size() > 1 && folder.back() == '/' ? folder.size() - 2 : std::string::npos);
-    if (end == std::string::npos) return {};
-    folder.resize(end == 0 ? 1 : end);
+gchar* NearestExistingFolder(const char* start) {
+  gchar* folder = g_strdup(start);
+  while (!g_file_test(folder, G_FILE_TEST_IS_DIR)) {
+    gchar* up = g_path_get_dirname(folder);
+    const bool top = g_strcmp0(up, folder) == 0;
+    g_free(folder);
+    folder = up;
+    if (top) break;
   }
   return folder;
 }
@@ -51,8 +54,11 @@ std::optional<std::u16string> GtkBrowseForFolder(Form* owner, const std::u16stri
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
   gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
   // File names are UTF-8 here, as everywhere in the Linux Env.
-  if (const std::string folder = NearestExistingFolder(ToUtf8(start)); !folder.empty())
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+  if (!start.empty()) {
+    gchar* folder = NearestExistingFolder(ToUtf8(start).c_str());
+    if (g_file_test(folder, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder);
+    g_free(folder);
+  }
   std::optional<std::u16string> chosen;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {

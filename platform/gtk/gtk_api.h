@@ -35,10 +35,12 @@ namespace tavro::window::internal {
   X(g_object_ref_sink) \
   X(g_object_set) \
   X(g_object_unref) \
+  X(g_path_get_dirname) \
   X(g_settings_backend_get_default) \
   X(g_signal_connect_data) \
   X(g_signal_handler_disconnect) \
   X(g_source_remove) \
+  X(g_strcmp0) \
   X(g_strdup) \
   X(g_strdup_printf) \
   X(g_timeout_add) \
@@ -168,6 +170,7 @@ namespace tavro::window::internal {
   X(gtk_widget_queue_draw) \
   X(gtk_widget_realize) \
   X(gtk_widget_set_can_default) \
+  X(gtk_widget_set_default_direction) \
   X(gtk_widget_set_direction) \
   X(gtk_widget_set_halign) \
   X(gtk_widget_set_margin_end) \
@@ -252,6 +255,8 @@ bool LoadGtk();
 #define g_object_set ::tavro::window::internal::gtk_functions.g_object_set
 #undef g_object_unref
 #define g_object_unref ::tavro::window::internal::gtk_functions.g_object_unref
+#undef g_path_get_dirname
+#define g_path_get_dirname ::tavro::window::internal::gtk_functions.g_path_get_dirname
 #undef g_settings_backend_get_default
 #define g_settings_backend_get_default ::tavro::window::internal::gtk_functions.g_settings_backend_get_default
 #undef g_signal_connect_data
@@ -260,6 +265,8 @@ bool LoadGtk();
 #define g_signal_handler_disconnect ::tavro::window::internal::gtk_functions.g_signal_handler_disconnect
 #undef g_source_remove
 #define g_source_remove ::tavro::window::internal::gtk_functions.g_source_remove
+#undef g_strcmp0
+#define g_strcmp0 ::tavro::window::internal::gtk_functions.g_strcmp0
 #undef g_strdup
 #define g_strdup ::tavro::window::internal::gtk_functions.g_strdup
 #undef g_strdup_printf
@@ -518,6 +525,8 @@ bool LoadGtk();
 #define gtk_widget_realize ::tavro::window::internal::gtk_functions.gtk_widget_realize
 #undef gtk_widget_set_can_default
 #define gtk_widget_set_can_default ::tavro::window::internal::gtk_functions.gtk_widget_set_can_default
+#undef gtk_widget_set_default_direction
+#define gtk_widget_set_default_direction ::tavro::window::internal::gtk_functions.gtk_widget_set_default_direction
 #undef gtk_widget_set_direction
 #define gtk_widget_set_direction ::tavro::window::internal::gtk_functions.gtk_widget_set_direction
 #undef gtk_widget_set_halign

@@ -3,9 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <map>
 
 #include "platform/gtk/toolkit_words.h"
 #include "platform/window.h"
+#include "startup/sfx_globals.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -99,6 +101,48 @@ TEST_F(ToolkitDialogTest, ChooserOpensAtTheNearestFolderThatExistsAndIsDialogSiz
     EXPECT_EQ(window::BrowseForFolder(nullptr, u"Browse To:", U16(c.start)), U16(c.opens_at));
     EXPECT_LE(width, 800);
     EXPECT_LE(height, 600);
+  }
+}
+
+// The radio items of a right-to-left window run from the right, whatever
+// direction GTK took from the C library's locale (here C: left to right).
+TEST(ToolkitParts, RadioItemsFollowTheWindowsDirection) {
+  if (!window::Initialize()) GTEST_SKIP() << "no display";
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    auto form = window::CreateForm(491, 304);
+    form->SetRightToLeft(rtl);
+    window::RadioGroup* group = form->AddRadioGroup({32, 191, 393, 49}, 3);
+    group->SetItems({u"&One", u"&Two", u"T&hree"});
+    form->Show();
+    form->Repaint();
+    window::ProcessMessages();
+    // Where each item stands, by its label.
+    std::map<std::string, int> left;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      std::function<void(GtkWidget*)> walk = [&](GtkWidget* widget) {
+        if (GTK_IS_RADIO_BUTTON(widget) && gtk_widget_get_visible(widget) && gtk_button_get_label(GTK_BUTTON(widget))) {
+          GtkAllocation a;
+          gtk_widget_get_allocation(widget, &a);
+          left[gtk_button_get_label(GTK_BUTTON(widget))] = a.x;
+        }
+        if (GTK_IS_CONTAINER(widget))
+          gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
+            (*static_cast<std::function<void(GtkWidget*)>*>(data))(child);
+          }, &walk);
+      };
+      if (gtk_widget_get_visible(GTK_WIDGET(w->data))) walk(GTK_WIDGET(w->data));
+    }
+    g_list_free(windows);
+    ASSERT_EQ(left.size(), 3u);
+    if (rtl) {
+      EXPECT_GT(left["_One"], left["_Two"]);
+      EXPECT_GT(left["_Two"], left["T_hree"]);
+    } else {
+      EXPECT_LT(left["_One"], left["_Two"]);
+      EXPECT_LT(left["_Two"], left["T_hree"]);
+    }
   }
 }
 
