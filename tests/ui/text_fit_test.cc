@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/window.h"
+#include "platform/window_core.h"
 #include "startup/sfx_globals.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -15,14 +16,8 @@ constexpr int kButtonChrome = 10;
 constexpr int kIndicatorChrome = 24;
 constexpr int kLineHeight = 13;
 
-std::u16string Shown(const std::u16string& caption) {
-  std::u16string text;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
+// The caption as drawn: without its "&" marks.
+std::u16string Shown(const std::u16string& caption) { return window::internal::WithoutMarks(caption); }
 
 // Lines that `text` takes when wrapped at blanks (or anywhere in text
 // without blanks, as CJK text breaks) into `width` pixels.
@@ -77,6 +72,12 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
         s << "language " << language << ": a control at " << a.left << " takes " << a.width << " pixels";
         cuts.push_back(s.str());
       }
+    }
+    // Buttons that grew for their text keep clear of their neighbours.
+    for (auto [left, right] : {std::pair{f.Button4, f.Button2}, std::pair{f.Button2, f.Button3}}) {
+      window::Rect a = left->Allocated(), b = right->Allocated();
+      if (RightToLeft) std::swap(a, b);
+      if (a.left + a.width > b.left) cuts.push_back("language " + std::to_string(language) + ": buttons overlap");
     }
     const window::Label& measure = *f.Label6;
     auto cut = [&](const char* what, int id, int width, int need) {
