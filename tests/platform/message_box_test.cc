@@ -86,7 +86,7 @@ std::string g_display;
 // each key gives its answer.
 TEST(MessageBox, DialogAnswersByKey) {
   if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
-    GTEST_SKIP() << "xdotool or Xvfb missing";
+    TAVRO_SKIP_WITHOUT_DISPLAY("xdotool or Xvfb missing");
   testing::PrivateDisplay display;
   ASSERT_FALSE(display.name().empty());
   g_display = display.name();

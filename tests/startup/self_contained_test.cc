@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/support/pty_session.h"
 
@@ -260,7 +261,7 @@ TEST_F(MinimalDebianRoot, ShowsTheTerminalWizard) {
 // The desktop without 7-Zip: the wizard extracts through the carried plug-in.
 TEST_F(SelfContained, DesktopWithoutSevenZipExtractsThroughTheCarriedPlugin) {
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  if (display == nullptr || *display == '\0') TAVRO_SKIP_WITHOUT_DISPLAY("no display");
   Pack();
   const auto reference = Reference();
   std::vector<std::string> environment = BaseEnvironment();

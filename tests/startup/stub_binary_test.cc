@@ -8,6 +8,7 @@
 #include "startup/command_line.h"
 #include "startup/package_reader.h"
 #include "startup/plugin_search.h"
+#include "tests/support/private_display.h"
 #include "tests/startup/package_fixture.h"
 #include "tests/support/process.h"
 
@@ -258,7 +259,7 @@ TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
   std::filesystem::remove_all(app_ / "out");
 
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display for the silent run";
+  if (display == nullptr || *display == '\0') TAVRO_SKIP_WITHOUT_DISPLAY("no display for the silent run");
   Outcome silent = RunProgram({packed, "/s"}, {"PATH=/usr/bin:/bin", "HOME=" + app_.path(),
                                                "TMPDIR=" + temp_.path(), "LANG=C",
                                                std::string("DISPLAY=") + display});

@@ -5,8 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace tavro::testing {
+
+bool DisplayRequired() {
+  const char* value = std::getenv("TAVRO_REQUIRE_DISPLAY");
+  return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
 
 PrivateDisplay::PrivateDisplay() {
   int fds[2];

@@ -7,7 +7,13 @@
 
 #include <string>
 
+#include "gtest/gtest.h"
+
 namespace tavro::testing {
+
+// True where a missing display is a fault of the run, not of the machine
+// (./tavro test starts one and sets TAVRO_REQUIRE_DISPLAY).
+bool DisplayRequired();
 
 class PrivateDisplay {
  public:
@@ -26,5 +32,13 @@ class PrivateDisplay {
 };
 
 }  // namespace tavro::testing
+
+// Skips a test that cannot run without a display (or the tools that drive
+// one), or fails it where a display is required.
+#define TAVRO_SKIP_WITHOUT_DISPLAY(why)                                   \
+  do {                                                                    \
+    if (::tavro::testing::DisplayRequired()) GTEST_FAIL() << (why);       \
+    else GTEST_SKIP() << (why);                                           \
+  } while (0)
 
 #endif  // TAVRO_TESTS_SUPPORT_PRIVATE_DISPLAY_H_

@@ -19,7 +19,7 @@ class EndToEndTest : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kBin / "tavro-sfx") || !fs::exists(kBin / "tavro-pack")) GTEST_SKIP() << "stub or packer not built";
     if (Shell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
-      GTEST_SKIP() << "xdotool or Xvfb missing";
+      TAVRO_SKIP_WITHOUT_DISPLAY("xdotool or Xvfb missing");
     ASSERT_FALSE(display_.name().empty());
     char pattern[] = "/tmp/tavro-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

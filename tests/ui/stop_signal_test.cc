@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/ui/packed_stub_support.h"
 
@@ -83,7 +84,7 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
 // Outside a run a signal ends the stub at once: on the destination view
 // before the run, on the finish view after it.
 TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
-  if (Display().empty()) GTEST_SKIP() << "no display for a waiting window";
+  if (Display().empty()) TAVRO_SKIP_WITHOUT_DISPLAY("no display for a waiting window");
   std::unique_ptr<PackedStub> stub = NewStub();
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (bool after : {false, true}) {
@@ -121,7 +122,7 @@ TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
 
 // A question waiting for its answer is answered as Cancel would answer it.
 TEST_F(StopSignalTest, AWaitingOverwriteQuestionIsAnsweredCancel) {
-  if (Display().empty()) GTEST_SKIP() << "no display for the waiting question";
+  if (Display().empty()) TAVRO_SKIP_WITHOUT_DISPLAY("no display for the waiting question");
   std::unique_ptr<PackedStub> stub = NewStub();
   const fs::path dest = stub->root() / "dest";
   fs::create_directories(dest);

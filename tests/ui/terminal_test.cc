@@ -6,6 +6,7 @@
 #include <csignal>
 #include <thread>
 
+#include "tests/support/private_display.h"
 #include "tests/support/pty_session.h"
 #include "tests/ui/packed_stub_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -307,7 +308,7 @@ TEST_F(TerminalTest, SilentRunOnATerminalAsksNothing) {
 // /t: the terminal even where a window could open.
 TEST_F(TerminalTest, TerminalSwitchWinsOverADisplay) {
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display to pass over";
+  if (display == nullptr || *display == '\0') TAVRO_SKIP_WITHOUT_DISPLAY("no display to pass over");
   stub_.Pack(kFiles);
   std::unique_ptr<PtySession> session = Start({"/t"}, "C", {std::string("DISPLAY=") + display});
   ASSERT_TRUE(session->WaitFor("> " + stub_.out().string()));

@@ -8,6 +8,7 @@
 #include "platform/gtk/toolkit_words.h"
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -46,7 +47,7 @@ std::string Label(GtkDialog* dialog, int response) {
 class ToolkitDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!window::Initialize()) GTEST_SKIP() << "no display";
+    if (!window::Initialize()) TAVRO_SKIP_WITHOUT_DISPLAY("no display");
   }
   void TearDown() override { window::SetLanguage(""); }
 };
@@ -107,7 +108,7 @@ TEST_F(ToolkitDialogTest, ChooserOpensAtTheNearestFolderThatExistsAndIsDialogSiz
 // The radio items of a right-to-left window run from the right, whatever
 // direction GTK took from the C library's locale (here C: left to right).
 TEST(ToolkitParts, RadioItemsFollowTheWindowsDirection) {
-  if (!window::Initialize()) GTEST_SKIP() << "no display";
+  if (!window::Initialize()) TAVRO_SKIP_WITHOUT_DISPLAY("no display");
   for (bool rtl : {false, true}) {
     SCOPED_TRACE(rtl ? "right to left" : "left to right");
     auto form = window::CreateForm(491, 304);

@@ -6,6 +6,7 @@
 
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -106,7 +107,7 @@ void LoadLanguage(int index) {
 }
 
 void WindowTest::SetUp() {
-  if (!window::Initialize()) GTEST_SKIP() << "no display";
+  if (!window::Initialize()) TAVRO_SKIP_WITHOUT_DISPLAY("no display");
   char pattern[] = "/tmp/tavro-ui-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   root_ = pattern;

@@ -10,6 +10,7 @@
 #include "platform/terminal/text_cells.h"
 #include "platform/window.h"
 #include "platform/window_core.h"
+#include "tests/support/private_display.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -27,7 +28,7 @@ window::Message TextMessage(uint32_t number, const std::u16string& text) {
 class WindowLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!window::Initialize()) GTEST_SKIP() << "no display";
+    if (!window::Initialize()) TAVRO_SKIP_WITHOUT_DISPLAY("no display");
   }
 };
 
