@@ -2,6 +2,7 @@
 #ifndef TAVRO_TESTS_SUPPORT_PROCESS_H_
 #define TAVRO_TESTS_SUPPORT_PROCESS_H_
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.
 void WriteFileBytes(const std::string& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::string& path);
+#if defined(_WIN32)
+// A path converts to std::string only on POSIX; on Windows the narrow forms
+// above take UTF-8.
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes, bool executable = false);
+bool FileExists(const std::filesystem::path& path);
+#endif
 
 // A fresh folder under the temp folder, removed with its contents at scope end.
 class TempFolder {

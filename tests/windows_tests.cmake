@@ -1,0 +1,42 @@
+# The test programs of the Windows build, run under Wine through the build's
+# cross-compiling emulator. Test files that need a POSIX system stay in the
+# Linux build; so do single cases, kept out by name below.
+set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_win32.cc)
+
+function(tavro_windows_test folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "SOURCES;LIBRARIES")
+  set(target tavro_${folder}_tests)
+  list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_executable(${target} ${arg_SOURCES} ${TAVRO_WINDOWS_TEST_SUPPORT})
+  target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    TAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TAVRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TAVRO_SHARE_DIR="${TAVRO_SHARE_DIR}")
+  add_dependencies(${target} tavro_windows_plugin)
+  set(filter "*")
+  if(arg_EXCLUDE)
+    set(filter "*-${arg_EXCLUDE}")
+  endif()
+  gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_FILTER ${filter}
+                       PROPERTIES LABELS ${folder} DISCOVERY_TIMEOUT 120)
+  set(${folder}_FILTER ${filter} PARENT_SCOPE)
+endfunction()
+
+# Kept out: item names made for a system where the backslash is no
+# delimiter, and a planted symbolic link (Wine makes none).
+tavro_windows_test(engine
+  SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc
+          engine/engine_support.cc engine/engine_support_win32.cc
+  LIBRARIES tavro_engine tavro_fileio tavro_platform
+  EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed")
+
+# Strings cross between the engine and the plug-in in both directions (item
+# names, the password); Wine's heap checker names every one freed by the
+# wrong allocator.
+add_test(NAME engine.StringsStayOnTheSystemHeap
+         COMMAND tavro_engine_tests --gtest_filter=${engine_FILTER})
+set_tests_properties(engine.StringsStayOnTheSystemHeap PROPERTIES
+  LABELS engine
+  ENVIRONMENT WINEDEBUG=warn+heap
+  FAIL_REGULAR_EXPRESSION "mismatching heap")
