@@ -4,7 +4,7 @@
 set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_win32.cc)
 
 function(tavro_windows_test folder)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE" "SOURCES;LIBRARIES")
   set(target tavro_${folder}_tests)
   list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_executable(${target} ${arg_SOURCES} ${TAVRO_WINDOWS_TEST_SUPPORT})
@@ -19,7 +19,7 @@ function(tavro_windows_test folder)
     set(filter "*-${arg_EXCLUDE}")
   endif()
   gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_FILTER ${filter}
-                       PROPERTIES LABELS ${folder} DISCOVERY_TIMEOUT 120)
+                       PROPERTIES LABELS ${folder} RUN_SERIAL ${arg_SERIAL} DISCOVERY_TIMEOUT 120)
   set(${folder}_FILTER ${filter} PARENT_SCOPE)
 endfunction()
 
@@ -40,3 +40,25 @@ set_tests_properties(engine.StringsStayOnTheSystemHeap PROPERTIES
   LABELS engine
   ENVIRONMENT WINEDEBUG=warn+heap
   FAIL_REGULAR_EXPRESSION "mismatching heap")
+
+# Wine keeps the user's regional formats in the prefix's registry and
+# rewrites them when a program starts under another locale: the tests that
+# read them run one at a time.
+tavro_windows_test(platform
+  SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
+  LIBRARIES tavro_platform
+  SERIAL)
+
+# The locale tests once more under each of these user locales, taken by
+# Wine from LC_ALL.
+foreach(locale de_DE:0407 ja_JP:0411 ru_RU:0419 he_IL:040d)
+  string(REPLACE ":" ";" parts ${locale})
+  list(GET parts 0 name)
+  list(GET parts 1 id)
+  add_test(NAME platform.Win32Locale.${name}
+           COMMAND tavro_platform_tests --gtest_filter=Win32LocaleTest.*)
+  set_tests_properties(platform.Win32Locale.${name} PROPERTIES
+    LABELS platform
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${name}.UTF-8;TAVRO_EXPECTED_LANGUAGE_ID=${id}")
+endforeach()
