@@ -41,6 +41,10 @@ set_tests_properties(engine.StringsStayOnTheSystemHeap PROPERTIES
   ENVIRONMENT WINEDEBUG=warn+heap
   FAIL_REGULAR_EXPRESSION "mismatching heap")
 
+tavro_windows_test(fileio
+  SOURCES fileio/win32/file_io_win32_test.cc
+  LIBRARIES tavro_fileio tavro_platform)
+
 # Wine keeps the user's regional formats in the prefix's registry and
 # rewrites them when a program starts under another locale: the tests that
 # read them run one at a time.
