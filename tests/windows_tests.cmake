@@ -8,11 +8,7 @@ function(tavro_windows_test folder)
   set(target tavro_${folder}_tests)
   list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_executable(${target} ${arg_SOURCES} ${TAVRO_WINDOWS_TEST_SUPPORT})
-  target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    TAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TAVRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    TAVRO_SHARE_DIR="${TAVRO_SHARE_DIR}")
+  tavro_test_program(${target} ${arg_LIBRARIES})
   add_dependencies(${target} tavro_windows_plugin)
   set(filter "*")
   if(arg_EXCLUDE)
@@ -26,7 +22,7 @@ endfunction()
 # Kept out: item names made for a system where the backslash is no
 # delimiter, and a planted symbolic link (Wine makes none).
 tavro_windows_test(engine
-  SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc
+  SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc engine/threads_test.cc
           engine/engine_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_engine tavro_fileio tavro_platform
   EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed")
