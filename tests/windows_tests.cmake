@@ -46,6 +46,7 @@ tavro_windows_test(fileio
 # read them run one at a time.
 tavro_windows_test(platform
   SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
+          platform/win32/message_box_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
 
@@ -62,3 +63,11 @@ foreach(locale de_DE:0407 ja_JP:0411 ru_RU:0419 he_IL:040d)
     RUN_SERIAL TRUE
     ENVIRONMENT "LC_ALL=${name}.UTF-8;TAVRO_EXPECTED_LANGUAGE_ID=${id}")
 endforeach()
+
+# Linked statically: the test program that holds the engine and everything
+# below it needs no DLL but Windows' own.
+add_test(NAME engine.ImportsOnlySystemLibraries
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_engine_tests>
+                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,msvcrt.dll
+                 -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
+set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
