@@ -20,12 +20,13 @@ function(tavro_windows_test folder)
 endfunction()
 
 # Kept out: item names made for a system where the backslash is no
-# delimiter, and a planted symbolic link (Wine makes none).
+# delimiter, a planted symbolic link (Wine makes none), and the loader's
+# messages for Linux libraries.
 tavro_windows_test(engine
   SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc engine/threads_test.cc
           engine/engine_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_engine tavro_fileio tavro_platform
-  EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed")
+  EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed:EngineTest.PluginProblemNamesWhyTheOpenFailed")
 
 # Strings cross between the engine and the plug-in in both directions (item
 # names, the password); Wine's heap checker names every one freed by the

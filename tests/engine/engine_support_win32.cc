@@ -42,36 +42,7 @@ std::wstring QuotedArgument(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
-// Adds what lies below `folder` (a long-form path) to `tree`, its names
-// prefixed with `relative`.
-void AddTree(const std::wstring& folder, const std::string& relative, std::map<std::string, std::string>& tree) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::string key = relative + U8(std::u16string(name.begin(), name.end()));
-    const std::wstring full = folder + L"\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      tree[key] = "<dir>";
-      AddTree(full, key + "\\", tree);
-    } else {
-      tree[key] = ReadFileBytes(fs::path(full));
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
 }  // namespace
-
-// Listed through the long form: std::filesystem's listing stops at 260
-// characters.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  AddTree(L"\\\\?\\" + fs::absolute(root).native(), "", tree);
-  return tree;
-}
 
 std::u16string U16(const std::string& utf8) {
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);

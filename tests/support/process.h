@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ inline constexpr int kNoNamespaceExit = 77;
 // For RunProcess's in_child: a private mount namespace in which each of
 // `hidden` that exists is covered by an empty tmpfs.
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
+// For RunProcess's in_child: a private mount namespace in which each of
+// `files` (links followed) reads as an empty file.
+int CoverFilesInPrivateNamespace(const std::vector<std::string>& files);
+// For RunProcess's in_child: a private mount namespace in which each of
+// `folders` (existing, empty) is a fresh tmpfs that forbids programs.
+int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders);
 
 // A message box as a run that asks nobody writes it to standard error:
 // caption, ": ", the text with its line breaks as "\n", a line break.
@@ -68,12 +75,19 @@ std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.
 void WriteFileBytes(const std::string& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::string& path);
+// Every entry below root: relative path -> "<dir>" or the file's bytes
+// (empty when root does not exist).
+std::map<std::string, std::string> Tree(const std::string& root);
 #if defined(_WIN32)
 // A path converts to std::string only on POSIX; on Windows the narrow forms
 // above take UTF-8.
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::filesystem::path& path);
+std::map<std::string, std::string> Tree(const std::filesystem::path& root);
+// Text literals would fit both forms.
+inline std::string ReadFileBytes(const char* path) { return ReadFileBytes(std::string(path)); }
+inline bool FileExists(const char* path) { return FileExists(std::string(path)); }
 #endif
 
 // A fresh folder under the temp folder, removed with its contents at scope end.

@@ -156,8 +156,12 @@ TEST_F(Win32EnvFilesTest, LibraryLoadsByItsLiteralName) {
   ASSERT_NE(library, nullptr);
   EXPECT_NE(env_->LibrarySymbol(library, "CreateObject"), nullptr);
   EXPECT_EQ(env_->LibrarySymbol(library, "NoSuchExport"), nullptr);
+  EXPECT_EQ(env_->LibraryError(), "");
   env_->CloseLibrary(library);
   EXPECT_EQ(env_->OpenLibrary(At(L"plugin")), nullptr);
+  EXPECT_NE(env_->LibraryError(), "");
+  EXPECT_EQ(env_->OpenLibrary(u"plugin.dll"), nullptr);
+  EXPECT_EQ(env_->LibraryError(), "not a full path");
 }
 
 TEST(Win32EnvSystemTest, ProcessFolders) {

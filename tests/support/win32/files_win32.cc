@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "tests/support/process.h"
@@ -20,7 +21,45 @@ fs::path FromUtf8(const std::string& path) {
   return fs::path(std::u8string(path.begin(), path.end()));
 }
 
+std::string Utf8(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+// Adds what lies below `folder` (a long-form path) to `tree`, its names
+// prefixed with `relative`.
+void AddTree(const std::wstring& folder, const std::string& relative, std::map<std::string, std::string>& tree) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::string key = relative + Utf8(name);
+    const std::wstring full = folder + L"\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      tree[key] = "<dir>";
+      AddTree(full, key + "\\", tree);
+    } else {
+      tree[key] = ReadFileBytes(fs::path(full));
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 }  // namespace
+
+// Listed through the long form: std::filesystem's listing stops at 260
+// characters.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  AddTree(L"\\\\?\\" + fs::absolute(root).native(), "", tree);
+  return tree;
+}
+
+std::map<std::string, std::string> Tree(const std::string& root) { return Tree(FromUtf8(root)); }
 
 std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
