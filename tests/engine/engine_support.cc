@@ -50,7 +50,8 @@ void EngineTest::SetUp() {
   work_ = root_ / "work";
   fs::create_directories(pluginDir_);
   fs::create_directories(work_);
-  // The packed image, as start-up writes it into its work folder.
+  // The packed image, as start-up writes it into its work folder. The
+  // Windows build has no image of its own yet: 7-Zip's DLL itself.
 #if defined(_WIN32)
   const fs::path image = fs::path(TAVRO_SHARE_DIR) / "7z.dll";
 #else
