@@ -42,6 +42,14 @@ tavro_windows_test(fileio
   SOURCES fileio/win32/file_io_win32_test.cc
   LIBRARIES tavro_fileio tavro_platform)
 
+# Kept out: a pattern written with the Linux delimiter.
+tavro_windows_test(startup
+  SOURCES startup/command_line_test.cc startup/language_table_test.cc startup/package_reader_test.cc
+          startup/path_macros_test.cc
+          startup/package_fixture_support.cc
+  LIBRARIES tavro_startup tavro_platform
+  EXCLUDE "PathMacrosTest.TempUniqueDrawsANumberAndACharacter")
+
 # Wine keeps the user's regional formats in the prefix's registry and
 # rewrites them when a program starts under another locale: the tests that
 # read them run one at a time.
