@@ -55,7 +55,7 @@ tavro_windows_test(startup
 # read them run one at a time.
 tavro_windows_test(platform
   SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
-          platform/win32/message_box_win32_test.cc
+          platform/win32/message_box_win32_test.cc platform/win32/folders_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
 
@@ -77,6 +77,6 @@ endforeach()
 # below it needs no DLL but Windows' own.
 add_test(NAME engine.ImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_engine_tests>
-                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,msvcrt.dll
+                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)

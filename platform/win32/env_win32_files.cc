@@ -1,6 +1,7 @@
 // The file layer's part of the Win32 Env: handles for the archive, its
 // volumes and the extracted files, their times and attributes.
 #include "platform/win32/env_win32.h"
+#include "platform/win32/file_error.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_time.h"
 
@@ -21,17 +22,17 @@ bool Win32Env::OpenFileHandle(const std::u16string& path, uint32_t desired_acces
                               uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) {
   *handle = kNoFileHandle;
   const std::wstring native = win32::LongPath(path);
-  if (native.empty()) return false;
+  if (native.empty()) return win32::Fail(ERROR_INVALID_NAME);
   // A link planted where an output file goes must not redirect the write.
   if (desired_access & kGenericWrite) flags_and_attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE opened = CreateFileW(native.c_str(), desired_access, share_mode, nullptr, creation_disposition,
                               flags_and_attributes, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return false;
+  if (opened == INVALID_HANDLE_VALUE) return win32::FailLast();
   *handle = reinterpret_cast<FileHandle>(opened);
   return true;
 }
 
-bool Win32Env::CloseFileHandle(FileHandle handle) { return CloseHandle(Native(handle)) != 0; }
+bool Win32Env::CloseFileHandle(FileHandle handle) { return CloseHandle(Native(handle)) || win32::FailLast(); }
 
 bool Win32Env::ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) {
   DWORD got = 0;
@@ -44,7 +45,7 @@ bool Win32Env::WriteFileHandle(FileHandle handle, const void* buffer, uint32_t c
   DWORD put = 0;
   const bool ok = WriteFile(Native(handle), buffer, count, &put, nullptr) != 0;
   *done = ok ? put : 0;
-  return ok;
+  return ok || win32::FailLast();
 }
 
 bool Win32Env::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {
