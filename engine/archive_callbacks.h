@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "engine/faults.h"
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 
 namespace tavro {
 

@@ -4,9 +4,9 @@
 
 #include "engine/archive_callbacks.h"
 #include "engine/calling_thread.h"
-#include "engine/plugin_interfaces.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
+#include "plugin/interfaces.h"
 
 namespace tavro {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 void* PluginHandle = nullptr;
 CreateObjectFunc CreateObjectEntry = nullptr;
 
-TInFileStream* NewInStream() {
-  auto* stream = new TInFileStream();
+TInFileStream* NewInStream(StreamEvents* events) {
+  auto* stream = new TInFileStream(events);
   stream->AddRef();
   return stream;
 }
@@ -53,7 +53,7 @@ std::u16string LowerAscii(std::u16string text) {
 
 TSevenZip::TSevenZip() {
   DLLDir = path::FolderPart(Env::Default()->ExecutablePath());
-  InStream = NewInStream();
+  InStream = NewInStream(this);
   OutStream = NewOutStream();
 }
 
@@ -67,6 +67,19 @@ TAVRO_CALLS_PLUGIN TSevenZip::~TSevenZip() {
   OutStream->Release();
   // The callbacks and streams must not find an engine that is gone.
   if (CurrentEngine == this) CurrentEngine = nullptr;
+}
+
+void TSevenZip::VolumeReached(uint8_t mode, const std::u16string& volumePath) {
+  if (!OnBegin) return;
+  OnCallingThread([&] {
+    bool proceed = false;  // nothing reads it afterwards
+    OnBegin(this, mode, volumePath, std::u16string(), proceed);
+  });
+}
+
+void TSevenZip::VolumeMissing(const std::u16string& volumePath) {
+  Faults.Add(TFaultKind::kMissingVolume, volumePath, "volume missing");
+  CancelFlag = true;
 }
 
 TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
@@ -141,7 +154,7 @@ TAVRO_CALLS_PLUGIN void TSevenZip::CloseArchive() {
   }
   InStream->File.Close();
   InStream->Release();
-  InStream = NewInStream();
+  InStream = NewInStream(this);
 }
 
 TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {

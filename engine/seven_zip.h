@@ -15,6 +15,7 @@
 
 #include "engine/faults.h"
 #include "fileio/destination.h"
+#include "fileio/stream_events.h"
 #include "platform/env.h"
 
 namespace tavro {
@@ -46,7 +47,8 @@ using TEndEvent = std::function<void(TSevenZip* Sender, const std::u16string& Fi
 using TOnPasswordEvent = std::function<void(TSevenZip* Sender, const std::u16string& FileName,
                                             std::u16string& Password)>;
 
-class TSevenZip {
+// The archive stream of a run asks its engine through StreamEvents.
+class TSevenZip final : public StreamEvents {
  public:
   TSevenZip();
   ~TSevenZip();
@@ -109,8 +111,6 @@ class TSevenZip {
   friend class TArchiveExtractCallback;
   friend class TArchiveOpenCallback;
   friend class TSequentialOutStream;
-  friend class TInFileStream;
-  friend class TOutFileStream;
   friend struct TSevenZipTestAccess;
 
   bool IsOpen_ = false;
@@ -124,6 +124,10 @@ class TSevenZip {
   // handed over while the plug-in extracts on other threads, else at once.
   template <typename Work>
   void OnCallingThread(Work&& work);
+  // StreamEvents: CancelFlag; OnBegin on the calling thread; the fault.
+  bool StreamCancelled() const override { return CancelFlag; }
+  void VolumeReached(uint8_t mode, const std::u16string& volumePath) override;
+  void VolumeMissing(const std::u16string& volumePath) override;
   // OnProgress with CancelFlag as Cancel; calling thread only.
   void RaiseProgress(uint8_t FileProgress, uint8_t TotalProgress);
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/calling_thread.h"
-#include "engine/seven_zip.h"
 #include "platform/path.h"
 
 namespace tavro {
@@ -11,18 +9,7 @@ namespace {
 
 constexpr int kMaxVolumes = 255;
 
-bool Cancelled() { return CurrentEngine != nullptr && CurrentEngine->CancelFlag; }
-
 }  // namespace
-
-void TInFileStream::RaiseVolumeEvent(uint8_t mode, const std::u16string& volumePath) {
-  TSevenZip* engine = CurrentEngine;
-  if (engine == nullptr || !engine->OnBegin) return;
-  engine->OnCallingThread([&] {
-    bool proceed = false;  // nothing reads it afterwards
-    engine->OnBegin(engine, mode, volumePath, std::u16string(), proceed);
-  });
-}
 
 std::u16string VolumeSuffix(uint8_t n) {
   std::u16string suffix = u".000";
@@ -89,15 +76,14 @@ bool TInFileStream::SelectVolume(uint8_t n) {
   File.Close();
   const std::u16string name = BaseName + VolumeSuffix(n);
   if (!Env::Default()->FileExists(name)) {
-    RaiseVolumeEvent(11, name);
-    if (CurrentEngine != nullptr) {
-      CurrentEngine->Faults.Add(TFaultKind::kMissingVolume, name, "volume missing");
-      CurrentEngine->CancelFlag = true;
+    if (Events != nullptr) {
+      Events->VolumeReached(11, name);
+      Events->VolumeMissing(name);
     }
     return false;
   }
   File.Open(name);  // a volume that cannot be opened fails the reads instead
-  RaiseVolumeEvent(10, name);
+  if (Events != nullptr) Events->VolumeReached(10, name);
   return true;
 }
 

@@ -4,9 +4,9 @@
 // writes the output file of the item being extracted.
 //
 // Both are reference-counted (count 0 after construction, destroyed by the
-// Release that brings it back to 0) and reach the running engine through
-// CurrentEngine: its CancelFlag and its OnBegin event. The plug-in calls
-// them from its own threads.
+// Release that brings it back to 0). The plug-in calls them from its own
+// threads; the archive stream asks the run it serves (StreamEvents) whether
+// to stop and tells it of the volumes it reaches.
 #ifndef TAVRO_FILEIO_FILE_STREAMS_H_
 #define TAVRO_FILEIO_FILE_STREAMS_H_
 
@@ -14,9 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/plugin_interfaces.h"
 #include "fileio/destination.h"
 #include "fileio/file_io.h"
+#include "fileio/stream_events.h"
+#include "plugin/interfaces.h"
 
 namespace tavro {
 
@@ -25,7 +26,8 @@ std::u16string VolumeSuffix(uint8_t n);
 
 class TInFileStream final : public IInStream {
  public:
-  TInFileStream() = default;
+  // events (may be null: no stop, no volume events) outlives the stream.
+  explicit TInFileStream(StreamEvents* events = nullptr) : Events(events) {}
 
   // BaseName := path without its last four characters. Mode 0 (the only
   // one) opens path for reading; extensions are not used with it. With a
@@ -56,9 +58,9 @@ class TInFileStream final : public IInStream {
   HRESULT ReadVolumes(uint8_t* data, uint32_t size, uint32_t* processedSize);
   // Moves File to volume n; false when that volume does not exist.
   bool SelectVolume(uint8_t n);
-  // OnBegin with Mode 10 or 11, on the thread that runs the engine.
-  static void RaiseVolumeEvent(uint8_t mode, const std::u16string& volumePath);
+  bool Cancelled() const { return Events != nullptr && Events->StreamCancelled(); }
 
+  StreamEvents* const Events;
   std::atomic<ULONG> RefCount{0};
   bool Opened = false;
   // Volume sets only: the position across the whole set, and the set's size.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 
 namespace tavro {
 

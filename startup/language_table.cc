@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 #include "startup/sfx_globals.h"
 
 namespace tavro {

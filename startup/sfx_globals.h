@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 
 namespace tavro {
 

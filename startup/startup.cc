@@ -8,7 +8,7 @@
 #include "platform/window.h"
 #include "startup/command_line.h"
 #include "startup/language_table.h"
-#include "startup/package_reader.h"
+#include "package/package_reader.h"
 #include "startup/path_macros.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"

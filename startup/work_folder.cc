@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/plugin_file_name.h"
+#include "plugin/file_name.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "startup/random.h"

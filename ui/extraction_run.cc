@@ -1,5 +1,5 @@
 // The extraction run behind Next, and the start of the run command.
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 #include "platform/env.h"
 #include "startup/sfx_globals.h"
 #include "ui/szsfx.h"

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 #include "tests/engine/engine_test_support.h"
 #if !defined(_WIN32)
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace tavro::testing {

@@ -93,10 +93,9 @@ class InStreamTest : public EngineTest {
       std::snprintf(suffix, sizeof suffix, ".%03d", n);
       WriteFile(work_ / ("arc.7z" + std::string(suffix)), whole_.substr((n - 1) * 1000, 1000));
     }
-    // OpenArchive is what makes an engine current; the streams find it there.
-    CurrentEngine = &engine_;
+    // The stream asks the engine it serves whether to stop, as in a run.
     engine_.CancelFlag = false;
-    stream_ = new TInFileStream();
+    stream_ = new TInFileStream(&engine_);
     stream_->AddRef();
     stream_->SpanSize = 1000;
     ASSERT_TRUE(stream_->Open(U16(work_ / "arc.7z.001"), 0, u""));
@@ -193,7 +192,7 @@ TEST_F(InStreamTest, MissingVolumeRaisesModeElevenOnceAndAbortsEveryLaterRead) {
   fs::remove(work_ / "arc.7z.003");
   // The set's end is still that of its last volume.
   ASSERT_EQ(stream_->Release(), 0u);
-  stream_ = new TInFileStream();
+  stream_ = new TInFileStream(&engine_);
   stream_->AddRef();
   stream_->SpanSize = 1000;
   ASSERT_TRUE(stream_->Open(U16(work_ / "arc.7z.001"), 0, u""));
@@ -232,7 +231,7 @@ TEST_F(InStreamTest, CancelFlagMakesEveryReadAbort) {
 
 TEST_F(InStreamTest, SingleFileStreamIsThePlainFile) {
   WriteFile(work_ / "one.7z", whole_);
-  auto* single = new TInFileStream();
+  auto* single = new TInFileStream(&engine_);
   single->AddRef();
   ASSERT_TRUE(single->Open(U16(work_ / "one.7z"), 0, u""));
   uint64_t position = 0;
@@ -247,7 +246,7 @@ TEST_F(InStreamTest, SingleFileStreamIsThePlainFile) {
 
   // A stream whose file could not be opened fails every read, set or not.
   for (const int64_t span : {0, 1000}) {
-    auto* missing = new TInFileStream();
+    auto* missing = new TInFileStream(&engine_);
     missing->AddRef();
     missing->SpanSize = span;
     EXPECT_FALSE(missing->Open(U16(work_ / "none.7z.001"), 0, u""));

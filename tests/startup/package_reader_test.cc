@@ -1,4 +1,4 @@
-#include "startup/package_reader.h"
+#include "package/package_reader.h"
 
 #include <gtest/gtest.h>
 

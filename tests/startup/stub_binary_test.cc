@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "startup/command_line.h"
-#include "startup/package_reader.h"
-#include "startup/plugin_search.h"
+#include "package/package_reader.h"
+#include "package/plugin_search.h"
 #include "tests/support/private_display.h"
 #include "tests/startup/package_fixture.h"
 #include "tests/support/process.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "startup/package_reader.h"
+#include "package/package_reader.h"
 #include "tests/tools/pack_support.h"
 
 namespace tavro {

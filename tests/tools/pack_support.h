@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 #include "tests/support/process.h"
 
 namespace tavro::testing {

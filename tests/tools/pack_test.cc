@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "startup/package_layout.h"
-#include "startup/plugin_search.h"
+#include "package/package_layout.h"
+#include "package/plugin_search.h"
 #include "tests/tools/pack_support.h"
 #include "tools/pack/carried_plugin.h"
 

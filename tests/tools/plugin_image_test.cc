@@ -10,8 +10,8 @@
 #include <cwchar>
 #include <string>
 
-#include "startup/package_layout.h"
-#include "startup/plugin_search.h"
+#include "package/package_layout.h"
+#include "package/plugin_search.h"
 #include "tests/support/process.h"
 
 namespace tavro {

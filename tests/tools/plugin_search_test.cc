@@ -1,12 +1,12 @@
 // The image search on files that put the marker at the edges of its range.
 
-#include "startup/plugin_search.h"
+#include "package/plugin_search.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 
 namespace tavro {
 namespace {

@@ -1,7 +1,7 @@
 // Runs of Next: destination checks, the run itself, its ends and the finish view.
 #include <unistd.h>
 
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
 #include "tests/ui/ui_test_support.h"

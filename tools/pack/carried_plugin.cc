@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "startup/package_layout.h"
-#include "startup/plugin_search.h"
+#include "package/package_layout.h"
+#include "package/plugin_search.h"
 
 namespace tavro::pack {
 namespace {

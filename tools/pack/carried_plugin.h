@@ -1,5 +1,5 @@
 // The 7-Zip plug-in library that a package carries in its stub's padding
-// (layout in startup/package_layout.h): made ready by the packer, and read
+// (layout in package/package_layout.h): made ready by the packer, and read
 // back and checked by --show.
 #ifndef TAVRO_TOOLS_PACK_CARRIED_PLUGIN_H_
 #define TAVRO_TOOLS_PACK_CARRIED_PLUGIN_H_

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <map>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 #include "tools/languages/language_catalogue.h"
 #include "tools/languages/language_texts.h"
 

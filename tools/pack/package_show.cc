@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "startup/package_layout.h"
-#include "startup/package_reader.h"
+#include "package/package_layout.h"
+#include "package/package_reader.h"
 #include "tools/pack/carried_plugin.h"
 #include "tools/plugin/system_plugin_paths.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "startup/plugin_search.h"
+#include "package/plugin_search.h"
 
 namespace tavro::pack {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 #include "tools/pack/pack_options.h"
 #include "tools/pack/target_encoding.h"
 

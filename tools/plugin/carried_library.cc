@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 #include "tools/plugin/sha256.h"
 
 namespace tavro::plugin {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/package_layout.h"
-#include "startup/plugin_search.h"
+#include "package/package_layout.h"
+#include "package/plugin_search.h"
 
 namespace {
 

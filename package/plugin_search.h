@@ -1,8 +1,8 @@
 // The search that finds the plug-in image inside a package: the stub runs it
 // on its own file at start, the packer runs it to show and to check what it
 // wrote. Keeping it in one place keeps the two in agreement.
-#ifndef TAVRO_STARTUP_PLUGIN_SEARCH_H_
-#define TAVRO_STARTUP_PLUGIN_SEARCH_H_
+#ifndef TAVRO_PACKAGE_PLUGIN_SEARCH_H_
+#define TAVRO_PACKAGE_PLUGIN_SEARCH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -31,4 +31,4 @@ std::optional<uint32_t> FindPluginImage(uint32_t file_size, const ReadAtFunc& re
 
 }  // namespace tavro
 
-#endif  // TAVRO_STARTUP_PLUGIN_SEARCH_H_
+#endif  // TAVRO_PACKAGE_PLUGIN_SEARCH_H_

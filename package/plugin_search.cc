@@ -1,9 +1,9 @@
-#include "startup/plugin_search.h"
+#include "package/plugin_search.h"
 
 #include <array>
 #include <string>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 
 namespace tavro {
 

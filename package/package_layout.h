@@ -1,8 +1,8 @@
 // The package appended to the stub, as both the packer writes it and the
 // stub reads it: stub bytes, plug-in image, language blocks, settings record.
 // Every offset, size and magic text of the format lives here and nowhere else.
-#ifndef TAVRO_STARTUP_PACKAGE_LAYOUT_H_
-#define TAVRO_STARTUP_PACKAGE_LAYOUT_H_
+#ifndef TAVRO_PACKAGE_PACKAGE_LAYOUT_H_
+#define TAVRO_PACKAGE_PACKAGE_LAYOUT_H_
 
 #include <array>
 #include <cstddef>
@@ -178,4 +178,4 @@ inline void WriteLE32(uint8_t* p, uint32_t v) {
 
 }  // namespace tavro
 
-#endif  // TAVRO_STARTUP_PACKAGE_LAYOUT_H_
+#endif  // TAVRO_PACKAGE_PACKAGE_LAYOUT_H_

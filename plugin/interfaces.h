@@ -6,14 +6,14 @@
 // are wchar_t (32-bit); on Windows the same declarations meet the system's
 // own COM types. BSTRs come from the platform's allocator (see
 // platform/com_string.h).
-#ifndef TAVRO_ENGINE_PLUGIN_INTERFACES_H_
-#define TAVRO_ENGINE_PLUGIN_INTERFACES_H_
+#ifndef TAVRO_PLUGIN_INTERFACES_H_
+#define TAVRO_PLUGIN_INTERFACES_H_
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "engine/plugin_file_name.h"
+#include "plugin/file_name.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define TAVRO_COM_CALL __stdcall
@@ -248,4 +248,4 @@ using CreateObjectFunc = HRESULT(TAVRO_COM_CALL*)(const GUID* clsid, const GUID*
 
 }  // namespace tavro
 
-#endif  // TAVRO_ENGINE_PLUGIN_INTERFACES_H_
+#endif  // TAVRO_PLUGIN_INTERFACES_H_

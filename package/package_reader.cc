@@ -1,10 +1,10 @@
-#include "startup/package_reader.h"
+#include "package/package_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "startup/plugin_search.h"
+#include "package/plugin_search.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/plugin_interfaces.h"
+#include "plugin/interfaces.h"
 
 #include <cwchar>
 

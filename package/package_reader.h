@@ -7,14 +7,14 @@
 // the same way. It never trusts the file: a block length or a body that does
 // not fit the stub's fixed tables, too many blocks, or a file cut short
 // anywhere ends the read with kMalformed, and nothing is read outside a buffer.
-#ifndef TAVRO_STARTUP_PACKAGE_READER_H_
-#define TAVRO_STARTUP_PACKAGE_READER_H_
+#ifndef TAVRO_PACKAGE_PACKAGE_READER_H_
+#define TAVRO_PACKAGE_PACKAGE_READER_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "startup/package_layout.h"
+#include "package/package_layout.h"
 
 namespace tavro {
 
@@ -70,4 +70,4 @@ PackageStatus ReadPackage(PackageSource& source, PackageContents* contents);
 
 }  // namespace tavro
 
-#endif  // TAVRO_STARTUP_PACKAGE_READER_H_
+#endif  // TAVRO_PACKAGE_PACKAGE_READER_H_
