@@ -6,6 +6,7 @@
 #include "startup/sfx_globals.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -70,14 +71,26 @@ TRunCommand SplitRunCommand(const std::u16string& command) {
   return result;
 }
 
+// Next: check the destination, show the progress view, run, report, and
+// end in the finish view or close.
 void TForm1::Button2Click() {
-  Env* env = Env::Default();
+  std::u16string destination;
+  if (!CheckDestination(destination)) return;
+  ShowProgressView();
+  // From here on a stop request from outside waits for the run to see it.
+  stop_signals::StopHold hold;
+  const TRunOutcome outcome = RunExtraction(destination);
+  ReportRun(outcome);
+  FinishRun(outcome);
+}
 
-  // Destination checks; a failed one leaves the destination view as it is.
-  std::u16string destination = Edit1->Text();
+bool TForm1::CheckDestination(std::u16string& destination) {
+  Env* env = Env::Default();
+  // A failed check leaves the destination view as it is.
+  destination = Edit1->Text();
   if (destination.empty()) {
-    RefuseDestination(40);
-    return;
+    RefuseDestination(kTextNoDestination);
+    return false;
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
   // "~/" is the home folder, as a shell reads it; a folder named "~" is
@@ -91,15 +104,17 @@ void TForm1::Button2Click() {
     destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
   Edit1->SetText(destination);
   if (destination.empty() || (!env->FolderExists(destination) && !CreateFolderTree(destination))) {
-    RefuseDestination(41);
-    return;
+    RefuseDestination(kTextFolderNotMade);
+    return false;
   }
   if (!WriteProbe(destination)) {
-    RefuseDestination(33);
-    return;
+    RefuseDestination(kTextWriteProblem);
+    return false;
   }
+  return true;
+}
 
-  // The progress view.
+void TForm1::ShowProgressView() {
   Button2->SetVisible(false);
   Form.SetDefaultButton(Button3);
   ProgressBar1->SetVisible(true);
@@ -108,17 +123,17 @@ void TForm1::Button2Click() {
   RadioGroup1->SetVisible(false);
   Button1->SetVisible(false);
   Button4->SetVisible(false);
+}
 
+TForm1::TRunOutcome TForm1::RunExtraction(const std::u16string& destination) {
   SevenZip1.Filename = ArchivePath;
   SevenZip1.ExtractBaseDir = destination;
   SevenZip1.DLLDir = WorkDir;
 
-  // From here on a stop request from outside waits for the run to see it.
-  stop_signals::StopHold hold;
   ExtractGoOn = true;
   OverwriteChoice = uint8_t(RadioGroup1->ItemIndex());  // none selected: 255
-  Label4->SetCaption(Text(35));
-  Label3->SetCaption(Text(34));
+  Label4->SetCaption(Text(kTextPleaseWait));
+  Label3->SetCaption(Text(kTextPreparing));
   Label5->SetCaption(u"");
 
   // From here on the engine holds this thread; paint the view first.
@@ -129,53 +144,64 @@ void TForm1::Button2Click() {
 
   SevenZip1.OpenArchive();
   window::ProcessMessages();
-  bool cancelled = false;
-  int32_t result = SevenZip1.ExtractArchive();
+  TRunOutcome outcome;
+  outcome.Result = SevenZip1.ExtractArchive();
   // A stop request after the last progress event still counts.
   window::ProcessMessages();
   if (!ExtractGoOn) {
-    result = 0;
+    outcome.Result = 0;
     SevenZip1.ErrorCount = 0;
-    cancelled = true;
+    outcome.Cancelled = true;
   }
   ExtractGoOn = false;
-  const std::vector<TExtractFault> faults = cancelled ? std::vector<TExtractFault>() : SevenZip1.Faults.All();
-  const TRunMessages messages = ChooseRunMessages(faults, SevenZip1.ErrorCount, result);
+  return outcome;
+}
+
+void TForm1::ReportRun(const TRunOutcome& outcome) {
+  Env* env = Env::Default();
+  const std::vector<TExtractFault> faults = outcome.Cancelled ? std::vector<TExtractFault>() : SevenZip1.Faults.All();
+  const TRunMessages messages = ChooseRunMessages(faults, SevenZip1.ErrorCount, outcome.Result);
   for (const TExtractFault& fault : faults) env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine(fault)));
-  if (messages.WriteProblem) ShowMessage(33);
+  if (messages.WriteProblem) ShowMessage(kTextWriteProblem);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
-  if (messages.ArchiveProblem) ShowMessage(42);
+  if (messages.ArchiveProblem) ShowMessage(kTextArchiveProblem);
   if (!messages.MissingVolume.empty()) {
     const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
-    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(LangString(38), SfxSettings.ProductName(), volume)));
+    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(LangString(kTextVolumeMissing), SfxSettings.ProductName(), volume)));
   }
-  Button3->SetCaption(Text(8));
+  Button3->SetCaption(Text(kTextFinish));
+}
 
-  if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled) {
-    exit_status_ = cancelled ? kExitCancelled : kExitFailure;
+void TForm1::FinishRun(const TRunOutcome& outcome) {
+  if (outcome.Result != 0 || SevenZip1.ErrorCount != 0 || outcome.Cancelled) {
+    exit_status_ = outcome.Cancelled ? kExitCancelled : kExitFailure;
     Form.Close();
     return;
   }
   exit_status_ = kExitSuccess;
   if (SfxSettings.ShowFinishView() == 1) {
-    Label1->SetVisible(false);
-    Label6->SetCaption(Isolated(ShortenPathToWidth(
-        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391)));
-    Label6->SetVisible(true);
-    ProgressBar1->SetVisible(false);
-    Label3->SetCaption(Text(48));
-    Label4->SetCaption(Text(36));
-    Label5->SetVisible(false);
-    CheckBox1->SetVisible(true);
-    CheckBox2->SetVisible(true);
-    FinishViewShown = true;
+    ShowFinishView();
     return;
   }
   LaunchRunCommand();
   Form.Close();
+}
+
+void TForm1::ShowFinishView() {
+  Label1->SetVisible(false);
+  Label6->SetCaption(Isolated(ShortenPathToWidth(
+      SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391)));
+  Label6->SetVisible(true);
+  ProgressBar1->SetVisible(false);
+  Label3->SetCaption(Text(kTextFilesReady));
+  Label4->SetCaption(Text(kTextExtracted));
+  Label5->SetVisible(false);
+  CheckBox1->SetVisible(true);
+  CheckBox2->SetVisible(true);
+  FinishViewShown = true;
 }
 
 void TForm1::LaunchRunCommand() {

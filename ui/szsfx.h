@@ -116,6 +116,18 @@ class TForm1 {
   TSevenZip SevenZip1;
 
  private:
+  // The steps of Next (Button2Click), in their order.
+  struct TRunOutcome {
+    int32_t Result = 0;
+    bool Cancelled = false;
+  };
+  bool CheckDestination(std::u16string& destination);
+  void ShowProgressView();
+  TRunOutcome RunExtraction(const std::u16string& destination);
+  void ReportRun(const TRunOutcome& outcome);
+  void FinishRun(const TRunOutcome& outcome);
+  void ShowFinishView();
+
   void ShowMessage(int id);
   void ShowMessageText(const std::u16string& text);
   // A failed destination check: the user may try again, but a run that
