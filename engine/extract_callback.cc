@@ -79,11 +79,16 @@ HRESULT TArchiveExtractCallback::SetTotal(uint64_t total) {
 
 // The progress event need not hold up the plug-in: the value is left for
 // the engine's thread, and a stop request takes effect through CancelFlag.
+// That thread is woken at once only when the run's percentage moves, so
+// that the bar follows and Cancel stays quick without a wake per report.
 HRESULT TArchiveExtractCallback::SetCompleted(const uint64_t* completeValue) {
   if (completeValue == nullptr) return S_OK;
   TSevenZip* engine = CurrentEngine;
   if (engine->Relay != nullptr) {
-    engine->Relay->PostProgress(*completeValue);
+    const uint64_t total = engine->TotalSize;
+    const int percent = total == 0 ? 0 : static_cast<int>(*completeValue * 100 / total);
+    const bool moved = engine->LastShownPercent.exchange(percent) != percent;
+    engine->Relay->PostProgress(*completeValue, moved);
   } else {
     ReportProgress(*completeValue);
   }
@@ -102,13 +107,13 @@ void TArchiveExtractCallback::ReportProgress(uint64_t completeValue) {
   engine->RaiseProgress(file, total);
 }
 
-// Runs where the events run: it raises OnBegin, and it resets the counters
-// that the progress arithmetic works on there.
+// Runs on the plug-in's thread. Only the begin event goes to the engine's
+// thread, with the reset of the progress counters that live there, and the
+// plug-in waits for it only when a file is in the way (the handler may
+// delete it or ask the user).
 HRESULT TArchiveExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream,
                                            int32_t askExtractMode) {
-  HRESULT result = S_OK;
-  CurrentEngine->OnCallingThread([&] { result = OpenItem(index, outStream, askExtractMode); });
-  return result;
+  return OpenItem(index, outStream, askExtractMode);
 }
 
 TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISequentialOutStream** outStream,
@@ -138,10 +143,32 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   PropVariantClear(&sizeValue);
   PropVariantClear(&timeValue);
 
-  engine->ExtractBaseDir = path::WithTrailingDelimiter(engine->ExtractBaseDir);
-  engine->CurrentItemSize = size;
+  if (engine->ExtractBaseDir.empty() || engine->ExtractBaseDir.back() != path::kDelimiter)
+    engine->ExtractBaseDir = path::WithTrailingDelimiter(engine->ExtractBaseDir);
   if (!env->FileTimeToLocal(fileTime, &engine->CurrentItemTime)) engine->CurrentItemTime = env->CurrentLocalTime();
-  engine->FileDone = 0;
+  const LocalDateTime itemTime = engine->CurrentItemTime;
+
+  const bool writes = askExtractMode == kExtract && !engine->CancelFlag && !LeavesDestination(path) && !isFolder;
+  const std::u16string folder =
+      engine->UseFolderNames ? engine->ExtractBaseDir + path::FolderPart(path) : engine->ExtractBaseDir;
+  const std::u16string destination = writes ? folder + path::NamePart(path) : std::u16string();
+  // The one look at the destination; the handler is told what it found.
+  const bool exists = writes && env->FileExists(destination);
+  const bool announce = writes && engine->OnBegin;
+  auto begin = [engine, env, size, itemTime, destination, exists, announce] {
+    engine->CurrentItemSize = size;
+    engine->FileDone = 0;
+    if (!announce) return;
+    bool proceed = true;
+    engine->BeginFileExists = exists;
+    engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, itemTime, env)), destination, proceed);
+    engine->BeginFileExists = false;
+  };
+  if (exists && announce) {
+    engine->OnCallingThread(begin);
+  } else {
+    engine->LaterOnCallingThread(std::move(begin));
+  }
 
   if (askExtractMode != kExtract || engine->CancelFlag) return S_OK;
   if (LeavesDestination(path)) {
@@ -153,17 +180,8 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
     if (engine->UseFolderNames) env->MakeFolder(engine->ExtractBaseDir + path);
     return S_OK;
   }
-
-  const std::u16string folder =
-      engine->UseFolderNames ? engine->ExtractBaseDir + path::FolderPart(path) : engine->ExtractBaseDir;
-  const std::u16string destination = folder + path::NamePart(path);
-  if (engine->OnBegin) {
-    bool proceed = true;
-    engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, engine->CurrentItemTime, env)),
-                    destination, proceed);
-  }
   // The window deletes a file it means to overwrite; one still here is skipped.
-  if (env->FileExists(destination)) return S_OK;
+  if (exists && (!announce || env->FileExists(destination))) return S_OK;
   CreateFolderChain(folder, env);
   if (!engine->OutStream->Open(destination, engine->CanUac)) {
     ++engine->ErrorCount;
@@ -192,10 +210,12 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
     file.Close();
     env->ApplyFileAttributes(engine->OutStream->OutputPath, engine->CurrentItemAttributes);
   }
-  // The file is finished on the plug-in's thread; only the event moves.
+  // The file is finished on the plug-in's thread; only the event moves, and
+  // nothing waits for it.
   if (engine->OnEnd) {
-    engine->OnCallingThread(
-        [&] { engine->OnEnd(engine, engine->CurrentFileName, static_cast<uint8_t>(operationResult)); });
+    engine->LaterOnCallingThread([engine, name = engine->CurrentFileName, operationResult] {
+      engine->OnEnd(engine, name, static_cast<uint8_t>(operationResult));
+    });
   }
   return S_OK;
 }

@@ -122,6 +122,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   CurrentEngine = this;
   CancelFlag = false;
   LastCompleted = 0;
+  LastShownPercent = -1;
   ErrorCount = 0;
   LastResult = 0;
   LastErrorText.clear();

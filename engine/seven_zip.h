@@ -90,6 +90,14 @@ class TSevenZip {
   std::atomic<int32_t> ErrorCount{0};
   int32_t LastResult = 0;
   std::u16string LastErrorText;
+  // During OnBegin with Mode 0: whether a file was at DestinationFileName
+  // when the engine raised the event (false for the other modes). The engine
+  // looks once per item and a handler acts on this, not on a look of its
+  // own: for a file that was not there the engine goes on creating it
+  // without waiting for the handler, which may therefore run after the new
+  // file has appeared. For a file that was there it waits, and afterwards
+  // skips the item if a file is still there.
+  bool BeginFileExists = false;
   // Set by a progress handler or by the input stream, read by the plug-in's
   // threads through the callbacks and the input stream.
   std::atomic<bool> CancelFlag{false};
@@ -110,6 +118,10 @@ class TSevenZip {
   // handed over while the plug-in extracts on other threads, else at once.
   template <typename Work>
   void OnCallingThread(Work&& work);
+  // The same without waiting for it: work runs there after what was handed
+  // over before, and must therefore own what it uses.
+  template <typename Work>
+  void LaterOnCallingThread(Work&& work);
   // OnProgress with CancelFlag as Cancel; calling thread only.
   void RaiseProgress(uint8_t FileProgress, uint8_t TotalProgress);
 
@@ -125,8 +137,12 @@ class TSevenZip {
   TOutFileStream* OutStream = nullptr;
 
   // Set by the plug-in's thread, read by the progress arithmetic on the
-  // calling thread; the other counters live on the calling thread only.
+  // calling thread; LastCompleted, FileDone and CurrentItemSize live on the
+  // calling thread only, CurrentItemTime, CurrentItemAttributes and
+  // CurrentFileName on the plug-in's.
   std::atomic<uint64_t> TotalSize{0};
+  // The last percentage for which the calling thread was woken at once.
+  std::atomic<int> LastShownPercent{-1};
   uint64_t LastCompleted = 0;
   uint64_t FileDone = 0;
   uint64_t CurrentItemSize = 0;

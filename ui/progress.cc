@@ -35,7 +35,9 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   message.lparam[DestinationFileName.size()] = u'\0';
   Form.PostMessage(std::move(message));
 
-  if (!ExtractGoOn || !env->FileExists(DestinationFileName)) return;
+  // The engine has looked for the file already; a look of our own could find
+  // the new file the engine is writing.
+  if (!ExtractGoOn || !Sender->BeginFileExists) return;
   switch (OverwriteChoice) {
     case 1:  // skip: the engine leaves an existing file alone
       return;

@@ -3,6 +3,7 @@
 // must still come on the thread that runs the engine, one at a time: the
 // window's handlers service the window from inside them.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -101,6 +102,80 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadCase{"EncryptedVolumes", "-m0=lzma2:d=64k:c=256k -mmt=8 -ms=on -mhe=on -pSECRET -v700k",
                                  "big.7z.001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The engine looks at each destination once and tells the begin handler
+// what it found; only for a file in the way does the plug-in wait for the
+// handler's answer.
+struct LookCase {
+  const char* name;
+  const char* planted;  // what lies at hello.txt before the run: "", "file", "folder"
+  bool handlerDeletes;
+  bool expectExists;
+  const char* expectBytes;  // hello.txt afterwards; "" for a folder
+  int expectErrors;
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class BeginLookTest : public EngineTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(BeginLookTest, HandlerIsToldWhetherAFileIsInTheWay) {
+  const LookCase& c = GetParam();
+  WriteFile(work_ / "source" / "hello.txt", "new");
+  const fs::path archive = Make7z(work_ / "source", "one.7z");
+  const fs::path out = root_ / "out";
+  if (std::string(c.planted) == "file") WriteFile(out / "hello.txt", "old");
+  if (std::string(c.planted) == "folder") fs::create_directories(out / "hello.txt");
+  Prepare(archive, out);
+  std::vector<bool> seen;
+  engine_.OnBegin = [&](TSevenZip* sender, uint8_t mode, const std::u16string&, const std::u16string& path, bool&) {
+    if (mode != 0) return;
+    seen.push_back(sender->BeginFileExists);
+    if (c.handlerDeletes && sender->BeginFileExists) fs::remove(fs::path(U8(path)));
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(seen, std::vector<bool>{c.expectExists});
+  EXPECT_FALSE(engine_.BeginFileExists);  // only during the event
+  EXPECT_EQ(engine_.ErrorCount, c.expectErrors);
+  if (*c.expectBytes != '\0') EXPECT_EQ(ReadFileBytes(out / "hello.txt"), c.expectBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, BeginLookTest,
+    ::testing::Values(LookCase{"Nothing", "", false, false, "new", 0},
+                      LookCase{"FileKept", "file", false, true, "old", 0},
+                      LookCase{"FileDeleted", "file", true, true, "new", 0},
+                      LookCase{"FolderInTheWay", "folder", false, false, "", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// New files are created, written and finished where the plug-in calls, not
+// on the engine's thread: a begin handler that holds that thread up finds
+// every file of the archive on disk meanwhile.
+TEST_F(EngineTest, FilesAreWrittenWhileTheBeginHandlerHoldsTheCallingThread) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 5; ++i) files["f" + std::to_string(i) + ".txt"] = std::string(100 + i, 'a' + i);
+  for (const auto& [name, bytes] : files) WriteFile(work_ / "source" / name, bytes);
+  const fs::path archive = Make7z(work_ / "source", "five.7z");
+  const fs::path out = root_ / "out";
+  Prepare(archive, out);
+  bool first = true, allThere = false;
+  const auto complete = [&] {
+    for (const auto& [name, bytes] : files) {
+      std::error_code error;
+      if (fs::file_size(out / name, error) != bytes.size()) return false;
+    }
+    return true;
+  };
+  engine_.OnBegin = [&](TSevenZip*, uint8_t, const std::u16string&, const std::u16string&, bool&) {
+    if (!first) return;
+    first = false;
+    // Bounded, so that a regression fails instead of hanging.
+    for (int i = 0; i < 2000 && !(allThere = complete()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(allThere);
+  EXPECT_EQ(Tree(out), Tree(work_ / "source"));
+}
 
 }  // namespace
 }  // namespace tavro::testing
