@@ -89,6 +89,7 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   }
 
   InStream->SpanSize = SpanSize;
+  InStream->KnownSetSize = SpanSize > 0 ? KnownSetSize_ : 0;
   InStream->Open(Filename, 0, VssExt);  // a stream without its file fails the plug-in's reads
 
   auto* openCallback = new TArchiveOpenCallback();
@@ -103,6 +104,7 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     PropVariantClear(&solid);
   }
   if (!IsOpen_) InStream->File.Close();
+  OpenedFilename_ = IsOpen_ ? Filename : std::u16string();
   return IsOpen_;
 }
 
@@ -127,7 +129,12 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   LastResult = 0;
   LastErrorText.clear();
 
-  if (!OpenArchive()) {
+  // The window opens the archive just before the run; the run's own open
+  // need not look for the end of the volume set again.
+  KnownSetSize_ = IsOpen_ && OpenedFilename_ == Filename ? InStream->SetSizeFound() : 0;
+  const bool opened = OpenArchive();
+  KnownSetSize_ = 0;
+  if (!opened) {
     LastResult = 1;
     ErrorCount = 1;
     return 1;

@@ -44,6 +44,11 @@ class TInFileStream final : public IInStream {
   uint8_t VolumeNumber = 1;
   int64_t SpanSize = 0;
   std::u16string BaseName;
+  // Volume sets: the set's size as an earlier Open of the same set found it,
+  // set before Open to spare looking for the set's end again; 0: look.
+  uint64_t KnownSetSize = 0;
+  // After Open: the size of the whole set (0 for a single file).
+  uint64_t SetSizeFound() const { return SetSize; }
 
  private:
   ~TInFileStream() = default;
@@ -59,6 +64,8 @@ class TInFileStream final : public IInStream {
   // Volume sets only: the position across the whole set, and the set's size.
   uint64_t SetPosition = 0;
   uint64_t SetSize = 0;
+  // Where File's position is within the open volume; all ones: not known.
+  uint64_t VolumeOffset = ~uint64_t(0);
 };
 
 class TOutFileStream final : public IOutStream {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavro {
 
@@ -151,6 +152,10 @@ class Env {
   // exists already, its parent is missing, the path is relative, or the
   // platform refuses.
   virtual bool MakeFolder(const std::u16string& path) = 0;
+  // The names in a folder, "." and ".." left out, in no particular order;
+  // false when it cannot be read. An Env without listings keeps this
+  // default, and its callers then look name by name.
+  virtual bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) { return false; }
 
   // ---- Libraries -----------------------------------------------------------
   // (section owned by the archive engine; see engine/)
@@ -233,6 +238,9 @@ class EnvWrapper : public Env {
     return target_->ApplyFileAttributes(path, attributes);
   }
   bool MakeFolder(const std::u16string& path) override { return target_->MakeFolder(path); }
+  bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override {
+    return target_->FolderNames(path, names);
+  }
   void* OpenLibrary(const std::u16string& path) override { return target_->OpenLibrary(path); }
   void* LibrarySymbol(void* library, const std::string& name) override {
     return target_->LibrarySymbol(library, name);
