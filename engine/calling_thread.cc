@@ -25,9 +25,12 @@ CallingThread::CallingThread(std::function<void(uint64_t)> progress)
 void CallingThread::Serve(const std::function<void()>& body) {
   std::thread worker([this, &body] {
     body();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     bodyDone_ = true;
-    WakeServer();
+    const bool wake = TakeSleeper();
+    lock.unlock();
+    // Serve joins this thread before the object can go.
+    if (wake) wake_.notify_one();
   });
 
   std::deque<Entry> batch;
@@ -42,8 +45,9 @@ void CallingThread::Serve(const std::function<void()>& body) {
     }
     batch.swap(queue_);
     posts_ = 0;
-    if (postersWaiting_ > 0) room_.notify_all();
+    const bool room = postersWaiting_ > 0;
     lock.unlock();
+    if (room) room_.notify_all();
     for (Entry& entry : batch) {
       if (entry.request != nullptr) {
         entry.request->run(entry.request->work);
@@ -72,10 +76,12 @@ void CallingThread::Serve(const std::function<void()>& body) {
   worker.join();
 }
 
-void CallingThread::WakeServer() {
-  if (!serverAsleep_) return;
+// The wakes below notify after letting go of the lock, so that the woken
+// thread does not at once wait for the lock its waker still holds.
+bool CallingThread::TakeSleeper() {
+  if (!serverAsleep_) return false;
   serverAsleep_ = false;  // one wake is enough until it sleeps again
-  wake_.notify_one();
+  return true;
 }
 
 void CallingThread::HandOver(Request& request) {
@@ -83,7 +89,11 @@ void CallingThread::HandOver(Request& request) {
   Entry entry;
   entry.request = &request;
   queue_.push_back(std::move(entry));
-  WakeServer();
+  if (TakeSleeper()) {
+    lock.unlock();
+    wake_.notify_one();
+    lock.lock();
+  }
   request.finished.wait(lock, [&request] { return request.done; });
 }
 
@@ -94,7 +104,7 @@ void CallingThread::Post(std::function<void()> work) {
   }
   std::unique_lock<std::mutex> lock(mutex_);
   while (posts_ >= kRoom) {
-    WakeServer();
+    if (TakeSleeper()) wake_.notify_one();
     ++postersWaiting_;
     room_.wait(lock);
     --postersWaiting_;
@@ -102,7 +112,9 @@ void CallingThread::Post(std::function<void()> work) {
   Entry entry;
   entry.posted = std::move(work);
   queue_.push_back(std::move(entry));
-  if (++posts_ >= kBatch) WakeServer();
+  const bool wake = ++posts_ >= kBatch && TakeSleeper();
+  lock.unlock();
+  if (wake) wake_.notify_one();
 }
 
 void CallingThread::PostProgress(uint64_t value, bool soon) {
@@ -112,7 +124,9 @@ void CallingThread::PostProgress(uint64_t value, bool soon) {
     progressQueued_ = true;
     queue_.push_back(Entry{});
   }
-  if (soon) WakeServer();
+  const bool wake = soon && TakeSleeper();
+  lock.unlock();
+  if (wake) wake_.notify_one();
 }
 
 }  // namespace tavro

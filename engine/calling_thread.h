@@ -76,8 +76,9 @@ class CallingThread {
   };
 
   void HandOver(Request& request);
-  // Under the lock.
-  void WakeServer();
+  // Under the lock: true when the calling thread sleeps and is to be woken
+  // by the caller (it then counts as awake).
+  bool TakeSleeper();
 
   const std::thread::id home_;
   const std::function<void(uint64_t)> progress_;

@@ -182,10 +182,14 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   }
   // The window deletes a file it means to overwrite; one still here is skipped.
   if (exists && (!announce || env->FileExists(destination))) return S_OK;
-  CreateFolderChain(folder, env);
+  // Most files go into a folder that is there already; only a failed open
+  // looks for the folders and makes what is missing.
   if (!engine->OutStream->Open(destination, engine->CanUac)) {
-    ++engine->ErrorCount;
-    return S_OK;
+    CreateFolderChain(folder, env);
+    if (!engine->OutStream->Open(destination, engine->CanUac)) {
+      ++engine->ErrorCount;
+      return S_OK;
+    }
   }
   engine->CurrentFileName = path;
   if (outStream != nullptr) {
