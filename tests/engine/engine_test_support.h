@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,6 +34,18 @@ std::string NoiseBytes(size_t size, uint32_t seed);
 
 // Every entry below root: relative path -> "<dir>" or the file's bytes.
 std::map<std::string, std::string> Tree(const fs::path& root);
+
+// Counts the calls that look for files and folders and move file positions,
+// from any thread.
+class CallCounter : public EnvWrapper {
+ public:
+  CallCounter() : EnvWrapper(Env::Default()) {}
+  bool FileExists(const std::u16string& path) override;
+  bool FolderExists(const std::u16string& path) override;
+  bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
+  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
+  std::atomic<int> fileLooks{0}, folderLooks{0}, listings{0}, seeks{0};
+};
 
 // What the engine reported during one run, in order.
 struct Event {

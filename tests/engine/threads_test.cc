@@ -177,28 +177,13 @@ TEST_F(EngineTest, FilesAreWrittenWhileTheBeginHandlerHoldsTheCallingThread) {
   EXPECT_EQ(Tree(out), Tree(work_ / "source"));
 }
 
-// Counts the looks at the file system that a run makes per item.
-class LookCounter : public EnvWrapper {
- public:
-  LookCounter() : EnvWrapper(Env::Default()) {}
-  bool FileExists(const std::u16string& path) override {
-    ++fileLooks;
-    return EnvWrapper::FileExists(path);
-  }
-  bool FolderExists(const std::u16string& path) override {
-    ++folderLooks;
-    return EnvWrapper::FolderExists(path);
-  }
-  std::atomic<int> fileLooks{0}, folderLooks{0};
-};
-
 TEST_F(EngineTest, EachNewFileIsLookedForOnceAndItsFolderNotAtAll) {
   for (int i = 0; i < 12; ++i) WriteFile(work_ / "source" / ("d" + std::to_string(i % 3)) / ("f" + std::to_string(i)), "x");
   const fs::path archive = Make7z(work_ / "source", "twelve.7z");
   const fs::path out = root_ / "out";
   fs::create_directories(out);
   Prepare(archive, out);
-  LookCounter counter;
+  CallCounter counter;
   Env::SetDefault(&counter);
   EXPECT_EQ(Run(), 0);
   Env::SetDefault(nullptr);

@@ -265,25 +265,6 @@ TEST_F(InStreamTest, OffersNoInterfaceThroughQueries) {
   }
 }
 
-// Counts the calls that find files and move file positions.
-class CallCounter : public EnvWrapper {
- public:
-  CallCounter() : EnvWrapper(Env::Default()) {}
-  bool FileExists(const std::u16string& path) override {
-    ++fileLooks;
-    return EnvWrapper::FileExists(path);
-  }
-  bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override {
-    ++listings;
-    return EnvWrapper::FolderNames(path, names);
-  }
-  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override {
-    ++seeks;
-    return EnvWrapper::SeekFileHandle(handle, distance, origin, position);
-  }
-  int fileLooks = 0, listings = 0, seeks = 0;
-};
-
 TEST_F(InStreamTest, ReadsThatFollowOneAnotherNeedNoSeek) {
   CallCounter counter;
   Env::SetDefault(&counter);
