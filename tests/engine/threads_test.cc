@@ -62,11 +62,18 @@ TEST_P(ThreadsTest, EveryEventRunsOnTheCallingThreadWhileThePluginDecodesOnSever
     --inside;
   };
   engine_.OnProgress = [&](TSevenZip*, uint8_t, uint8_t, bool&) { note(Event::kProgress); };
-  engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string&, bool&) {
+  // Begin and end of each file, in the order the handlers saw them.
+  std::vector<std::string> order;
+  const std::string out = (root_ / "out").string() + "/";
+  engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string& path, bool&) {
     if (mode == 10) ++volumeEvents;
+    if (mode == 0) order.push_back("begin " + U8(path).substr(out.size()));
     note(Event::kBegin);
   };
-  engine_.OnEnd = [&](TSevenZip*, const std::u16string&, uint8_t) { note(Event::kEnd); };
+  engine_.OnEnd = [&](TSevenZip*, const std::u16string& name, uint8_t) {
+    order.push_back("end " + U8(name));
+    note(Event::kEnd);
+  };
   engine_.OnPassword = [&](TSevenZip*, const std::u16string&, std::u16string& password) {
     password = u"SECRET";
     note(Event::kPassword);
@@ -85,6 +92,12 @@ TEST_P(ThreadsTest, EveryEventRunsOnTheCallingThreadWhileThePluginDecodesOnSever
   EXPECT_EQ(events[Event::kBegin] - volumeEvents, 21);  // one per file
   EXPECT_EQ(events[Event::kEnd], 22);  // the folder too
   EXPECT_GT(events[Event::kProgress], 1);
+  // Every file's end comes right after its begin: nothing overtook.
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i].rfind("begin ", 0) != 0) continue;
+    ASSERT_LT(i + 1, order.size());
+    EXPECT_EQ(order[i + 1], "end " + order[i].substr(6));
+  }
   if (std::string(GetParam().options).find("-p") != std::string::npos) {
     EXPECT_GE(events[Event::kPassword], 2);  // the open's and the extraction's
   }
