@@ -89,7 +89,6 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   }
 
   InStream->SpanSize = SpanSize;
-  InStream->KnownSetSize = SpanSize > 0 ? KnownSetSize_ : 0;
   InStream->Open(Filename, 0, VssExt);  // a stream without its file fails the plug-in's reads
 
   auto* openCallback = new TArchiveOpenCallback();
@@ -129,11 +128,10 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   LastResult = 0;
   LastErrorText.clear();
 
-  // The window opens the archive just before the run; the run's own open
-  // need not look for the end of the volume set again.
-  KnownSetSize_ = IsOpen_ && OpenedFilename_ == Filename ? InStream->SetSizeFound() : 0;
-  const bool opened = OpenArchive();
-  KnownSetSize_ = 0;
+  // The window opens the archive just before the run. That open stands: the
+  // archive's headers (50,000 items take some 30 ms) and the end of a volume
+  // set are not read a second time.
+  const bool opened = (IsOpen_ && OpenedFilename_ == Filename) || OpenArchive();
   if (!opened) {
     LastResult = 1;
     ErrorCount = 1;

@@ -113,10 +113,9 @@ class TSevenZip {
 
   bool IsOpen_ = false;
   bool OldSolid_ = false;
-  // What the last successful OpenArchive opened, and the volume set's size
-  // handed from it to the next open within ExtractArchive.
+  // What the last successful OpenArchive opened; ExtractArchive goes on
+  // with that open when it is still the archive's.
   std::u16string OpenedFilename_;
-  uint64_t KnownSetSize_ = 0;
 
   // Runs work on the thread that called ExtractArchive (calling_thread.h):
   // handed over while the plug-in extracts on other threads, else at once.

@@ -90,10 +90,6 @@ bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u1
   if (!Opened || SpanSize <= 0) return Opened;
 
   VolumeOffset = 0;
-  if (KnownSetSize > 0) {
-    SetSize = KnownSetSize;
-    return true;
-  }
   // The set ends with the highest-numbered volume that exists. A gap before
   // it is a missing volume, reported when a read reaches it.
   const int last = LastVolume(BaseName);

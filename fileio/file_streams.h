@@ -44,9 +44,6 @@ class TInFileStream final : public IInStream {
   uint8_t VolumeNumber = 1;
   int64_t SpanSize = 0;
   std::u16string BaseName;
-  // Volume sets: the set's size as an earlier Open of the same set found it,
-  // set before Open to spare looking for the set's end again; 0: look.
-  uint64_t KnownSetSize = 0;
   // After Open: the size of the whole set (0 for a single file).
   uint64_t SetSizeFound() const { return SetSize; }
 
