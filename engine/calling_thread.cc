@@ -65,8 +65,13 @@ void CallingThread::Serve(const std::function<void()>& body) {
           std::lock_guard<std::mutex> latest(mutex_);
           value = progressValue_;
           progressQueued_ = false;
+          progressInService_ = true;
         }
         progress_(value);
+        std::lock_guard<std::mutex> served(mutex_);
+        progressInService_ = false;
+        ++progressServed_;
+        if (progressWaiters_ > 0) progressDone_.notify_all();
       }
     }
     batch.clear();
@@ -117,16 +122,27 @@ void CallingThread::Post(std::function<void()> work) {
   if (wake) wake_.notify_one();
 }
 
-void CallingThread::PostProgress(uint64_t value, bool soon) {
+void CallingThread::PostProgress(uint64_t value, bool soon, bool wait) {
+  if (std::this_thread::get_id() == home_) {
+    progress_(value);
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   progressValue_ = value;
   if (!progressQueued_) {
     progressQueued_ = true;
     queue_.push_back(Entry{});
   }
-  const bool wake = soon && TakeSleeper();
+  const bool wake = (soon || wait) && TakeSleeper();
+  // The queued entry is served after the one in service, if any.
+  const uint64_t target = progressServed_ + (progressInService_ ? 2 : 1);
   lock.unlock();
   if (wake) wake_.notify_one();
+  if (!wait) return;
+  lock.lock();
+  ++progressWaiters_;
+  progressDone_.wait(lock, [&] { return progressServed_ >= target; });
+  --progressWaiters_;
 }
 
 }  // namespace tavro

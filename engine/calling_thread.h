@@ -55,13 +55,14 @@ class CallingThread {
   // for room, so the queue stays short and a stop request is soon seen.
   void Post(std::function<void()> work);
 
-  // Leaves a progress value for the calling thread without waiting for it.
-  // At most one value waits in the queue, and it is the latest: the progress
-  // arithmetic only adds up differences, so skipping a value changes no
-  // total, only how many events the window sees (and which item a few
-  // bytes are counted to: the per-file figure is approximate anyway). soon:
-  // wake the calling thread for it (the value shows a visible change).
-  void PostProgress(uint64_t value, bool soon);
+  // Leaves a progress value for the calling thread. At most one value waits
+  // in the queue, and it is the latest: the progress arithmetic only adds up
+  // differences, so skipping a value changes no total, only how many events
+  // the window sees (and which item a few bytes are counted to: the per-file
+  // figure is approximate anyway). soon: wake the calling thread for it (the
+  // value shows a visible change). wait: return only once the value has
+  // been served, so that a stop asked for there is seen before going on.
+  void PostProgress(uint64_t value, bool soon, bool wait);
 
  private:
   struct Request {
@@ -92,7 +93,11 @@ class CallingThread {
   int posts_ = 0;  // posts in queue_
   int postersWaiting_ = 0;
   bool progressQueued_ = false;
+  bool progressInService_ = false;
   uint64_t progressValue_ = 0;
+  uint64_t progressServed_ = 0;  // values served so far
+  int progressWaiters_ = 0;
+  std::condition_variable progressDone_;
 };
 
 template <typename Work>

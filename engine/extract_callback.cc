@@ -81,14 +81,18 @@ HRESULT TArchiveExtractCallback::SetTotal(uint64_t total) {
 // the engine's thread, and a stop request takes effect through CancelFlag.
 // That thread is woken at once only when the run's percentage moves, so
 // that the bar follows and Cancel stays quick without a wake per report.
+// Should it fall behind by a few percent (a busy machine, a slow handler),
+// the plug-in waits for it: a stop is then seen within that much of the run.
 HRESULT TArchiveExtractCallback::SetCompleted(const uint64_t* completeValue) {
+  constexpr int kMostPercentBehind = 2;
   if (completeValue == nullptr) return S_OK;
   TSevenZip* engine = CurrentEngine;
   if (engine->Relay != nullptr) {
     const uint64_t total = engine->TotalSize;
     const int percent = total == 0 ? 0 : static_cast<int>(*completeValue * 100 / total);
     const bool moved = engine->LastShownPercent.exchange(percent) != percent;
-    engine->Relay->PostProgress(*completeValue, moved);
+    const bool behind = engine->OnProgress && percent > engine->ServedPercent + kMostPercentBehind;
+    engine->Relay->PostProgress(*completeValue, moved, behind);
   } else {
     ReportProgress(*completeValue);
   }
@@ -100,6 +104,7 @@ void TArchiveExtractCallback::ReportProgress(uint64_t completeValue) {
   engine->FileDone += completeValue - engine->LastCompleted;
   engine->LastCompleted = completeValue;
   const uint64_t totalSize = engine->TotalSize;
+  if (totalSize != 0) engine->ServedPercent = static_cast<int>(completeValue * 100 / totalSize);
   if (totalSize == 0 || engine->CurrentItemSize == 0 || !engine->OnProgress) return;
   const auto total = static_cast<uint8_t>(completeValue * 100 / totalSize);
   const auto file = static_cast<uint8_t>(engine->FileDone * 100 / engine->CurrentItemSize);

@@ -124,6 +124,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   CancelFlag = false;
   LastCompleted = 0;
   LastShownPercent = -1;
+  ServedPercent = 0;
   ErrorCount = 0;
   LastResult = 0;
   LastErrorText.clear();

@@ -144,8 +144,10 @@ class TSevenZip {
   // calling thread only, CurrentItemTime, CurrentItemAttributes and
   // CurrentFileName on the plug-in's.
   std::atomic<uint64_t> TotalSize{0};
-  // The last percentage for which the calling thread was woken at once.
+  // The last percentage for which the calling thread was woken at once, and
+  // the last one it has served.
   std::atomic<int> LastShownPercent{-1};
+  std::atomic<int> ServedPercent{0};
   uint64_t LastCompleted = 0;
   uint64_t FileDone = 0;
   uint64_t CurrentItemSize = 0;
