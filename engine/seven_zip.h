@@ -98,6 +98,9 @@ class TSevenZip {
   // file has appeared. For a file that was there it waits, and afterwards
   // skips the item if a file is still there.
   bool BeginFileExists = false;
+  // Why the plug-in could not be used by the last open, in one line; empty
+  // when it was loaded and handed out its 7z handler.
+  std::string PluginProblem;
   // Set by a progress handler or by the input stream, read by the plug-in's
   // threads through the callbacks and the input stream.
   std::atomic<bool> CancelFlag{false};
