@@ -33,7 +33,7 @@ void CallingThread::Serve(const std::function<void()>& body) {
     if (wake) wake_.notify_one();
   });
 
-  std::deque<Entry> batch;
+  std::vector<Entry> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (queue_.empty()) {

@@ -15,11 +15,11 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/seven_zip.h"
 
@@ -86,7 +86,7 @@ class CallingThread {
   std::mutex mutex_;
   std::condition_variable wake_;  // the calling thread sleeps here
   std::condition_variable room_;  // posters wait here while the queue is full
-  std::deque<Entry> queue_;
+  std::vector<Entry> queue_;
   // All under the lock.
   bool bodyDone_ = false;
   bool serverAsleep_ = false;

@@ -32,18 +32,14 @@ int VolumeNumberOf(const std::u16string& name, const std::u16string& stem) {
 // One listing of the folder names the candidates; only those are looked at.
 int LastVolume(const std::u16string& baseName) {
   Env* env = Env::Default();
-  std::vector<int> candidates;
+  bool candidate[kMaxVolumes + 1];
   std::vector<std::u16string> names;
-  if (env->FolderNames(path::FolderPart(baseName), &names)) {
-    const std::u16string stem = path::NamePart(baseName);
-    for (const std::u16string& name : names)
-      if (const int n = VolumeNumberOf(name, stem)) candidates.push_back(n);
-    std::sort(candidates.rbegin(), candidates.rend());
-  } else {
-    for (int n = kMaxVolumes; n > 1; --n) candidates.push_back(n);
-  }
-  for (const int n : candidates)
-    if (env->FileExists(baseName + VolumeSuffix(static_cast<uint8_t>(n)))) return n;
+  const bool listed = env->FolderNames(path::FolderPart(baseName), &names);
+  std::fill(candidate, candidate + kMaxVolumes + 1, !listed);
+  const std::u16string stem = path::NamePart(baseName);
+  for (const std::u16string& name : names) candidate[VolumeNumberOf(name, stem)] = true;
+  for (int n = kMaxVolumes; n > 1; --n)
+    if (candidate[n] && env->FileExists(baseName + VolumeSuffix(static_cast<uint8_t>(n)))) return n;
   return 1;
 }
 
