@@ -30,7 +30,7 @@ int VolumeNumberOf(const std::u16string& name, const std::u16string& stem) {
 
 // The highest-numbered volume after the first that exists as a file, or 1.
 // One listing of the folder names the candidates; only those are looked at.
-int LastVolume(const std::u16string& baseName) {
+int HighestVolume(const std::u16string& baseName) {
   Env* env = Env::Default();
   bool candidate[kMaxVolumes + 1];
   std::vector<std::u16string> names;
@@ -88,7 +88,7 @@ bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u1
   VolumeOffset = 0;
   // The set ends with the highest-numbered volume that exists. A gap before
   // it is a missing volume, reported when a read reaches it.
-  const int last = LastVolume(BaseName);
+  const int last = HighestVolume(BaseName);
   uint64_t lastSize = 0;
   if (last == 1) {
     uint64_t ignored = 0;
