@@ -35,14 +35,18 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   message.lparam[DestinationFileName.size()] = u'\0';
   Form.PostMessage(std::move(message));
 
-  // The engine has looked for the file already; a look of our own could find
-  // the new file the engine is writing.
+  // The engine has looked for the file already (Proceed comes in true when
+  // nothing stands at the path); a look of our own could find the new file
+  // the engine is writing.
   if (!ExtractGoOn || !Sender->BeginFileExists) return;
+  // Proceed asks the engine to replace the existing file; it does so only
+  // once the new one is complete, so the old one is never lost to a failure.
   switch (OverwriteChoice) {
-    case 1:  // skip: the engine leaves an existing file alone
+    case 1:  // skip
+      Proceed = false;
       return;
-    case 2:  // overwrite: a file that cannot be deleted is skipped
-      env->DeleteFile(DestinationFileName);
+    case 2:  // overwrite
+      Proceed = true;
       return;
     default:
       break;
@@ -53,9 +57,8 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     answer = question.WaitFor();
   }
-  if (answer == kAnswerYes) {
-    env->DeleteFile(DestinationFileName);
-  } else if (answer == kAnswerCancel) {
+  Proceed = answer == kAnswerYes;
+  if (answer == kAnswerCancel) {
     ExtractGoOn = false;
     env->DeleteFile(WorkDir + kPluginFileName);
     env->RemoveFolder(WorkDir);
@@ -72,9 +75,9 @@ void TForm1::DisplayMessage(window::Message& Msg) {
   if (Form.MessageWaiting(kDisplayMessageId)) return;
   Env* env = Env::Default();
   const std::u16string path(Msg.lparam.get());
-  const std::u16string text = env->AnsiToUtf16(LangString(46)) + u" " + path;
   // The status line is 8-bit text, as the other captions are.
-  const std::u16string caption = env->AnsiToUtf16(env->Utf16ToAnsi(text));
+  const std::u16string caption =
+      env->AnsiToUtf16(LangString(46)) + u" " + Isolated(env->AnsiToUtf16(env->Utf16ToAnsi(path)));
   Label1->SetCaption(ShortenPathToWidth(
       caption, [this](const std::u16string& s) { return Label1->TextWidth(s); }, kLabel1Width));
 }

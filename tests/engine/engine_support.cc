@@ -138,6 +138,10 @@ bool CallCounter::FolderNames(const std::u16string& path, std::vector<std::u16st
   ++listings;
   return EnvWrapper::FolderNames(path, names);
 }
+EntryKind CallCounter::EntryIn(FolderHandle folder, const std::u16string& name) {
+  ++entryLooks;
+  return EnvWrapper::EntryIn(folder, name);
+}
 bool CallCounter::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {
   ++seeks;
   return EnvWrapper::SeekFileHandle(handle, distance, origin, position);

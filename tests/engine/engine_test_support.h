@@ -15,6 +15,7 @@
 
 #include "engine/seven_zip.h"
 #include "tests/support/process.h"
+#include "tests/support/tree.h"
 
 namespace tavro::testing {
 
@@ -42,7 +43,8 @@ class CallCounter : public EnvWrapper {
   bool FolderExists(const std::u16string& path) override;
   bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
   bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
-  std::atomic<int> fileLooks{0}, folderLooks{0}, listings{0}, seeks{0};
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
+  std::atomic<int> fileLooks{0}, folderLooks{0}, listings{0}, seeks{0}, entryLooks{0};
 };
 
 // What the engine reported during one run, in order.

@@ -190,7 +190,7 @@ TEST_F(EngineTest, FilesAreWrittenWhileTheBeginHandlerHoldsTheCallingThread) {
   EXPECT_EQ(Tree(out), Tree(work_ / "source"));
 }
 
-TEST_F(EngineTest, EachNewFileIsLookedForOnceAndItsFolderNotAtAll) {
+TEST_F(EngineTest, EachNewFileIsLookedForOnce) {
   for (int i = 0; i < 12; ++i) WriteFile(work_ / "source" / ("d" + std::to_string(i % 3)) / ("f" + std::to_string(i)), "x");
   const fs::path archive = Make7z(work_ / "source", "twelve.7z");
   const fs::path out = root_ / "out";
@@ -201,8 +201,9 @@ TEST_F(EngineTest, EachNewFileIsLookedForOnceAndItsFolderNotAtAll) {
   EXPECT_EQ(Run(), 0);
   Env::SetDefault(nullptr);
   EXPECT_EQ(Tree(out), Tree(work_ / "source"));
-  EXPECT_EQ(counter.fileLooks, 12 + 1);  // and the archive, when it is opened
-  EXPECT_EQ(counter.folderLooks, 0);     // the folder items come first and make them
+  EXPECT_EQ(counter.entryLooks, 12);
+  EXPECT_EQ(counter.fileLooks, 1);    // the archive, when it is opened
+  EXPECT_EQ(counter.folderLooks, 1);  // the destination, once: the walk below goes by handle
 }
 
 }  // namespace
