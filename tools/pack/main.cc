@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "tools/pack/archive_creation.h"
+#include "tools/pack/default_inputs.h"
 #include "tools/pack/language_set.h"
 #include "tools/pack/pack_options.h"
 #include "tools/pack/package_show.h"
@@ -31,8 +32,7 @@ int Fail(const std::string& message) {
 
 void Warn(const std::string& message) { std::cerr << "tavro-pack: warning: " << message << "\n"; }
 
-// The folder of this executable: the defaults are found relative to it, so
-// the packer works from the build tree and from an installed tree alike.
+// The folder of this executable: the defaults are found relative to it.
 fs::path OwnFolder() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -63,10 +63,10 @@ bool SystemPluginInstalled() {
 }
 
 int Pack(PackOptions options) {
-  const fs::path own = OwnFolder();
-  if (options.stub.empty()) options.stub = (own / "tavro-sfx").string();
-  if (options.plugin.empty()) options.plugin = (own / "../share/tavro/plugin-image.so").string();
-  if (options.languages.empty()) options.languages = (own / "../share/tavro/languages").string();
+  const DefaultInputs defaults(OwnFolder());
+  if (options.stub.empty()) options.stub = defaults.Stub().string();
+  if (options.plugin.empty()) options.plugin = defaults.Data("plugin-image.so").string();
+  if (options.languages.empty()) options.languages = defaults.Data("languages").string();
 
   auto target = TargetEncoding::ForTarget(options.target);
   if (!target) return Fail("unknown target " + options.target);
@@ -100,8 +100,10 @@ int Pack(PackOptions options) {
   if (!package) return Fail(error);
 
   if (!options.from.empty()) {
+    // 7z's own progress line, for someone watching a terminal.
+    const bool progress = !options.quiet && isatty(STDERR_FILENO) == 1;
     if (!CreateArchive(options.from, folder.string(), options.archive, options.volume_size,
-                       &error)) {
+                       progress, &error)) {
       return Fail(error);
     }
   } else if (!fs::is_regular_file(folder / archive_name, ec)) {
@@ -134,6 +136,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << UsageText();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << VersionText();
     return 0;
   }
   if (!options->show.empty()) return ShowPackage(options->show, std::cout, std::cerr);

@@ -11,6 +11,8 @@ namespace tavro::pack {
 
 struct PackOptions {
   bool help = false;
+  bool version = false;
+  bool quiet = false;  // no progress display
   std::string show;  // --show FILE: print a package's layout, pack nothing
 
   std::string archive;  // file name beside the output
@@ -24,9 +26,9 @@ struct PackOptions {
   bool auto_extract = false;
   bool show_finish_view = true;
 
-  std::string stub;       // empty: <bindir>/tavro-sfx
-  std::string plugin;     // empty: <bindir>/../share/tavro/plugin-image.so
-  std::string languages;  // empty: <bindir>/../share/tavro/languages
+  std::string stub;       // empty: see DefaultInputs
+  std::string plugin;
+  std::string languages;
   std::string target = "linux";
 
   std::string from;         // folder to make the archive from
@@ -37,6 +39,7 @@ struct PackOptions {
 std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error);
 
 std::string UsageText();
+std::string VersionText();
 
 }  // namespace tavro::pack
 
