@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::ProcessResult;
-using testing::Quoted;
 using testing::Shell;
+using testing::ShellQuoted;
 
 // Exit status of scripts/minimal-root when the Debian mirror is out of reach.
 constexpr int kMirrorUnreachable = 3;
@@ -27,11 +27,12 @@ class DebianPackage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testing::TempFolder;
-    build_ = Shell("cpack -G DEB --config " + Quoted(testing::kBinaryDir + "/CPackConfig.cmake") +
-                   " -B " + Quoted(folder_->path()));
+    build_ =
+        Shell("cpack -G DEB --config " + ShellQuoted(testing::kBinaryDir + "/CPackConfig.cmake") +
+              " -B " + ShellQuoted(folder_->path()));
     const ProcessResult arch = Shell("dpkg --print-architecture");
-    deb_ = *folder_ / ("tavro_" TAVRO_VERSION "_" + arch.out.substr(0, arch.out.find('\n')) +
-                       ".deb");
+    deb_ =
+        *folder_ / ("tavro_" TAVRO_VERSION "_" + arch.out.substr(0, arch.out.find('\n')) + ".deb");
   }
   static void TearDownTestSuite() { delete folder_; }
   void SetUp() override {
@@ -40,7 +41,7 @@ class DebianPackage : public ::testing::Test {
   }
 
   static std::string Field(const std::string& name) {
-    ProcessResult run = Shell("dpkg-deb --field " + Quoted(deb_) + " " + name);
+    ProcessResult run = Shell("dpkg-deb --field " + ShellQuoted(deb_) + " " + name);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return run.out.substr(0, run.out.find('\n'));
   }
@@ -55,7 +56,7 @@ ProcessResult DebianPackage::build_;
 std::string DebianPackage::deb_;
 
 TEST_F(DebianPackage, InfoNamesTheVersionAndThePackersNeedsOnly) {
-  ProcessResult info = Shell("dpkg-deb --info " + Quoted(deb_));
+  ProcessResult info = Shell("dpkg-deb --info " + ShellQuoted(deb_));
   ASSERT_EQ(info.exit_code, 0) << info.err;
   EXPECT_EQ(Field("Package"), "tavro");
   EXPECT_EQ(Field("Version"), TAVRO_VERSION);
@@ -73,7 +74,7 @@ TEST_F(DebianPackage, InfoNamesTheVersionAndThePackersNeedsOnly) {
 }
 
 TEST_F(DebianPackage, ContentsAreTheInstalledTreeUnderUsr) {
-  ProcessResult contents = Shell("dpkg-deb --contents " + Quoted(deb_));
+  ProcessResult contents = Shell("dpkg-deb --contents " + ShellQuoted(deb_));
   ASSERT_EQ(contents.exit_code, 0) << contents.err;
   std::vector<std::string> files;
   std::istringstream lines(contents.out);
@@ -97,7 +98,7 @@ TEST_F(DebianPackage, ContentsAreTheInstalledTreeUnderUsr) {
 }
 
 TEST_F(DebianPackage, CopyrightCoversTheCarriedPlugin) {
-  ProcessResult copyright = Shell("dpkg-deb --fsys-tarfile " + Quoted(deb_) +
+  ProcessResult copyright = Shell("dpkg-deb --fsys-tarfile " + ShellQuoted(deb_) +
                                   " | tar -xOf - ./usr/share/doc/tavro/copyright");
   ASSERT_EQ(copyright.exit_code, 0) << copyright.err;
   EXPECT_THAT(copyright.out, HasSubstr("/usr/lib/p7zip/7z.so"));
@@ -140,8 +141,8 @@ exit 0
 
 TEST_F(DebianPackage, InstallsWithAptIntoAMinimalRootAndPacksThere) {
   const std::string root = testing::kBinaryDir + "/minimal-root";
-  ProcessResult made = Shell(Quoted(testing::kSourceDir + "/scripts/minimal-root") + " " +
-                             Quoted(root));
+  ProcessResult made =
+      Shell(ShellQuoted(testing::kSourceDir + "/scripts/minimal-root") + " " + ShellQuoted(root));
   if (made.exit_code == kMirrorUnreachable) {
     GTEST_SKIP() << "debootstrap cannot reach the Debian mirror: " << made.err;
   }
@@ -151,10 +152,11 @@ TEST_F(DebianPackage, InstallsWithAptIntoAMinimalRootAndPacksThere) {
   testing::MakeSourceTree(host / "src");
   fs::create_directory(host / "work");
   testing::WriteFileBytes(host / "script", kInRootScript);
-  ProcessResult run = Shell("ROOT=" + Quoted(root) + " WORK=" + Quoted(host / "work") +
-                            " DEB=" + Quoted(deb_) + " SRC=" + Quoted(host / "src") +
-                            " OUT=" + Quoted(host / "out") + " LOG=" + Quoted(host / "stub.log") +
-                            " unshare -m --propagation private /bin/sh " + Quoted(host / "script"));
+  ProcessResult run =
+      Shell("ROOT=" + ShellQuoted(root) + " WORK=" + ShellQuoted(host / "work") +
+            " DEB=" + ShellQuoted(deb_) + " SRC=" + ShellQuoted(host / "src") +
+            " OUT=" + ShellQuoted(host / "out") + " LOG=" + ShellQuoted(host / "stub.log") +
+            " unshare -m --propagation private /bin/sh " + ShellQuoted(host / "script"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("installed: install ok installed\n"));
   EXPECT_THAT(run.out, HasSubstr("version: tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"));

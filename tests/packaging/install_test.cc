@@ -18,15 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::ProcessResult;
-using testing::Quoted;
 using testing::Shell;
+using testing::ShellQuoted;
 
 class InstalledTree : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_ = new testing::TempFolder;
-    install_ = Shell("cmake --install " + Quoted(testing::kBinaryDir) + " --prefix " +
-                     Quoted(prefix_->path()));
+    install_ = Shell("cmake --install " + ShellQuoted(testing::kBinaryDir) + " --prefix " +
+                     ShellQuoted(prefix_->path()));
   }
   static void TearDownTestSuite() { delete prefix_; }
   void SetUp() override { ASSERT_EQ(install_.exit_code, 0) << install_.out << install_.err; }
@@ -71,16 +71,16 @@ TEST_F(InstalledTree, PacksAndExtractsFromThere) {
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display for the stub's run";
   ProcessResult run = testing::RunProcess(
       {work / "dist/App", "/s", "/d", work / "out"}, nullptr,
-      std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + work.path(),
-                               "TMPDIR=" + work.path(), "LANG=C", std::string("DISPLAY=") + display});
+      std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + work.path(), "TMPDIR=" + work.path(),
+                               "LANG=C", std::string("DISPLAY=") + display});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(testing::TreeOf(work / "out"), testing::TreeOf(work / "src"));
 }
 
 TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
   testing::TempFolder copy;
-  ASSERT_EQ(Shell("cp -a " + Quoted(prefix_->path()) + "/. " + Quoted(copy.path()) +
-                  " && rm " + Quoted(copy / "lib/tavro/plugin-image.so"))
+  ASSERT_EQ(Shell("cp -a " + ShellQuoted(prefix_->path()) + "/. " + ShellQuoted(copy.path()) +
+                  " && rm " + ShellQuoted(copy / "lib/tavro/plugin-image.so"))
                 .exit_code,
             0);
   testing::WriteFileBytes(copy / "X.7z", "archive");
@@ -98,7 +98,7 @@ TEST_F(InstalledTree, VersionIsTheBuildsVersion) {
 
 // The page rendered as plain text, and groff's warnings.
 ProcessResult RenderPage(const std::string& page) {
-  return Shell("LANG=C MANWIDTH=100 man --warnings -l " + Quoted(page));
+  return Shell("LANG=C MANWIDTH=100 man --warnings -l " + ShellQuoted(page));
 }
 
 TEST_F(InstalledTree, PackerPageListsEveryOptionOfHelp) {
@@ -130,11 +130,11 @@ TEST_F(InstalledTree, StubPageListsEverySwitch) {
 std::vector<std::string> Complete(const std::string& script, const std::vector<std::string>& words,
                                   const std::string& cwd = "/") {
   std::string array;
-  for (const std::string& w : words) array += " " + Quoted(w);
+  for (const std::string& w : words) array += " " + ShellQuoted(w);
   ProcessResult run = testing::RunProcess(
       {"/bin/bash", "--norc", "--noprofile", "-c",
-       "cd " + Quoted(cwd) + " && . " + Quoted(script) + " && COMP_WORDS=(tavro-pack" + array +
-           ") && COMP_CWORD=" + std::to_string(words.size()) +
+       "cd " + ShellQuoted(cwd) + " && . " + ShellQuoted(script) + " && COMP_WORDS=(tavro-pack" +
+           array + ") && COMP_CWORD=" + std::to_string(words.size()) +
            " && { _tavro_pack; printf '%s\\n' \"${COMPREPLY[@]}\" | sort; }"});
   std::vector<std::string> offered;
   std::istringstream lines(run.out);

@@ -8,12 +8,6 @@ namespace tavro::testing {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 ProcessResult Shell(const std::string& script) { return RunProcess({"/bin/sh", "-c", script}); }
 
 std::vector<std::string> InstalledFiles() {

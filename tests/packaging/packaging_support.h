@@ -14,8 +14,6 @@ namespace tavro::testing {
 inline const std::string kBinaryDir = TAVRO_BINARY_DIR;
 inline const std::string kSourceDir = TAVRO_SOURCE_DIR;
 
-// `text` in single quotes for sh.
-std::string Quoted(const std::string& text);
 // Runs `script` with /bin/sh -c.
 ProcessResult Shell(const std::string& script);
 

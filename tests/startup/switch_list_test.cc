@@ -1,12 +1,13 @@
 // The switch list the manual page is made from names exactly the switches
 // ApplySwitches acts on, and every switch the usage message shows.
 
+#include "startup/switch_list.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "startup/command_line.h"
-#include "startup/switch_list.h"
 #include "tests/startup/package_fixture.h"
 
 namespace tavro {

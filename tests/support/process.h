@@ -32,6 +32,9 @@ inline constexpr int kNoNamespaceExit = 77;
 // `hidden` that exists is covered by an empty tmpfs.
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
 
+// `text` in single quotes, for a shell command line.
+std::string ShellQuoted(const std::string& text);
+
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.

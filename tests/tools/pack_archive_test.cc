@@ -114,12 +114,6 @@ const ProgressCase kProgressCases[] = {
 
 class Progress : public FromFolder, public ::testing::WithParamInterface<ProgressCase> {};
 
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 TEST_P(Progress, ShowsOnlyOnATerminalAndNotWithQuiet) {
   const ProgressCase& c = GetParam();
   std::vector<std::string> args = {testing::kPackerPath, "--stub", folder_.stub(), "--from",
@@ -129,7 +123,7 @@ TEST_P(Progress, ShowsOnlyOnATerminalAndNotWithQuiet) {
   std::string said;
   if (c.on_terminal) {
     std::string command;
-    for (const std::string& a : args) command += ShellQuoted(a) + " ";
+    for (const std::string& a : args) command += testing::ShellQuoted(a) + " ";
     ProcessResult run = testing::RunProcess({"/usr/bin/script", "-qec", command, "/dev/null"});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     said = run.out;
