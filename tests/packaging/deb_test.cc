@@ -125,10 +125,12 @@ in_root() {
 cp "$DEB" "$R/tmp/"
 cp -a "$SRC" "$R/tmp/src"
 in_root apt-get update -qq >/dev/null
-in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$DEB")" >/dev/null
+# man-db too, to read the page as a user would.
+in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$DEB")" man-db >/dev/null
 echo "installed: $(in_root dpkg-query -W -f='${Status}' tavro)"
 echo "version: $(in_root tavro-pack --version)"
-in_root test -f /usr/share/man/man1/tavro-pack.1.gz && echo "manual page: there"
+in_root man -P cat tavro-pack 2>&1 | grep -q 'write self-extracting 7z packages' &&
+  echo "manual page: there"
 mkdir "$R/tmp/dist"
 in_root tavro-pack --from /tmp/src --archive App.7z --product App -o /tmp/dist/App
 echo "packed"
