@@ -48,6 +48,8 @@ TEST_F(InstalledTree, HoldsEveryFileInItsPlace) {
   }
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, testing::InstalledFiles());
+  EXPECT_THAT(found, ::testing::Contains("lib/tavro/plugin-image.so"));
+  EXPECT_THAT(found, ::testing::Contains("lib/tavro/languages/01.lang"));
   for (const char* program : {"bin/tavro-pack", "lib/tavro/tavro-sfx"}) {
     EXPECT_EQ(access(Installed(program).c_str(), X_OK), 0) << program;
   }

@@ -14,15 +14,15 @@ std::vector<std::string> InstalledFiles() {
   std::vector<std::string> files = {
       "bin/tavro-pack",
       "lib/tavro/tavro-sfx",
-      "lib/tavro/plugin-image.so",
       "share/man/man1/tavro-pack.1.gz",
       "share/man/man1/tavro-sfx.1.gz",
       "share/bash-completion/completions/tavro-pack",
       "share/doc/tavro/copyright",
   };
-  for (const fs::directory_entry& e :
-       fs::directory_iterator(std::string(TAVRO_SHARE_DIR) + "/languages")) {
-    files.push_back("lib/tavro/languages/" + e.path().filename().string());
+  // The plug-in images and the languages, as the build made them.
+  const fs::path share = TAVRO_SHARE_DIR;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(share)) {
+    if (!e.is_directory()) files.push_back("lib/tavro/" + fs::relative(e.path(), share).string());
   }
   std::sort(files.begin(), files.end());
   return files;
