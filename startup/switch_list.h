@@ -6,25 +6,27 @@
 namespace tavro {
 
 struct DocumentedSwitch {
-  const char* name;      // after the "/" or "-"
+  // As typed, separated by blanks. One written with "/" may also be written
+  // with "-"; one written with "-" only so.
+  const char* spellings;
   const char* argument;  // what follows it on the command line; "" for none
   const char* effect;    // one or more sentences
 };
 
 inline constexpr DocumentedSwitch kDocumentedSwitches[] = {
-    {"a", "", "Extract at once, without waiting for Next."},
-    {"x", "", "Do not run the package's command after extraction."},
-    {"s", "",
+    {"/a", "", "Extract at once, without waiting for Next."},
+    {"/x", "", "Do not run the package's command after extraction."},
+    {"/s", "",
      "Silent: extract at once, overwrite existing files and end without the finish view."},
-    {"q", "", "Existing files: ask before overwriting each one."},
-    {"o", "", "Existing files: overwrite them."},
-    {"n", "", "Existing files: skip them."},
-    {"d", "dir",
+    {"/q", "", "Existing files: ask before overwriting each one."},
+    {"/o", "", "Existing files: overwrite them."},
+    {"/n", "", "Existing files: skip them."},
+    {"/d", "dir",
      "Extract to the folder dir. It is taken as it is: folder macros in it are not expanded."},
-    {"#", "arguments...",
+    {"/#", "arguments...",
      "Append the remaining arguments, each after a blank, to the command run after "
      "extraction (at most 100 characters in all). No argument after it is a switch."},
-    {"?", "", "Show the usage message and end."},
+    {"/?", "", "Show the usage message and end."},
 };
 
 }  // namespace tavro

@@ -121,9 +121,16 @@ TEST_F(InstalledTree, StubPageListsEverySwitch) {
   EXPECT_EQ(page.err, "");
   EXPECT_THAT(page.out, HasSubstr("Tavro SFX " TAVRO_VERSION));
   for (const DocumentedSwitch& s : kDocumentedSwitches) {
-    const std::string term = std::string("/") + s.name;
-    EXPECT_THAT(page.out, HasSubstr("\n       " + term + " ")) << term;
-    EXPECT_THAT(page.out, HasSubstr("[" + term)) << term;
+    // The first spelling begins the entry in OPTIONS and is in SYNOPSIS;
+    // the others follow it.
+    std::istringstream spellings(s.spellings);
+    std::string first;
+    spellings >> first;
+    EXPECT_THAT(page.out, HasSubstr("\n       " + first)) << first;
+    EXPECT_THAT(page.out, HasSubstr("[" + first)) << first;
+    for (std::string other; spellings >> other;) {
+      EXPECT_THAT(page.out, HasSubstr(", " + other)) << other;
+    }
   }
 }
 

@@ -1,34 +1,42 @@
 // The switch list the manual page is made from names exactly the switches
 // ApplySwitches acts on, and every switch the usage message shows.
 
-#include "startup/switch_list.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "startup/command_line.h"
+#include "startup/switch_list.h"
 #include "tests/startup/package_fixture.h"
 
 namespace tavro {
 namespace {
 
-std::set<std::string> Documented() {
-  std::set<std::string> names;
-  for (const DocumentedSwitch& s : kDocumentedSwitches) names.insert(s.name);
-  return names;
+// Every argument that the list says is a switch: each spelling, and for one
+// written with "/" also its "-" form.
+std::set<std::string> DocumentedArguments() {
+  std::set<std::string> arguments;
+  for (const DocumentedSwitch& s : kDocumentedSwitches) {
+    std::istringstream spellings(s.spellings);
+    for (std::string spelling; spellings >> spelling;) {
+      arguments.insert(spelling);
+      if (spelling[0] == '/') arguments.insert("-" + spelling.substr(1));
+    }
+  }
+  return arguments;
 }
 
-// True when "/name" followed by two plain arguments changes a record or asks
-// for the usage message. Two starting records, so that a switch setting a
-// field to the value one of them already holds still shows in the other.
-bool Acts(const std::string& name) {
+// True when `argument` followed by two plain arguments changes a record or
+// asks for the usage message. Two starting records, so that a switch setting
+// a field to the value one of them already holds still shows in the other.
+bool Acts(const std::string& argument) {
   for (uint8_t overwrite_mode : {0, 1}) {
     TSfxSettings start = testing::TestSettings();
     start.SetByte(layout::kOverwriteMode, overwrite_mode);
     start.SetText(layout::kDestinationFolder, "/stored");
     TSfxSettings settings = start;
-    if (ApplySwitches({"/" + name, "dir", "more"}, settings) != SwitchesResult::kContinue ||
+    if (ApplySwitches({argument, "dir", "more"}, settings) != SwitchesResult::kContinue ||
         settings.Bytes() != start.Bytes()) {
       return true;
     }
@@ -37,29 +45,30 @@ bool Acts(const std::string& name) {
 }
 
 TEST(SwitchList, NamesTheSwitchesTheStubActsOn) {
-  std::set<std::string> acting;
+  std::set<std::string> candidates = DocumentedArguments();
   for (int c = 0x21; c < 0x7f; ++c) {
-    if (Acts(std::string(1, char(c)))) acting.insert(std::string(1, char(c)));
+    candidates.insert(std::string("/") + char(c));
+    candidates.insert(std::string("-") + char(c));
   }
-  // Longer names: every documented one, and GNU-style spellings.
-  for (const std::string& name : Documented()) {
-    if (Acts(name)) acting.insert(name);
+  for (const char* name : {"help", "version", "-help", "-version", "?"}) {
+    candidates.insert(std::string("/") + name);
+    candidates.insert(std::string("-") + name);
   }
-  for (const char* name : {"help", "-help", "version", "-version"}) {
-    if (Acts(name)) acting.insert(name);
+  std::set<std::string> acting;
+  for (const std::string& argument : candidates) {
+    if (Acts(argument)) acting.insert(argument);
   }
-  EXPECT_EQ(acting, Documented());
+  EXPECT_EQ(acting, DocumentedArguments());
 }
 
 TEST(SwitchList, HoldsEverySwitchOfTheUsageMessage) {
   const std::string usage = UsageMessage("Setup");
   std::set<std::string> shown;
   for (size_t at = usage.find('/'); at != std::string::npos; at = usage.find('/', at + 1)) {
-    size_t end = usage.find_first_of(" ]\r", at);
-    shown.insert(usage.substr(at + 1, end - at - 1));
+    shown.insert(usage.substr(at, usage.find_first_of(" ]\r", at) - at));
   }
-  const std::set<std::string> documented = Documented();
-  for (const std::string& name : shown) EXPECT_TRUE(documented.count(name)) << "/" << name;
+  const std::set<std::string> documented = DocumentedArguments();
+  for (const std::string& s : shown) EXPECT_TRUE(documented.count(s)) << s;
   EXPECT_FALSE(shown.empty());
 }
 

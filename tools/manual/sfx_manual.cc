@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "startup/switch_list.h"
@@ -27,8 +28,15 @@ std::string Roff(const std::string& text) {
   return out;
 }
 
-std::string SwitchTerm(const tavro::DocumentedSwitch& s) {
-  std::string term = "\\fB/" + Roff(s.name) + "\\fR";
+// "/d dir", or "/?, -h, --help" (with `between` ", "): each spelling in
+// bold, the argument in italics.
+std::string SwitchTerm(const tavro::DocumentedSwitch& s, const std::string& between) {
+  std::istringstream spellings(s.spellings);
+  std::string term;
+  for (std::string spelling; spellings >> spelling;) {
+    if (!term.empty()) term += between;
+    term += "\\fB" + Roff(spelling) + "\\fR";
+  }
   if (*s.argument != '\0') term += " \\fI" + Roff(s.argument) + "\\fR";
   return term;
 }
@@ -40,7 +48,7 @@ void WritePage(std::ostream& out) {
       << ".SH SYNOPSIS\n"
       << ".B package\n";
   for (const tavro::DocumentedSwitch& s : tavro::kDocumentedSwitches) {
-    out << "[" << SwitchTerm(s) << "]\\&\n";  // not read as a sentence end
+    out << "[" << SwitchTerm(s, " | ") << "]\\&\n";  // not read as a sentence end
   }
   out << ".SH DESCRIPTION\n"
       << "A package is a copy of the stub \\fBtavro-sfx\\fR with the 7-Zip plug-in, the "
@@ -54,7 +62,7 @@ void WritePage(std::ostream& out) {
          "are passed over.\n"
       << ".SH OPTIONS\n";
   for (const tavro::DocumentedSwitch& s : tavro::kDocumentedSwitches) {
-    out << ".TP\n" << SwitchTerm(s) << "\n" << Roff(s.effect) << "\n";
+    out << ".TP\n" << SwitchTerm(s, ", ") << "\n" << Roff(s.effect) << "\n";
   }
   out << ".SH EXIT STATUS\n"
       << ".TP\n0\nThe files were extracted, or the usage message was shown.\n"
