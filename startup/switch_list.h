@@ -17,7 +17,11 @@ inline constexpr DocumentedSwitch kDocumentedSwitches[] = {
     {"/a", "", "Extract at once, without waiting for Next."},
     {"/x", "", "Do not run the package's command after extraction."},
     {"/s", "",
-     "Silent: extract at once, overwrite existing files and end without the finish view."},
+     "Silent: extract at once, overwrite existing files and end without the finish view. "
+     "Nothing is asked: messages go to standard error."},
+    {"/t", "",
+     "Show the wizard, its questions and messages on the terminal, even where a window could "
+     "be shown."},
     {"/q", "", "Existing files: ask before overwriting each one."},
     {"/o", "", "Existing files: overwrite them."},
     {"/n", "", "Existing files: skip them."},
@@ -26,7 +30,7 @@ inline constexpr DocumentedSwitch kDocumentedSwitches[] = {
     {"/#", "arguments...",
      "Append the remaining arguments, each after a blank, to the command run after "
      "extraction (at most 100 characters in all). No argument after it is a switch."},
-    {"/?", "", "Show the usage message and end."},
+    {"/? -h --help", "", "Show the usage message and end."},
 };
 
 }  // namespace tavro

@@ -2,6 +2,7 @@
 #include "engine/plugin_interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/stop_signals.h"
 #include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
 
@@ -74,7 +75,7 @@ void TForm1::Button2Click() {
   // Destination checks; a failed one leaves the destination view as it is.
   std::u16string destination = Edit1->Text();
   if (destination.empty()) {
-    ShowMessage(40);
+    RefuseDestination(40);
     return;
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
@@ -84,11 +85,11 @@ void TForm1::Button2Click() {
     destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
   Edit1->SetText(destination);
   if (destination.empty() || (!env->FolderExists(destination) && !CreateFolderTree(destination))) {
-    ShowMessage(41);
+    RefuseDestination(41);
     return;
   }
   if (!WriteProbe(destination)) {
-    ShowMessage(33);
+    RefuseDestination(33);
     return;
   }
 
@@ -106,6 +107,8 @@ void TForm1::Button2Click() {
   SevenZip1.ExtractBaseDir = destination;
   SevenZip1.DLLDir = WorkDir;
 
+  // From here on a stop request from outside waits for the run to see it.
+  stop_signals::StopHold hold;
   ExtractGoOn = true;
   OverwriteChoice = uint8_t(RadioGroup1->ItemIndex());  // none selected: 255
   Label4->SetCaption(Text(35));
@@ -122,6 +125,8 @@ void TForm1::Button2Click() {
   window::ProcessMessages();
   bool cancelled = false;
   int32_t result = SevenZip1.ExtractArchive();
+  // A stop request after the last progress event still counts.
+  window::ProcessMessages();
   if (!ExtractGoOn) {
     result = 0;
     SevenZip1.ErrorCount = 0;

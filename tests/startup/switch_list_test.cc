@@ -27,17 +27,19 @@ std::set<std::string> DocumentedArguments() {
   return arguments;
 }
 
-// True when `argument` followed by two plain arguments changes a record or
-// asks for the usage message. Two starting records, so that a switch setting
-// a field to the value one of them already holds still shows in the other.
+// True when `argument` followed by two plain arguments changes a record, asks
+// something of the user interface or asks for the usage message. Two
+// starting records, so that a switch setting a field to the value one of
+// them already holds still shows in the other.
 bool Acts(const std::string& argument) {
   for (uint8_t overwrite_mode : {0, 1}) {
     TSfxSettings start = testing::TestSettings();
     start.SetByte(layout::kOverwriteMode, overwrite_mode);
     start.SetText(layout::kDestinationFolder, "/stored");
     TSfxSettings settings = start;
-    if (ApplySwitches({argument, "dir", "more"}, settings) != SwitchesResult::kContinue ||
-        settings.Bytes() != start.Bytes()) {
+    InterfaceSwitches ui;
+    if (ApplySwitches({argument, "dir", "more"}, settings, &ui) != SwitchesResult::kContinue ||
+        settings.Bytes() != start.Bytes() || ui.silent || ui.terminal) {
       return true;
     }
   }
