@@ -109,7 +109,8 @@ TEST_F(DebianPackage, CopyrightCoversTheCarriedPlugin) {
 // In a private mount namespace: an overlay of the cached root on a tmpfs (so
 // the root stays as debootstrap made it), with /proc and /dev; the package
 // installed with apt; a folder packed there and extracted with the stub's
-// silent switches. What was extracted is copied out to OUT.
+// silent switches, with neither a display nor a terminal (the root has no
+// GTK either). What was extracted is copied out to OUT.
 constexpr const char* kInRootScript = R"sh(
 set -eu
 mount -t tmpfs tmpfs "$WORK"
@@ -135,7 +136,7 @@ mkdir "$R/tmp/dist"
 in_root tavro-pack --from /tmp/src --archive App.7z --product App -o /tmp/dist/App
 echo "packed"
 status=0
-in_root /tmp/dist/App /s /d /tmp/out 2>"$LOG" || status=$?
+in_root /tmp/dist/App /s /d /tmp/out </dev/null 2>"$LOG" || status=$?
 echo "stub: $status"
 [ -d "$R/tmp/out" ] && cp -a "$R/tmp/out" "$OUT"
 exit 0
@@ -166,10 +167,6 @@ TEST_F(DebianPackage, InstallsWithAptIntoAMinimalRootAndPacksThere) {
   ASSERT_THAT(run.out, HasSubstr("packed\n")) << run.err;
 
   const std::string stub_log = testing::ReadFileBytes(host / "stub.log");
-  if (run.out.find("stub: 127\n") != std::string::npos &&
-      stub_log.find("libgtk-3.so.0") != std::string::npos) {
-    GTEST_SKIP() << "the stub links GTK, which a minimal root does not have: " << stub_log;
-  }
   EXPECT_THAT(run.out, HasSubstr("stub: 0\n")) << stub_log;
   EXPECT_EQ(testing::TreeOf(host / "out"), testing::TreeOf(host / "src"));
 }
