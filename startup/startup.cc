@@ -137,6 +137,9 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   ChooseLanguage(QueryLocaleInfo(kLocaleILanguage));
   executable.reset();
   plugin_copy.reset();
+  // Closed, the copy can be tried as program code; a work folder where it
+  // cannot run moves on.
+  MoveWorkFolderWhereProgramsRun(package.image);
 
   if (SfxSettings.ProductName().empty()) SfxSettings.SetText(layout::kProductName, kDefaultProductName);
 

@@ -82,14 +82,14 @@ TEST_F(InstalledTree, PacksAndExtractsFromThere) {
 TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
   testing::TempFolder copy;
   ASSERT_EQ(Shell("cp -a " + ShellQuoted(prefix_->path()) + "/. " + ShellQuoted(copy.path()) +
-                  " && rm " + ShellQuoted(copy / "lib/tavro/plugin-image.so"))
+                  " && rm " + ShellQuoted(copy / "lib/tavro/tavro-sfx"))
                 .exit_code,
             0);
   testing::WriteFileBytes(copy / "X.7z", "archive");
   ProcessResult pack =
       testing::RunProcess({copy / "bin/tavro-pack", "--archive", "X.7z", "-o", copy / "out"});
   EXPECT_EQ(pack.exit_code, 1);
-  EXPECT_THAT(pack.err, HasSubstr(copy / "lib/tavro/plugin-image.so"));
+  EXPECT_THAT(pack.err, HasSubstr(copy / "lib/tavro/tavro-sfx"));
 }
 
 TEST_F(InstalledTree, VersionIsTheBuildsVersion) {
@@ -177,6 +177,9 @@ const CompletionCase kCompletionCases[] = {
     {{"--languages", "f"}, {"folder"}},
     {{"-o", ""}, {"file", "folder"}},
     {{"--show", "fi"}, {"file"}},
+    {{"--image", "f"}, {"file", "folder"}},
+    {{"--plugin", ""}, {"file", "folder", "system"}},
+    {{"--plugin", "s"}, {"system"}},
     {{"--product", ""}, {}},
     {{"--from", "folder", "--no-"}, {"--no-finish-view"}},
 };

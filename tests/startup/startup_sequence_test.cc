@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/env.h"
 #include "startup/command_line.h"
@@ -45,7 +47,19 @@ class StartupEnv : public EnvWrapper {
     return MessageAnswer::kOk;
   }
 
+  std::u16string RuntimeFolder() override { return U16(runtime); }
+  std::u16string CacheFolder() override { return U16(cache); }
+  bool FolderAllowsPrograms(const std::u16string& folder) override { return !noexec.count(U8(folder)); }
+  bool FileAllowsPrograms(const std::u16string& path) override {
+    for (const std::string& place : unmappable)
+      if (U8(path).compare(0, place.size(), place) == 0) return false;
+    return true;
+  }
+
   std::string executable, temp, language_id = "0409";
+  std::string runtime, cache;  // empty: the user has none
+  std::set<std::string> noexec;       // folders on a mount that forbids programs
+  std::set<std::string> unmappable;   // places whose files cannot be mapped as code
   std::vector<Message> messages;
 };
 
@@ -63,6 +77,10 @@ class StartupSequenceTest : public ::testing::Test {
     env_.temp = temp_.path() + "/";
     env_.messages.clear();
     env_.language_id = "0409";
+    env_.runtime.clear();
+    env_.cache.clear();
+    env_.noexec.clear();
+    env_.unmappable.clear();
     Env::SetDefault(&env_);
   }
   void TearDown() override { Env::SetDefault(nullptr); }
@@ -268,6 +286,67 @@ TEST_F(StartupSequenceTest, NameTakenByAFileOrALinkIsPassedOverToo) {
   });
   EXPECT_TRUE(elsewhere.Entries().empty());
 }
+
+// The work folder goes where programs may run: the temp folder, else the
+// runtime folder, else the cache folder, found by the mount's flags or by
+// the copy that cannot be mapped; none at all when every place refuses.
+enum class Place { kTemp, kRuntime, kCache, kNone };
+
+struct PlaceCase {
+  const char* name;
+  bool has_runtime;
+  std::set<Place> noexec, unmappable;
+  Place expected;
+};
+
+class WorkFolderPlace : public StartupSequenceTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(WorkFolderPlace, IsTheFirstWhereProgramsRun) {
+  const PlaceCase& c = GetParam();
+  TempFolder runtime, home;
+  env_.runtime = c.has_runtime ? runtime.path() + "/" : "";
+  env_.cache = home / ".cache/";
+  const std::map<Place, std::string> places = {
+      {Place::kTemp, env_.temp}, {Place::kRuntime, env_.runtime}, {Place::kCache, env_.cache}};
+  for (Place p : c.noexec) env_.noexec.insert(places.at(p));
+  for (Place p : c.unmappable) env_.unmappable.insert(places.at(p));
+  TestPackage package = TestPackage::Standard();
+  WritePackage(package);
+  WriteArchive();
+  Run({}, [&] {
+    if (c.expected == Place::kNone) {
+      EXPECT_EQ(U8(WorkDir), "");
+    } else {
+      EXPECT_EQ(U8(WorkDir).substr(0, places.at(c.expected).size() + 6), places.at(c.expected) + "_KVSFX");
+      EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
+    }
+    return kExitSuccess;
+  });
+  EXPECT_TRUE(window_ran_);
+  EXPECT_TRUE(temp_.Entries().empty());
+  EXPECT_TRUE(runtime.Entries().empty());
+  // The user's cache folder is made when it is tried, owner-only, and left.
+  if (c.expected == Place::kCache || c.expected == Place::kNone) {
+    EXPECT_EQ(home.Entries(), std::vector<std::string>{".cache"});
+    struct stat st;
+    ASSERT_EQ(::lstat((home / ".cache").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(home / ".cache"));
+  } else {
+    EXPECT_TRUE(home.Entries().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartupSequence, WorkFolderPlace,
+    ::testing::Values(PlaceCase{"TempAllowsPrograms", true, {}, {}, Place::kTemp},
+                      PlaceCase{"NoexecTempGoesToTheRuntimeFolder", true, {Place::kTemp}, {}, Place::kRuntime},
+                      PlaceCase{"WithoutRuntimeFolderToTheCache", false, {Place::kTemp}, {}, Place::kCache},
+                      PlaceCase{"NoexecRuntimeFolderToo", true, {Place::kTemp, Place::kRuntime}, {}, Place::kCache},
+                      PlaceCase{"CopyRefusedInTheTempFolderMovesOn", true, {}, {Place::kTemp}, Place::kRuntime},
+                      PlaceCase{"CopyRefusedEverywhere", true, {Place::kTemp}, {Place::kRuntime, Place::kCache},
+                                Place::kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, DestinationByMode) {
   struct Case {

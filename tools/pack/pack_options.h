@@ -9,6 +9,8 @@
 
 namespace tavro::pack {
 
+inline constexpr char kSystemPlugin[] = "system";
+
 struct PackOptions {
   bool help = false;
   bool version = false;
@@ -26,8 +28,12 @@ struct PackOptions {
   bool auto_extract = false;
   bool show_finish_view = true;
 
-  std::string stub;       // empty: see DefaultInputs
+  std::string stub;  // empty: see DefaultInputs, as for image and languages
+  // The 7-Zip plug-in library the package carries, or kSystemPlugin for a
+  // package that uses the one installed where it runs; empty: the library
+  // installed here.
   std::string plugin;
+  std::string image;  // empty: plugin-image[-carried].so
   std::string languages;
   std::string target = "linux";
 
