@@ -168,7 +168,7 @@ TEST_F(DebianPackage, InstallsWithAptIntoAMinimalRootAndPacksThere) {
 
   const std::string stub_log = testing::ReadFileBytes(host / "stub.log");
   EXPECT_THAT(run.out, HasSubstr("stub: 0\n")) << stub_log;
-  EXPECT_EQ(testing::TreeOf(host / "out"), testing::TreeOf(host / "src"));
+  EXPECT_EQ(testing::Tree(host / "out"), testing::Tree(host / "src"));
 }
 
 }  // namespace

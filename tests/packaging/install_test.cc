@@ -76,7 +76,7 @@ TEST_F(InstalledTree, PacksAndExtractsFromThere) {
       std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + work.path(), "TMPDIR=" + work.path(),
                                "LANG=C", std::string("DISPLAY=") + display});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(testing::TreeOf(work / "out"), testing::TreeOf(work / "src"));
+  EXPECT_EQ(testing::Tree(work / "out"), testing::Tree(work / "src"));
 }
 
 TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {

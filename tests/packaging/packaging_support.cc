@@ -54,13 +54,4 @@ void MakeSourceTree(const std::string& folder) {
   WriteFileBytes(folder + "/docs/empty", "");
 }
 
-std::map<std::string, std::string> TreeOf(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(e.path(), folder).string();
-    tree[name] = e.is_directory() ? "/" : ReadFileBytes(e.path());
-  }
-  return tree;
-}
-
 }  // namespace tavro::testing

@@ -2,7 +2,6 @@
 #ifndef TAVRO_TESTS_PACKAGING_PACKAGING_SUPPORT_H_
 #define TAVRO_TESTS_PACKAGING_PACKAGING_SUPPORT_H_
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,9 +24,6 @@ std::set<std::string> HelpOptions(const std::string& help);
 
 // A small folder tree to pack: nested folders, an empty file, a UTF-8 name.
 void MakeSourceTree(const std::string& folder);
-// Relative path of every file and folder below `folder`, with the contents
-// of the files ("/" for a folder).
-std::map<std::string, std::string> TreeOf(const std::string& folder);
 
 }  // namespace tavro::testing
 
