@@ -126,7 +126,9 @@ in_root() {
 cp "$DEB" "$R/tmp/"
 cp -a "$SRC" "$R/tmp/src"
 in_root apt-get update -qq >/dev/null
-# man-db too, to read the page as a user would.
+# man-db too, to read the page as a user would; it finds the page without
+# the index it would otherwise build of every page there is.
+echo "man-db man-db/auto-update boolean false" | in_root debconf-set-selections
 in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$DEB")" man-db >/dev/null
 echo "installed: $(in_root dpkg-query -W -f='${Status}' tavro)"
 echo "version: $(in_root tavro-pack --version)"
