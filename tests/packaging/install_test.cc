@@ -92,10 +92,13 @@ TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
   EXPECT_THAT(pack.err, HasSubstr(copy / "lib/tavro/tavro-sfx"));
 }
 
-TEST_F(InstalledTree, VersionIsTheBuildsVersion) {
+TEST_F(InstalledTree, VersionAndChangelogAreTheBuilds) {
   ProcessResult version = testing::RunProcess({Packer(), "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n");
+  ProcessResult changelog = Shell("zcat " + ShellQuoted(Installed("share/doc/tavro/changelog.gz")));
+  EXPECT_EQ(changelog.out.substr(0, changelog.out.find('\n')),
+            "tavro (" TAVRO_VERSION ") stable; urgency=medium");
 }
 
 // The page rendered as plain text, and groff's warnings.

@@ -18,6 +18,7 @@ std::vector<std::string> InstalledFiles() {
       "share/man/man1/tavro-sfx.1.gz",
       "share/bash-completion/completions/tavro-pack",
       "share/doc/tavro/copyright",
+      "share/doc/tavro/changelog.gz",
   };
   // The plug-in images and the languages, as the build made them.
   const fs::path share = TAVRO_SHARE_DIR;
