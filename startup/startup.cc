@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "package/package_reader.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "startup/command_line.h"
 #include "startup/language_table.h"
-#include "package/package_reader.h"
 #include "startup/path_macros.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "plugin/file_name.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "plugin/file_name.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"
 

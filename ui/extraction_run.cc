@@ -1,8 +1,8 @@
 // The extraction run behind Next, and the start of the run command.
-#include "plugin/interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"
+#include "plugin/interfaces.h"
 #include "startup/sfx_globals.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <thread>
 
-#include "plugin/interfaces.h"
 #include "platform/env.h"
+#include "plugin/interfaces.h"
 #include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
 

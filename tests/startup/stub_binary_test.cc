@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "startup/command_line.h"
 #include "package/package_reader.h"
 #include "package/plugin_search.h"
-#include "tests/support/private_display.h"
+#include "startup/command_line.h"
 #include "tests/startup/package_fixture.h"
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 
 namespace tavro {

@@ -1,8 +1,8 @@
 // Runs of Next: destination checks, the run itself, its ends and the finish view.
 #include <unistd.h>
 
-#include "plugin/interfaces.h"
 #include "platform/window.h"
+#include "plugin/interfaces.h"
 #include "startup/sfx_globals.h"
 #include "tests/ui/ui_test_support.h"
 
