@@ -40,6 +40,18 @@ class NewFile {
   virtual ~NewFile() = default;
   // Writes all `size` bytes; false when fewer could be written.
   virtual bool Write(const void* data, size_t size) = 0;
+  // Puts what was written on the medium and closes the file; false when
+  // the system reports that any of it did not get there. Nothing can be
+  // written afterwards.
+  virtual bool Finish() = 0;
+};
+
+// What other users can do to a folder, as far as a destination cares.
+enum class FolderTrust {
+  kMissing,  // nothing at the path
+  kShared,   // anybody may create names in it (world-writable, as /tmp is)
+  kPrivate,  // owned by the running user; nobody else may write in it
+  kForeign,  // anything else: another user's folder, a link, a file
 };
 
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
@@ -84,6 +96,13 @@ class Env {
   virtual std::u16string ExecutablePath() = 0;
   // The current folder, 8-bit, without trailing delimiter except at the root.
   virtual std::string CurrentFolder() = 0;
+  // Fills `size` bytes from the system's random source; false when it has none.
+  virtual bool RandomBytes(void* buffer, size_t size) = 0;
+  // One line on standard error, where a script or a terminal user sees it.
+  virtual void WriteErrorLine(const std::string& line) = 0;
+  // The system's text for the error of the last call that failed on this
+  // thread, 8-bit ("No space left on device").
+  virtual std::string LastErrorText() = 0;
   // Well-known folder of a destination macro ("%PROG%", "%DOCS%", "%win%" ...),
   // 8-bit; empty when the platform has none.
   virtual std::string KnownFolder(const std::string& macro) = 0;
@@ -111,6 +130,9 @@ class Env {
   // Creates a new file, owner-only, open for writing. Fails (nullptr) when
   // anything exists at the path, a symbolic link included, which is not followed.
   virtual std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) = 0;
+  // What other users can do to the folder at the path; a link is never
+  // followed, and counts as kForeign.
+  virtual FolderTrust TrustOfFolder(const std::u16string& path) = 0;
   // Opens an existing file for reading; nullptr on failure.
   virtual std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) = 0;
   // Deletes a file (a symbolic link itself, not its target); false on failure.
@@ -189,6 +211,9 @@ class EnvWrapper : public Env {
   std::u16string TempPath() override { return target_->TempPath(); }
   std::u16string ExecutablePath() override { return target_->ExecutablePath(); }
   std::string CurrentFolder() override { return target_->CurrentFolder(); }
+  bool RandomBytes(void* buffer, size_t size) override { return target_->RandomBytes(buffer, size); }
+  void WriteErrorLine(const std::string& line) override { target_->WriteErrorLine(line); }
+  std::string LastErrorText() override { return target_->LastErrorText(); }
   std::string KnownFolder(const std::string& macro) override { return target_->KnownFolder(macro); }
   std::string UserLanguageId() override { return target_->UserLanguageId(); }
   std::u16string AnsiToUtf16(const std::string& text) override { return target_->AnsiToUtf16(text); }
@@ -203,6 +228,7 @@ class EnvWrapper : public Env {
   std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override {
     return target_->CreateNewFile(path);
   }
+  FolderTrust TrustOfFolder(const std::u16string& path) override { return target_->TrustOfFolder(path); }
   std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override {
     return target_->OpenReadOnlyFile(path);
   }

@@ -39,12 +39,32 @@ void ShowStartupMessage(const std::string& text, MessageIcon icon) {
 
 int EndWith(int status) {
   RemoveWorkFolder();
+  RemoveUnusedUniqueFolders();
   return status;
 }
 
 int FailWith(const std::string& text) {
   ShowStartupMessage(text, MessageIcon::kError);
   return EndWith(kExitFailure);
+}
+
+// The temp folder could not take the work folder or the plug-in copy. The
+// line on standard error names the folder and the cause; the message is
+// start-up's opening error, as the language is not chosen yet and every
+// language text about space and write access speaks of the destination.
+int FailInTempFolder(const std::string& what, const std::string& cause) {
+  Env* env = Env::Default();
+  env->WriteErrorLine(std::string(kStartupCaption) + ": " + what + " in the temp folder " +
+                      env->Utf16ToAnsi(TempPath) + ": " + cause);
+  return FailWith(kOpeningError);
+}
+
+// The whole image on the medium and the file closed, or false with the
+// system's reason: a cut-short library must never be loaded.
+bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
+  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
+  *cause = Env::Default()->LastErrorText();
+  return false;
 }
 
 void ApplyDestinationMode() {
@@ -71,23 +91,20 @@ void ApplyDestinationMode() {
 int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>& run_window) {
   Env* env = Env::Default();
 
-  // The work folder under the temp folder; its number comes from the
-  // generator, seeded here once for the whole process.
+  // The work folder under the temp folder; the generator is seeded here once
+  // for the whole process.
   TempPath = env->TempPath();
   SeedRandomFromClock();
-  CreateWorkFolder();
+  if (!CreateWorkFolder()) return FailInTempFolder("cannot create a work folder", env->LastErrorText());
 
   LangIndex = 1;
 
   // The package. Both files stay open until the language is chosen.
   const std::u16string executable_path = env->ExecutablePath();
   std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
-  std::unique_ptr<NewFile> plugin_copy;
-  if (!WorkDir.empty()) plugin_copy = env->CreateNewFile(PluginCopyPath());
-  if (!executable) {
-    plugin_copy.reset();
-    return FailWith(kOpeningError);
-  }
+  if (!executable) return FailWith(kOpeningError);
+  std::unique_ptr<NewFile> plugin_copy = env->CreateNewFile(PluginCopyPath());
+  if (!plugin_copy) return FailInTempFolder("cannot create the plug-in copy", env->LastErrorText());
 
   ExecutableSource source(*executable);
   PackageContents package;
@@ -100,9 +117,12 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
     plugin_copy.reset();
     return FailWith(kOpeningError);
   }
-  // A copy that cannot be written passes unnoticed here: the engine fails to
-  // load it when the run starts, and the window reports that.
-  if (plugin_copy) plugin_copy->Write(package.image.data(), package.image.size());
+  std::string cause;
+  if (!WritePluginCopy(*plugin_copy, package.image, &cause)) {
+    plugin_copy.reset();
+    return FailInTempFolder("cannot write the plug-in copy", cause);
+  }
+  plugin_copy.reset();
 
   for (size_t k = 0; k < package.block_bodies.size(); ++k) {
     const std::string& body = package.block_bodies[k];
@@ -110,7 +130,6 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
     ParseLanguageBlock(reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()), int(k + 1));
   }
   if (status == PackageStatus::kBadMagic) {
-    plugin_copy.reset();
     // The language is not chosen yet and the product name not put in.
     return FailWith(LangStrings[0][kSettingsErrorId - 1]);
   }
@@ -123,7 +142,6 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   JapaneseWordOrder = false;
   ChooseLanguage(QueryLocaleInfo(kLocaleILanguage));
   executable.reset();
-  plugin_copy.reset();
 
   if (SfxSettings.ProductName().empty()) SfxSettings.SetText(layout::kProductName, kDefaultProductName);
 

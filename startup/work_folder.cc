@@ -9,34 +9,30 @@
 namespace tavro {
 namespace {
 
-// Enough draws to find a free one of the 999 numbers even when most are
-// taken; the loop ends at once on any failure other than a taken name.
-constexpr int kMaxDraws = 10000;
-
-std::u16string Decimal(uint32_t number) {
-  std::u16string text;
-  for (char c : std::to_string(number)) text += char16_t(c);
-  return text;
-}
+// With 64 random bits a taken name is a rare coincidence, never a state the
+// temp folder can be brought into; a few draws are plenty. The loop ends at
+// once on any failure other than a taken name.
+constexpr int kMaxDraws = 16;
 
 }  // namespace
 
-void CreateWorkFolder() {
+bool CreateWorkFolder() {
   WorkDir.clear();
-  if (TempPath.empty()) return;
+  if (TempPath.empty()) return false;
   const std::u16string base = path::WithTrailingDelimiter(TempPath) + u"_KVSFX";
   for (int draw = 0; draw < kMaxDraws; ++draw) {
-    const std::u16string folder = base + Decimal(1 + RandomBelow(999)) + path::kDelimiter;
+    const std::u16string folder = base + UnguessableName() + path::kDelimiter;
     switch (Env::Default()->CreatePrivateFolder(folder)) {
       case CreateFolderResult::kCreated:
         WorkDir = folder;
-        return;
+        return true;
       case CreateFolderResult::kAlreadyExists:
         continue;
       case CreateFolderResult::kFailed:
-        return;
+        return false;
     }
   }
+  return false;
 }
 
 std::u16string PluginCopyPath() {

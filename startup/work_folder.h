@@ -3,10 +3,8 @@
 //
 // A shared temp folder lets any user make folders there, so the work folder
 // is never one that someone else made: it is created fresh and owner-only,
-// with a new number drawn while a name is taken, and the plug-in copy is
-// created inside it as a new file. When no folder can be made, WorkDir stays
-// empty, and no copy is written (the engine then fails to load the plug-in
-// and the run reports it).
+// under a name drawn from 64 random bits (another name while one is taken),
+// and the plug-in copy is created inside it as a new file.
 #ifndef TAVRO_STARTUP_WORK_FOLDER_H_
 #define TAVRO_STARTUP_WORK_FOLDER_H_
 
@@ -14,9 +12,10 @@
 
 namespace tavro {
 
-// Sets WorkDir to TempPath + "_KVSFX" + a number from 1 to 999 + delimiter,
-// a folder this call created; to empty when none could be created.
-void CreateWorkFolder();
+// Sets WorkDir to TempPath + "_KVSFX" + 16 hexadecimal digits + delimiter,
+// a folder this call created. False, with WorkDir empty, when none could
+// be created.
+bool CreateWorkFolder();
 
 // WorkDir + the plug-in copy's name; empty while WorkDir is empty.
 std::u16string PluginCopyPath();

@@ -53,18 +53,34 @@ class PosixReadOnlyFile : public ReadOnlyFile {
 class PosixNewFile : public NewFile {
  public:
   explicit PosixNewFile(int fd) : fd_(fd) {}
-  ~PosixNewFile() override { ::close(fd_); }
+  ~PosixNewFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   bool Write(const void* data, size_t size) override {
+    if (fd_ < 0) return false;
     const auto* in = static_cast<const char*>(data);
     while (size > 0) {
       ssize_t put = ::write(fd_, in, size);
       if (put < 0 && errno == EINTR) continue;
+      if (put == 0) errno = ENOSPC;  // a write that moves nothing has no errno of its own
       if (put <= 0) return false;
       in += put;
       size -= size_t(put);
     }
     return true;
+  }
+
+  bool Finish() override {
+    if (fd_ < 0) return false;
+    // A file system may report a failed write only at the sync or the close
+    // (delayed allocation, network file systems).
+    const bool synced = ::fsync(fd_) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced) errno = error;
+    return synced && closed;
   }
 
  private:
@@ -84,6 +100,21 @@ std::unique_ptr<NewFile> LinuxEnv::CreateNewFile(const std::u16string& path) {
   int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixNewFile>(fd);
+}
+
+FolderTrust LinuxEnv::TrustOfFolder(const std::u16string& path) {
+  if (!IsFull(path)) return FolderTrust::kForeign;
+  std::string native = Native(path);
+  // A trailing "/" would make lstat follow a link at the path.
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT ? FolderTrust::kMissing : FolderTrust::kForeign;
+  if (!S_ISDIR(st.st_mode)) return FolderTrust::kForeign;
+  if (st.st_mode & S_IWOTH) return FolderTrust::kShared;
+  // Write access through the group counts as someone else's unless the
+  // group is the user's own.
+  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid();
+  return st.st_uid == ::geteuid() && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
 }
 
 std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {

@@ -1,9 +1,12 @@
 // The Linux Env: process and system folders, locale and text.
 #include <pwd.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,6 +98,31 @@ std::string LinuxEnv::CurrentFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return FileSystemToAnsi(buffer.data());
+}
+
+bool LinuxEnv::RandomBytes(void* buffer, size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::getrandom(out, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    size -= size_t(got);
+  }
+  return true;
+}
+
+void LinuxEnv::WriteErrorLine(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+std::string LinuxEnv::LastErrorText() {
+  // The GNU strerror_r (C++ builds define _GNU_SOURCE): thread-safe, and it
+  // returns a pointer to the text, in the buffer or not. The text is in the
+  // locale's character set already.
+  char buffer[256];
+  return ::strerror_r(errno, buffer, sizeof buffer);
 }
 
 std::string LinuxEnv::KnownFolder(const std::string& macro) {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
 #include "tests/support/process.h"
+#include "tests/support/scripted_random.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -55,6 +57,10 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
 }
 
 std::string TestEnv::ThousandsSeparator() { return separator; }
+
+bool TestEnv::RandomBytes(void* buffer, size_t size) {
+  return NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
+}
 
 namespace {
 

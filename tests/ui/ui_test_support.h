@@ -48,12 +48,16 @@ class TestEnv : public EnvWrapper {
                                MessageButtons buttons) override;
   bool DeleteFile(const std::u16string& path) override;
   std::string ThousandsSeparator() override;
+  // The next of `random_values` while there are any, so that a test knows a
+  // name the run draws; the system's random source after them.
+  bool RandomBytes(void* buffer, size_t size) override;
 
   std::vector<Box> boxes;
   std::deque<MessageAnswer> answers;  // for questions; kNo when empty
   std::function<void()> while_shown;  // runs while a box is open
   std::set<std::u16string> undeletable;
   std::string separator = ",";
+  std::deque<uint64_t> random_values;
 };
 
 class WindowTest : public ::testing::Test {
