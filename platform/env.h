@@ -49,9 +49,12 @@ class NewFile {
 // What other users can do to a folder, as far as a destination cares.
 enum class FolderTrust {
   kMissing,  // nothing at the path
-  kShared,   // anybody may create names in it (world-writable, as /tmp is)
+  kShared,   // a temp folder as /tmp is: anybody may create names in it, but
+             // only an entry's owner may remove it (world-writable, sticky,
+             // owned by the system or the running user)
   kPrivate,  // owned by the running user; nobody else may write in it
-  kForeign,  // anything else: another user's folder, a link, a file
+  kForeign,  // anything else: another user's folder, one others may change,
+             // a link, a file
 };
 
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };

@@ -13,11 +13,11 @@ namespace {
 std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
 
 // Creates the folder and every missing parent, outermost first. Below a
-// folder that anybody may write in (the shared temp folder above all),
-// another local user may have made a folder of the destination's name in
-// advance, with links inside it that would carry the files elsewhere. So
-// there every folder on the way must be one this run made, or the user's
-// own that nobody else can write in.
+// shared temp folder (as /tmp), another local user may have made a folder of
+// the destination's name in advance, with links inside it that would carry
+// the files elsewhere. So there every folder on the way must be one this run
+// made, the user's own that nobody else can write in, or a temp folder of
+// the same kind again.
 bool CreateFolderTree(const std::u16string& folder) {
   Env* env = Env::Default();
   std::u16string path = folder;
@@ -33,7 +33,7 @@ bool CreateFolderTree(const std::u16string& folder) {
       if (!made) {
         if (trust == FolderTrust::kMissing) trust = env->TrustOfFolder(part);
         if (trust == FolderTrust::kMissing || !env->FolderExists(part)) return false;
-        if (below_shared && trust != FolderTrust::kPrivate) return false;
+        if (below_shared && trust == FolderTrust::kForeign) return false;
         if (trust == FolderTrust::kShared) below_shared = true;
       }
     }

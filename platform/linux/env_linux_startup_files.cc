@@ -110,11 +110,15 @@ FolderTrust LinuxEnv::TrustOfFolder(const std::u16string& path) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT ? FolderTrust::kMissing : FolderTrust::kForeign;
   if (!S_ISDIR(st.st_mode)) return FolderTrust::kForeign;
-  if (st.st_mode & S_IWOTH) return FolderTrust::kShared;
+  const bool owned = st.st_uid == ::geteuid();
+  if (st.st_mode & S_IWOTH) {
+    const bool sticky = (st.st_mode & S_ISVTX) != 0;
+    return sticky && (owned || st.st_uid == 0) ? FolderTrust::kShared : FolderTrust::kForeign;
+  }
   // Write access through the group counts as someone else's unless the
   // group is the user's own.
   const bool group_writes = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid();
-  return st.st_uid == ::geteuid() && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
+  return owned && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
 }
 
 std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {

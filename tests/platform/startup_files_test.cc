@@ -97,9 +97,10 @@ TEST_F(StartupFilesTest, TrustOfFolders) {
       {"readable", 0755, 0, gid_t(-1), FolderTrust::kPrivate},
       {"own group writes", 0775, 0, gid_t(-1), FolderTrust::kPrivate},
       {"other group writes", 0775, 0, 65534, FolderTrust::kForeign},
-      {"anybody writes", 0777, 0, gid_t(-1), FolderTrust::kShared},
+      {"anybody writes", 0777, 0, gid_t(-1), FolderTrust::kForeign},
       {"sticky", 01777, 0, gid_t(-1), FolderTrust::kShared},
       {"another user's", 0755, 65534, gid_t(-1), FolderTrust::kForeign},
+      {"another user's sticky", 01777, 65534, gid_t(-1), FolderTrust::kForeign},
   };
   const bool root = ::geteuid() == 0;
   for (const auto& c : cases) {

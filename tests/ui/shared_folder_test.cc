@@ -17,9 +17,7 @@ bool AsNobody(const std::string& command) {
   return result.exited && result.exit_code == 0;
 }
 
-// Shared folders of the test's own, standing in for /tmp. They lie outside
-// the temp folder, since a world-writable folder inside it would count as a
-// destination folder that others can write in.
+// Shared folders of the test's own, standing in for /tmp.
 class SharedFolderTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -57,7 +55,9 @@ TEST_F(SharedFolderTest, OnlyAFolderOfThisRunOrOfTheUserIsExtractedInto) {
       {"another user's folder closed to others", "mkdir -m 755 MyApp", "", "MyApp", true},
       {"a link in place of the folder", "ln -s " + victim.string() + " MyApp", "", "MyApp", true},
       {"below another user's folder", "mkdir -m 777 MyApp", "", "MyApp/deeper", true},
+      {"another user's temp folder", "mkdir -m 1777 MyApp", "", "MyApp", true},
       {"the user's own folder open to others", "", "mkdir MyApp && chmod 777 MyApp", "MyApp", true},
+      {"a temp folder of the user's own", "", "mkdir MyApp && chmod 1777 MyApp", "MyApp/deeper", false},
       {"the user's own private folder", "", "mkdir -m 700 MyApp", "MyApp", false},
       {"a folder this run makes", "", "", "MyApp/deeper", false},
       {"the shared folder itself", "", "", "", false},
