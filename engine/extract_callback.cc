@@ -185,7 +185,11 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   Env* env = Env::Default();
   if (operationResult != kOK) ++engine->ErrorCount;
   TOutFile& file = engine->OutStream->File;
-  if (file.IsOpen) {
+  if (file.IsOpen && engine->CancelFlag) {
+    // A stopped run cut the file short: it is not kept.
+    file.Close();
+    env->DeleteFile(engine->OutStream->OutputPath);
+  } else if (file.IsOpen) {
     // A damaged item is finished too: it keeps what was written.
     LocalDateTime dosTime;
     if (ToDosDateTime(engine->CurrentItemTime, &dosTime)) env->SetFileHandleTime(file.Handle, dosTime);

@@ -148,6 +148,11 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
     Relay = nullptr;
   }
   extractCallback->Release();
+  // A stopped run leaves the file it was writing unfinished: it goes.
+  if (CancelFlag && OutStream->File.IsOpen) {
+    OutStream->File.Close();
+    Env::Default()->DeleteFile(OutStream->OutputPath);
+  }
   if (result != S_OK) {
     LastResult = result;
     const std::string number = std::to_string(result);

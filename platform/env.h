@@ -52,7 +52,8 @@ enum class FolderTrust {
   kShared,   // a temp folder as /tmp is: anybody may create names in it, but
              // only an entry's owner may remove it (world-writable, sticky,
              // owned by the system or the running user)
-  kPrivate,  // owned by the running user; nobody else may write in it
+  kPrivate,  // owned by the running user or the system; nobody else may
+             // write in it
   kForeign,  // anything else: another user's folder, one others may change,
              // a link, a file
 };

@@ -1,13 +1,18 @@
 // The window layer: the few window parts the wizard is made of, laid out in
 // pixels on a fixed client area, plus the message processing, posted
-// messages, the folder browser, the desktop's opener, program start and a
-// thread whose wait-for-end keeps answering the thread's questions.
+// messages, message boxes and questions, the folder browser, the desktop's
+// opener, program start and a thread whose wait-for-end keeps answering the
+// thread's questions.
 //
-// Only this layer touches the toolkit; the window above it talks to these
-// classes and to Env. All texts are UTF-16. Captions may carry "&" marks:
-// "&x" makes x the mnemonic, "&&" is a plain "&".
+// The classes here are interfaces. An implementation is chosen at run time,
+// once, by Start: the graphical one where a display can be opened, else the
+// terminal one where standard input or standard error is a terminal, else
+// one that asks nobody. The window above talks to these interfaces and to
+// Env and never learns which implementation it has.
 //
-// Everything except Thread's own thread runs on the user-interface thread.
+// All texts are UTF-16. Captions may carry "&" marks: "&x" makes x the
+// mnemonic, "&&" is a plain "&". Everything except Thread's own thread runs
+// on the user-interface thread.
 #ifndef TAVRO_PLATFORM_WINDOW_H_
 #define TAVRO_PLATFORM_WINDOW_H_
 
@@ -19,11 +24,9 @@
 #include <thread>
 #include <vector>
 
-namespace tavro::window {
+#include "platform/env.h"
 
-namespace internal {
-struct FormAccess;
-}
+namespace tavro::window {
 
 // Place and size in the client area, left-to-right coordinates.
 struct Rect {
@@ -31,134 +34,90 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-class Form;
-
 class Control {
  public:
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
-  void SetVisible(bool visible);
-  bool Visible() const;
-  void SetEnabled(bool enabled);
-  bool Enabled() const;
-  void SetFocus();
-  bool Focused() const;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Visible() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetFocus() = 0;
+  virtual bool Focused() const = 0;
   // The place given at creation.
-  Rect Placed() const { return placed_; }
+  virtual Rect Placed() const = 0;
   // Where the control stands now in the client area (mirrored for a
-  // right-to-left form), as the toolkit has laid it out.
-  Rect Allocated() const;
-
-  void* native() const { return native_; }
+  // right-to-left form), as the implementation has laid it out.
+  virtual Rect Allocated() const = 0;
 
  protected:
-  Control(Form* form, void* native, Rect placed) : form_(form), native_(native), placed_(placed) {}
-  // The widget that takes the focus (the checked item of a radio group).
-  virtual void* FocusTarget() const { return native_; }
-  friend class Form;
-  friend class Label;
-
-  Form* form_;
-  void* native_;
-  Rect placed_;
-  std::u16string text_;  // caption as given, "&" marks included
+  Control() = default;
 };
 
 class Label : public Control {
  public:
   // With `mnemonic`, an "&" mark names the key that focuses the focus
   // control; otherwise the text is shown as it is.
-  void SetCaption(const std::u16string& text, bool mnemonic = false);
-  std::u16string Caption() const;
-  void SetBold(bool bold);
-  // Width in pixels of text drawn in this label's font.
-  int TextWidth(const std::u16string& text) const;
+  virtual void SetCaption(const std::u16string& text, bool mnemonic = false) = 0;
+  virtual std::u16string Caption() const = 0;
+  virtual void SetBold(bool bold) = 0;
+  // Width in pixels of text drawn in this label's font. Where text is laid
+  // out in character cells, a cell is as wide as makes the label's own
+  // width span the cells it can use.
+  virtual int TextWidth(const std::u16string& text) const = 0;
   // The control whose focus the label's mnemonic moves to.
-  void SetFocusControl(Control* control);
-
- private:
-  using Control::Control;
-  friend class Form;
+  virtual void SetFocusControl(Control* control) = 0;
+  virtual Control* FocusControl() const = 0;
 };
 
 class Edit : public Control {
  public:
-  void SetText(const std::u16string& text);
-  std::u16string Text() const;
-
- private:
-  using Control::Control;
-  friend class Form;
+  virtual void SetText(const std::u16string& text) = 0;
+  virtual std::u16string Text() const = 0;
 };
 
 class Button : public Control {
  public:
-  void SetCaption(const std::u16string& text);
-  std::u16string Caption() const;
+  virtual void SetCaption(const std::u16string& text) = 0;
+  virtual std::u16string Caption() const = 0;
   // A picture of the icon theme (e.g. "folder") in place of a caption.
-  void SetIcon(const char* icon_name);
-  void SetOnClick(std::function<void()> handler) { on_click_ = std::move(handler); }
-  // Runs the click handler, as a press of the button would.
-  void Click();
-
- private:
-  using Control::Control;
-  friend class Form;
-  std::function<void()> on_click_;
+  virtual void SetIcon(const char* icon_name) = 0;
+  virtual void SetOnClick(std::function<void()> handler) = 0;
+  // Runs the click handler, as a press of the button would; a hidden or
+  // disabled button does not answer.
+  virtual void Click() = 0;
 };
 
 class CheckBox : public Control {
  public:
-  void SetCaption(const std::u16string& text);
-  std::u16string Caption() const;
-  void SetChecked(bool checked);
-  bool Checked() const;
-
- private:
-  using Control::Control;
-  friend class Form;
+  virtual void SetCaption(const std::u16string& text) = 0;
+  virtual std::u16string Caption() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+  virtual bool Checked() const = 0;
 };
 
 class RadioGroup : public Control {
  public:
-  void SetCaption(const std::u16string& text);
-  std::u16string Caption() const;
+  virtual void SetCaption(const std::u16string& text) = 0;
+  virtual std::u16string Caption() const = 0;
   // Replaces the items; none is selected afterwards.
-  void SetItems(const std::vector<std::u16string>& items);
-  std::vector<std::u16string> Items() const;
+  virtual void SetItems(const std::vector<std::u16string>& items) = 0;
+  virtual std::vector<std::u16string> Items() const = 0;
   // -1: no item selected.
-  void SetItemIndex(int index);
-  int ItemIndex() const;
-
- private:
-  RadioGroup(Form* form, void* native, Rect placed, int columns);
-  void* FocusTarget() const override;
-  friend class Form;
-  int columns_;
-  std::vector<std::u16string> items_;
-  void* grid_ = nullptr;
-  void* none_ = nullptr;  // hidden member of the group, active when nothing is selected
-  std::vector<void*> buttons_;
+  virtual void SetItemIndex(int index) = 0;
+  virtual int ItemIndex() const = 0;
 };
 
 class ProgressBar : public Control {
  public:
   // 0 to 100.
-  void SetPosition(int position);
-  int Position() const;
-
- private:
-  using Control::Control;
-  friend class Form;
+  virtual void SetPosition(int position) = 0;
+  virtual int Position() const = 0;
 };
 
-class Bevel : public Control {
- private:
-  using Control::Control;
-  friend class Form;
-};
+class Bevel : public Control {};
 
 // A message posted to a form: handled by the form's message handler at the
 // next message processing; the message owns its payload, which is released
@@ -177,90 +136,127 @@ struct LabelStyle {
 // One top-level window with a fixed border and a client area of a fixed size.
 class Form {
  public:
-  Form(int client_width, int client_height);
-  ~Form();
+  virtual ~Form() = default;
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
   // Controls live as long as the form. In a right-to-left form they stand at
   // their mirrored places; call SetRightToLeft before adding them.
-  Label* AddLabel(Rect place, LabelStyle style = {});
-  Edit* AddEdit(Rect place);
-  Button* AddButton(Rect place);
-  CheckBox* AddCheckBox(Rect place, bool word_wrap = false);
-  RadioGroup* AddRadioGroup(Rect place, int columns);
-  ProgressBar* AddProgressBar(Rect place);
-  Bevel* AddBevel(Rect place);
+  virtual Label* AddLabel(Rect place, LabelStyle style = {}) = 0;
+  virtual Edit* AddEdit(Rect place) = 0;
+  virtual Button* AddButton(Rect place) = 0;
+  virtual CheckBox* AddCheckBox(Rect place, bool word_wrap = false) = 0;
+  virtual RadioGroup* AddRadioGroup(Rect place, int columns) = 0;
+  virtual ProgressBar* AddProgressBar(Rect place) = 0;
+  virtual Bevel* AddBevel(Rect place) = 0;
 
-  void SetRightToLeft(bool rtl);
-  bool RightToLeft() const { return rtl_; }
-  void SetCaption(const std::u16string& caption);
-  std::u16string Caption() const;
-  // Tab and Shift+Tab walk these, skipping hidden and disabled ones.
-  void SetTabOrder(std::vector<Control*> order) { tab_order_ = std::move(order); }
+  virtual void SetRightToLeft(bool rtl) = 0;
+  virtual bool RightToLeft() const = 0;
+  virtual void SetCaption(const std::u16string& caption) = 0;
+  virtual std::u16string Caption() const = 0;
+  // Tab and Shift+Tab walk these, skipping hidden and disabled ones; where
+  // the form is read out line by line, this is the order of its questions.
+  virtual void SetTabOrder(std::vector<Control*> order) = 0;
   // The button that Enter presses unless the focus is on another push button.
-  void SetDefaultButton(Button* button);
-  Button* DefaultButton() const { return default_button_; }
+  virtual void SetDefaultButton(Button* button) = 0;
+  virtual Button* DefaultButton() const = 0;
 
   // Key preview: every typed character reaches this first; true = handled.
-  void SetOnKeyPress(std::function<bool(char32_t)> handler) { on_key_press_ = std::move(handler); }
+  virtual void SetOnKeyPress(std::function<bool(char32_t)> handler) = 0;
   // Runs once, from the message processing after the form is first shown.
-  void SetOnActivate(std::function<void()> handler) { on_activate_ = std::move(handler); }
-  void SetOnMessage(std::function<void(Message&)> handler) { on_message_ = std::move(handler); }
+  virtual void SetOnActivate(std::function<void()> handler) = 0;
+  virtual void SetOnMessage(std::function<void(Message&)> handler) = 0;
+  // Runs once, from the message processing, when a stop was requested from
+  // outside during a run (see platform/stop_signals.h).
+  virtual void SetOnStopRequest(std::function<void()> handler) = 0;
   // Posting is safe from any thread.
-  void PostMessage(Message message);
+  virtual void PostMessage(Message message) = 0;
   // True when a message of this number waits for this form: a handler whose
   // effect the next such message overwrites anyway may leave the work to it.
-  bool MessageWaiting(uint32_t number) const;
+  virtual bool MessageWaiting(uint32_t number) const = 0;
 
   // Shows the form centred on the screen.
-  void Show();
+  virtual void Show() = 0;
   // Hides the form and ends RunUntilClosed once control returns to it.
-  void Close();
-  bool Closed() const { return closed_; }
+  virtual void Close() = 0;
+  virtual bool Closed() const = 0;
   // The form has been shown on the screen.
-  bool Mapped() const { return mapped_; }
+  virtual bool Mapped() const = 0;
   // Draws the form (or one control) now, not at the next frame.
-  void Repaint();
-  void Repaint(Control* control);
+  virtual void Repaint() = 0;
+  virtual void Repaint(Control* control) = 0;
   // Shows the form and runs the message loop until the form is closed.
-  void RunUntilClosed();
+  virtual void RunUntilClosed() = 0;
 
   // Sends a typed key to the form as the keyboard would (tests; "Escape",
   // "Return", "Tab" or a character).
-  void SendKey(const char* key_name);
+  virtual void SendKey(const char* key_name) = 0;
 
-  void* native() const { return window_; }
-
- private:
-  friend class Control;
-  friend struct internal::FormAccess;
-  template <typename T, typename... Args>
-  T* Adopt(Rect place, void* widget, Args&&... args);
-  void Put(void* widget, Rect place);
-
-  void* window_ = nullptr;
-  void* fixed_ = nullptr;
-  int client_width_, client_height_;
-  bool rtl_ = false;
-  bool closed_ = false;
-  bool mapped_ = false;
-  bool activated_ = false;
-  std::u16string caption_;
-  Button* default_button_ = nullptr;
-  std::vector<std::unique_ptr<Control>> controls_;
-  std::vector<Control*> tab_order_;
-  std::function<bool(char32_t)> on_key_press_;
-  std::function<void()> on_activate_;
-  std::function<void(Message&)> on_message_;
+ protected:
+  Form() = default;
 };
 
-// Makes sure the toolkit is up (opens the display). False without a display.
+// ---- The implementation ---------------------------------------------------------
+
+enum class Surface {
+  kDisplay,   // windows on a display
+  kTerminal,  // questions and answers on a terminal
+  kNone,      // nobody to ask: proposed answers are taken
+};
+
+struct Preferences {
+  bool terminal = false;    // use the terminal even where a display exists
+  bool unattended = false;  // ask nothing, whatever the surface
+};
+
+// Takes effect at Start; later calls change only `unattended`.
+void SetPreferences(const Preferences& preferences);
+
+// Chooses the implementation, once; the surface it works on.
+Surface Start();
+
+// Starts the layer; true when it shows windows on a display.
 bool Initialize();
 
-// One pass of message processing: every pending toolkit event and every
-// posted message is dispatched, until nothing is waiting.
+// Nothing is asked: message boxes go to standard error, prefixed by their
+// caption, and every question takes its proposed answer.
+bool Unattended();
+
+// A new form of the implementation in use.
+std::unique_ptr<Form> CreateForm(int client_width, int client_height);
+
+// One pass of message processing: every pending event and every posted
+// message is dispatched, until nothing is waiting.
 void ProcessMessages();
+
+// ---- Message boxes and questions ----------------------------------------------
+
+// One possible answer: its word (an "&" mark names its key) and value.
+struct Choice {
+  std::u16string word;
+  MessageAnswer answer;
+};
+
+// The words of the standard answers; English until set.
+struct AnswerWords {
+  std::u16string ok = u"&OK", yes = u"&Yes", no = u"&No", cancel = u"&Cancel";
+};
+void SetAnswerWords(const AnswerWords& words);
+const AnswerWords& CurrentAnswerWords();
+
+// A message box without owner window: the text, and the choices to answer
+// with (`proposed` is the index of the one Enter takes). Unattended, the
+// caption and text go to standard error and the proposed answer is taken.
+MessageAnswer Ask(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                  const std::vector<Choice>& choices, size_t proposed);
+// The standard boxes: OK, or Yes / No / Cancel with Yes proposed.
+MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                             MessageButtons buttons);
+// Reads one line of text, `proposed` given; nothing when cancelled. `hidden`
+// keeps the typed text from being shown (a password). Unattended, the
+// proposed text.
+std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
+                                      const std::u16string& proposed, bool hidden);
 
 // The folder browser: a folder chooser owned by `owner`, titled `title`,
 // starting at `start` when that folder exists. The chosen folder's path, or
@@ -269,6 +265,7 @@ std::optional<std::u16string> BrowseForFolder(Form* owner, const std::u16string&
                                               const std::u16string& start);
 
 // Opens a file or folder with the desktop's opener; never through a shell.
+// Without a display, or with nobody to see it, nothing happens.
 void OpenWithDesktop(const std::u16string& path);
 
 // Starts `program` directly (no shell) with `arguments`, in `folder`. A file

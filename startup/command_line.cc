@@ -7,12 +7,16 @@ constexpr size_t kRunCommandLimit = 100;
 
 }  // namespace
 
-SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings) {
+SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings,
+                             InterfaceSwitches* ui) {
+  InterfaceSwitches ignored;
+  if (ui == nullptr) ui = &ignored;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) continue;
     const std::string name = argument.substr(1);
-    if (name == "?") return SwitchesResult::kShowUsage;
+    // What a user of the command line types first asks for the usage too.
+    if (name == "?" || argument == "-h" || argument == "--help") return SwitchesResult::kShowUsage;
     if (name == "a") {
       settings.SetByte(layout::kAutoExtract, 1);
     } else if (name == "x") {
@@ -21,6 +25,9 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
       settings.SetByte(layout::kAutoExtract, 1);
       settings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
       settings.SetInt32(layout::kShowFinishView, 0);
+      ui->silent = true;
+    } else if (name == "t") {
+      ui->terminal = true;
     } else if (name == "o") {
       settings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
     } else if (name == "n") {
@@ -49,10 +56,11 @@ std::string UsageMessage(const std::string& program_name) {
          "\r\n"
          "\r\n" +
          program_name +
-         " [/a][/q][/o][/n][/s][/x][/d dir]"
+         " [/a][/q][/o][/n][/s][/x][/t][/d dir]"
          "\r\n\r\n/a - Automatically extract files"
          "\r\n/x - Don't run command-line after extraction"
          "\r\n/s - Silent operation (automatically overwrites!)"
+         "\r\n/t - Ask on the terminal, even where a window could be shown"
          "\r\n\r\nExisting files overwrite options:"
          "\r\n\r\n/q - Confirm"
          "\r\n/o - Overwrite"

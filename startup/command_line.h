@@ -12,11 +12,19 @@ namespace tavro {
 
 enum class SwitchesResult { kContinue, kShowUsage };
 
+// What the switches ask of the user interface rather than of the settings.
+struct InterfaceSwitches {
+  bool silent = false;    // "s": nothing may wait for an answer
+  bool terminal = false;  // "t": the terminal even where a display exists
+};
+
 // Applies the switches among `arguments` (the program's arguments 1 to N,
-// 8-bit) to `settings`, in order. kShowUsage at a "?" switch: the caller shows
-// the usage message and ends, so what the switches before it changed does
-// not matter.
-SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings);
+// 8-bit) to `settings`, in order, and notes in `ui` (when given) what
+// they ask of the user interface. kShowUsage at a "?" switch, or at "-h" or
+// "--help": the caller shows the usage message and ends, so what the
+// switches before it changed does not matter.
+SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings,
+                             InterfaceSwitches* ui = nullptr);
 
 // The usage message for an executable whose file name (without folder) is
 // `program_name`; lines are broken by carriage return and line feed.

@@ -4,6 +4,8 @@
 
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/stop_signals.h"
+#include "platform/window.h"
 #include "startup/command_line.h"
 #include "startup/language_table.h"
 #include "startup/package_reader.h"
@@ -91,11 +93,22 @@ void ApplyDestinationMode() {
 int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>& run_window) {
   Env* env = Env::Default();
 
+  // What the switches ask of the user interface counts from the first
+  // message on: with /s not even an opening error may wait for an answer.
+  {
+    TSfxSettings scratch;
+    InterfaceSwitches ui;
+    ApplySwitches(arguments, scratch, &ui);
+    window::SetPreferences({.terminal = ui.terminal, .unattended = ui.silent});
+  }
+
   // The work folder under the temp folder; the generator is seeded here once
   // for the whole process.
   TempPath = env->TempPath();
   SeedRandomFromClock();
   if (!CreateWorkFolder()) return FailInTempFolder("cannot create a work folder", env->LastErrorText());
+  // From here on a stop request removes the work folder again.
+  stop_signals::Install(PluginCopyPath(), WorkDir);
 
   LangIndex = 1;
 

@@ -2,6 +2,7 @@
 #include "engine/plugin_interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/stop_signals.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
@@ -90,7 +91,7 @@ void TForm1::Button2Click() {
   // Destination checks; a failed one leaves the destination view as it is.
   std::u16string destination = Edit1->Text();
   if (destination.empty()) {
-    ShowMessage(40);
+    RefuseDestination(40);
     return;
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
@@ -100,11 +101,11 @@ void TForm1::Button2Click() {
     destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
   Edit1->SetText(destination);
   if (destination.empty() || !CreateFolderTree(destination)) {
-    ShowMessage(41);
+    RefuseDestination(41);
     return;
   }
   if (!WriteProbe(destination)) {
-    ShowMessage(33);
+    RefuseDestination(33);
     return;
   }
 
@@ -122,6 +123,8 @@ void TForm1::Button2Click() {
   SevenZip1.ExtractBaseDir = destination;
   SevenZip1.DLLDir = WorkDir;
 
+  // From here on a stop request from outside waits for the run to see it.
+  stop_signals::StopHold hold;
   ExtractGoOn = true;
   OverwriteChoice = uint8_t(RadioGroup1->ItemIndex());  // none selected: 255
   Label4->SetCaption(Text(35));
@@ -138,6 +141,8 @@ void TForm1::Button2Click() {
   window::ProcessMessages();
   bool cancelled = false;
   int32_t result = SevenZip1.ExtractArchive();
+  // A stop request after the last progress event still counts.
+  window::ProcessMessages();
   if (!ExtractGoOn) {
     result = 0;
     SevenZip1.ErrorCount = 0;

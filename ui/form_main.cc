@@ -22,7 +22,7 @@ std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf1
 
 }  // namespace
 
-TForm1::TForm1() : Form(kClientWidth, kClientHeight) {
+TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(*form_) {
   CreateParams();
   // The layout, in pixels of the client area; tab order below.
   Bevel2 = Form.AddBevel({0, 58, 491, 2});
@@ -55,6 +55,8 @@ TForm1::TForm1() : Form(kClientWidth, kClientHeight) {
   Form.SetOnMessage([this](window::Message& message) {
     if (message.number == kDisplayMessageId) DisplayMessage(message);
   });
+  // A stop request from outside (a signal) during a run is Cancel.
+  Form.SetOnStopRequest([] { ExtractGoOn = false; });
 
   SevenZip1.UseFolderNames = true;
   SevenZip1.StoredDirNames = TSStoredDirNames::ssdNone;
@@ -105,6 +107,9 @@ void TForm1::FormCreate() {
   Label3->SetCaption(Text(19));
   Label4->SetCaption(Text(22));
   Label3->SetBold(true);
+
+  // Questions of the window layer answer with the language's own words.
+  window::SetAnswerWords({Text(10), Text(14), Text(15), Text(7)});
 
   Button2->SetCaption(Text(6));
   Button3->SetCaption(Text(7));
@@ -170,6 +175,13 @@ void TForm1::Button4Click() {
 
 void TForm1::ShowMessage(int id) {
   Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(id), MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+void TForm1::RefuseDestination(int id) {
+  ShowMessage(id);
+  if (!window::Unattended()) return;
+  exit_status_ = kExitFailure;
+  Form.Close();
 }
 
 }  // namespace tavro

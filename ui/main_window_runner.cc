@@ -6,8 +6,9 @@
 namespace tavro {
 
 int RunMainWindow() {
-  // Without a display there is no window to show and nothing is extracted.
-  if (!window::Initialize()) return kExitFailure;
+  // Whatever the layer starts on (a display, a terminal, nobody at all),
+  // the wizard is the same.
+  window::Start();
   TForm1 form;
   return form.Run();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class TWarningThread : public window::Thread {
 };
 
 class TForm1 {
+  std::unique_ptr<window::Form> form_;  // before Form, which refers to it
+
  public:
   // Builds the window's controls and runs CreateParams and FormCreate.
   TForm1();
@@ -87,7 +90,7 @@ class TForm1 {
                       const std::u16string& DestinationFileName, bool& Proceed);
   void DisplayMessage(window::Message& Msg);
 
-  window::Form Form;
+  window::Form& Form;
   window::Bevel* Bevel2;
   window::Bevel* Bevel1;
   window::Label* Label3;
@@ -108,6 +111,9 @@ class TForm1 {
 
  private:
   void ShowMessage(int id);
+  // A failed destination check: the user may try again, but a run that
+  // asks nobody ends with the message.
+  void RefuseDestination(int id);
   int exit_status_ = kExitCancelled;
 };
 

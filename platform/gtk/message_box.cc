@@ -1,29 +1,16 @@
-// Env::ShowMessageBox on GTK: a message dialog without parent window. Where
-// no display can be opened, the caption and the text go to standard error,
-// so the stub stays usable from a plain terminal or a script.
-#include <gtk/gtk.h>
+// Message boxes and questions of the GTK implementation: a modal dialog
+// without parent window.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "platform/linux/env_linux.h"
-#include "platform/linux/utf8.h"
+#include "platform/stop_signals.h"
 
-namespace tavro {
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/window_text.h"
+
+namespace tavro::window::internal {
+
 namespace {
-
-bool DisplayAvailable() {
-  // Without a display named there is nothing to open; asking GTK anyway
-  // would only add its own warnings to the message on standard error.
-  static const bool available = [] {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-    return bool(gtk_init_check(nullptr, nullptr));
-  }();
-  return available;
-}
 
 // Icon names of the freedesktop icon theme; empty for no icon.
 const char* IconName(MessageIcon icon) {
@@ -46,26 +33,22 @@ GtkMessageType MessageType(MessageIcon icon) {
   return GTK_MESSAGE_OTHER;
 }
 
-MessageAnswer AnswerWithoutDisplay(const std::string& caption, const std::string& text,
-                                   MessageButtons buttons) {
-  std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
-  std::fflush(stderr);
-  return buttons == MessageButtons::kOk ? MessageAnswer::kOk : MessageAnswer::kCancel;
+// GTK's own words for the standard answers: GTK translates them into the
+// desktop's language, as a system message box would be.
+const char* StockWord(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::kOk: return "_OK";
+    case MessageAnswer::kYes: return "_Yes";
+    case MessageAnswer::kNo: return "_No";
+    case MessageAnswer::kCancel: return "_Cancel";
+  }
+  return "_OK";
 }
 
-}  // namespace
-
-MessageAnswer LinuxEnv::ShowMessageBox(const std::u16string& caption, const std::u16string& text,
-                                       MessageIcon icon, MessageButtons buttons) {
-  const std::string caption8 = linux_text::Utf16ToUtf8(caption);
-  const std::string text8 = linux_text::Utf16ToUtf8(text);
-  if (!DisplayAvailable()) return AnswerWithoutDisplay(caption8, text8, buttons);
-
-  const bool question = buttons == MessageButtons::kYesNoCancel;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageType(icon),
-                                             question ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
-                                             text8.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), caption8.c_str());
+GtkWidget* NewDialog(const std::u16string& caption, const std::u16string& text, MessageIcon icon) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageType(icon), GTK_BUTTONS_NONE, "%s",
+                                             ToUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
   // GTK 3 message dialogs show no icon of their own any more; the icon tells
   // an error from a notice at a glance, so it is put back.
   if (*IconName(icon) != '\0') {
@@ -77,22 +60,67 @@ MessageAnswer LinuxEnv::ShowMessageBox(const std::u16string& caption, const std:
   }
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  if (question) {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Yes", GTK_RESPONSE_YES, "_No", GTK_RESPONSE_NO,
-                           "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
-  }
+  return dialog;
+}
+
+// The response a stop request from outside gives a waiting dialog.
+constexpr int kStopResponse = -1000;
+
+int RunDialog(GtkWidget* dialog) {
+  // A stop request answers the dialog as its Cancel would; the request's
+  // wake-up is taken by the main loop's own watch, so the flag is polled.
+  const guint watch = g_timeout_add(50, +[](gpointer data) -> gboolean {
+    if (!stop_signals::Requested()) return G_SOURCE_CONTINUE;
+    gtk_dialog_response(GTK_DIALOG(data), kStopResponse);
+    return G_SOURCE_REMOVE;
+  }, dialog);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (response != kStopResponse) g_source_remove(watch);
   gtk_widget_destroy(dialog);
   // Let the destroyed dialog leave the screen before the caller goes on.
   while (gtk_events_pending()) gtk_main_iteration();
-
-  if (!question) return MessageAnswer::kOk;  // closing an OK box counts as OK
-  switch (response) {
-    case GTK_RESPONSE_YES: return MessageAnswer::kYes;
-    case GTK_RESPONSE_NO: return MessageAnswer::kNo;
-    default: return MessageAnswer::kCancel;  // Cancel, Escape, closed
-  }
+  return response;
 }
 
-}  // namespace tavro
+}  // namespace
+
+MessageAnswer GtkAsk(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                     const std::vector<Choice>& choices, size_t proposed) {
+  GtkWidget* dialog = NewDialog(caption, text, icon);
+  for (size_t i = 0; i < choices.size(); ++i) gtk_dialog_add_button(GTK_DIALOG(dialog), StockWord(choices[i].answer), int(i));
+  if (proposed < choices.size()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), int(proposed));
+  const int response = RunDialog(dialog);
+  if (response >= 0 && size_t(response) < choices.size()) return choices[size_t(response)].answer;
+  // Escape or the title bar's close: Cancel where it is a choice, else
+  // the only answer there is (closing an OK box counts as OK).
+  for (const Choice& choice : choices)
+    if (choice.answer == MessageAnswer::kCancel) return MessageAnswer::kCancel;
+  return choices.empty() ? MessageAnswer::kOk : choices.front().answer;
+}
+
+std::optional<std::u16string> GtkAskText(const std::u16string& caption, const std::u16string& prompt,
+                                         const std::u16string& proposed, bool hidden) {
+  GtkWidget* dialog = NewDialog(caption, prompt, MessageIcon::kQuestion);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(entry), ToUtf8(proposed).c_str());
+  gtk_entry_set_visibility(GTK_ENTRY(entry), !hidden);
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry, FALSE, FALSE, 0);
+  gtk_widget_show(entry);
+  // The entry goes with the dialog: its text is read as the answer comes.
+  struct Answer {
+    GtkWidget* entry;
+    std::optional<std::u16string> text;
+  } answer{entry, std::nullopt};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
+                     auto* answer = static_cast<Answer*>(data);
+                     if (response == GTK_RESPONSE_OK) answer->text = FromUtf8(gtk_entry_get_text(GTK_ENTRY(answer->entry)));
+                   }),
+                   &answer);
+  RunDialog(dialog);
+  return answer.text;
+}
+
+}  // namespace tavro::window::internal

@@ -1,125 +1,86 @@
-// Message processing of the window layer. GTK's own events go through GLib's
-// main context; posted messages wait in a queue of the layer's own, so that
-// only this layer's processing (never a dialog's nested loop) delivers them.
-#include <gtk/gtk.h>
+// The GTK implementation's start and message processing. GTK's own events
+// go through GLib's main context; posted messages wait in the layer's own
+// queue, so that only the layer's processing (never a dialog's nested
+// loop) delivers them.
+#include <unistd.h>
 
-#include <algorithm>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <utility>
-#include <vector>
+#include <cstdlib>
 
-#include "platform/gtk/window_internal.h"
-#include "platform/window.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/stop_signals.h"
 
-namespace tavro::window {
+namespace tavro::window::internal {
 
 namespace {
 
-struct Posted {
-  Form* form;
-  Message message;
-};
-
-std::thread::id g_ui_thread;  // the thread that initialised the toolkit
-std::mutex g_queue_mutex;
-std::deque<Posted> g_queue;    // guarded by g_queue_mutex
-std::vector<Form*> g_forms;    // user-interface thread only
-
-bool IsLive(Form* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
-
-bool QueueEmpty() {
-  std::lock_guard<std::mutex> lock(g_queue_mutex);
-  return g_queue.empty();
+bool DisplayNamed() {
+  // Without a display named there is nothing to open; asking GTK anyway
+  // would only add its own warnings to standard error.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
+
+bool StartGtk() {
+  if (!DisplayNamed() || !LoadGtk()) return false;
+  // The window draws nothing with OpenGL. Without this GDK probes GL at
+  // start, which on a software renderer maps a whole compiler (some 50 MiB).
+  // GDK reads the setting once, at start; the programs the stub starts
+  // later must not inherit it.
+  const bool ours = std::getenv("GDK_GL") == nullptr;
+  if (ours) ::setenv("GDK_GL", "disable", 1);
+  const bool ok = gtk_init_check(nullptr, nullptr);
+  if (ours) ::unsetenv("GDK_GL");
+  if (!ok) return false;
+  // A stop request wakes a loop that waits for the next event.
+  if (stop_signals::WakeHandle() >= 0)
+    g_unix_fd_add(stop_signals::WakeHandle(), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {
+      char bytes[64];
+      while (::read(fd, bytes, sizeof bytes) > 0) {
+      }
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
+  return true;
+}
+
+class GtkToolkit : public Toolkit {
+ public:
+  Surface surface() const override { return Surface::kDisplay; }
+  std::unique_ptr<Form> NewForm(int client_width, int client_height) override {
+    return std::make_unique<GtkForm>(client_width, client_height);
+  }
+  void ProcessEvents() override {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+  bool EventsPending() override { return gtk_events_pending(); }
+  void WakeUp() override { GtkWakeUp(); }
+  MessageAnswer Ask(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                    const std::vector<Choice>& choices, size_t proposed) override {
+    return GtkAsk(caption, text, icon, choices, proposed);
+  }
+  std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
+                                        const std::u16string& proposed, bool hidden) override {
+    return GtkAskText(caption, prompt, proposed, hidden);
+  }
+  std::optional<std::u16string> BrowseForFolder(Form* owner, const std::u16string& title,
+                                                const std::u16string& start) override {
+    return GtkBrowseForFolder(owner, title, start);
+  }
+};
 
 }  // namespace
 
-bool Initialize() {
-  static bool ok = [] {
-    // The window draws nothing with OpenGL. Without this GDK probes GL at
-    // start, which on a software renderer maps a whole compiler (some 50 MiB).
-    // GDK reads the setting once, at start; the programs the stub starts
-    // later must not inherit it.
-    const bool ours = g_getenv("GDK_GL") == nullptr;
-    if (ours) g_setenv("GDK_GL", "disable", TRUE);
-    g_ui_thread = std::this_thread::get_id();
-    const bool ok = gtk_init_check(nullptr, nullptr);
-    if (ours) g_unsetenv("GDK_GL");
-    return ok;
-  }();
-  return ok;
+Toolkit* GraphicalToolkit() {
+  static Toolkit* toolkit = StartGtk() ? new GtkToolkit() : nullptr;
+  return toolkit;
 }
 
-void ProcessMessages() {
-  for (;;) {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    internal::DispatchPending();
-    if (!gtk_events_pending() && QueueEmpty()) break;
-  }
-}
+void GtkWakeUp() { g_main_context_wakeup(nullptr); }
 
-void Form::PostMessage(Message message) {
-  {
-    std::lock_guard<std::mutex> lock(g_queue_mutex);
-    g_queue.push_back(Posted{this, std::move(message)});
-  }
-  // The user-interface thread reaches its message processing by itself; only
-  // a post from elsewhere has to wake a loop that may be waiting.
-  if (std::this_thread::get_id() != g_ui_thread) internal::WakeUp();
-}
-
-bool Form::MessageWaiting(uint32_t number) const {
-  std::lock_guard<std::mutex> lock(g_queue_mutex);
-  for (const Posted& posted : g_queue)
-    if (posted.form == this && posted.message.number == number) return true;
-  return false;
-}
-
-namespace internal {
-
-void RegisterForm(Form* form) { g_forms.push_back(form); }
-
-void UnregisterForm(Form* form) {
-  g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), form), g_forms.end());
-  // Messages still waiting for this form are dropped; their payloads go with them.
-  std::deque<Posted> dropped;
-  std::lock_guard<std::mutex> lock(g_queue_mutex);
-  for (auto it = g_queue.begin(); it != g_queue.end();) {
-    if (it->form == form) {
-      dropped.push_back(std::move(*it));
-      it = g_queue.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void WakeUp() { g_main_context_wakeup(nullptr); }
-
-void DispatchPending() {
-  if (std::any_of(g_forms.begin(), g_forms.end(), FormAccess::WantsActivation)) {
-    std::vector<Form*> forms = g_forms;  // an activation may create or destroy forms
-    for (Form* form : forms)
-      if (IsLive(form)) FormAccess::Activate(form);
-  }
-  for (;;) {
-    Posted posted{nullptr, {}};
-    {
-      std::lock_guard<std::mutex> lock(g_queue_mutex);
-      if (g_queue.empty()) break;
-      posted = std::move(g_queue.front());
-      g_queue.pop_front();
-    }
-    if (IsLive(posted.form)) FormAccess::Deliver(posted.form, posted.message);
-  }
-}
-
-void PaintNow(Form* form, void* widget) {
-  GtkWidget* window = GTK_WIDGET(form->native());
+void PaintNow(GtkForm* form, GtkWidget* widget) {
+  GtkWidget* window = form->window();
   if (!gtk_widget_get_mapped(window)) return;
-  gtk_widget_queue_draw(GTK_WIDGET(widget));
+  gtk_widget_queue_draw(widget);
   GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
   if (!clock) return;
   bool painted = false, timed_out = false;
@@ -135,9 +96,7 @@ void PaintNow(Form* form, void* widget) {
   if (!timed_out) g_source_remove(timer);
 }
 
-// ---- Keys, activation, delivery ----------------------------------------------
-
-gboolean FormAccess::HandleKey(Form* form, GdkEventKey* event) {
+gboolean GtkForm::HandleKey(GdkEventKey* event) {
   const guint keyval = event->keyval;
   const bool modified = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK);
   char32_t c = 0;
@@ -148,20 +107,19 @@ gboolean FormAccess::HandleKey(Form* form, GdkEventKey* event) {
     default: c = gdk_keyval_to_unicode(keyval); break;
   }
   // Key preview: the form sees the character before the focused control.
-  if (c && !modified && form->on_key_press_ && form->on_key_press_(c)) return TRUE;
+  if (c && !modified && PreviewKey(c)) return TRUE;
 
-  if (c == 9 && !modified && !form->tab_order_.empty()) {
+  if (c == 9 && !modified && !tab_order_.empty()) {
     const bool forward = keyval != GDK_KEY_ISO_Left_Tab && !(event->state & GDK_SHIFT_MASK);
-    std::vector<Control*>& order = form->tab_order_;
-    const int n = int(order.size());
+    const int n = int(tab_order_.size());
     int at = -1;
     for (int i = 0; i < n; ++i)
-      if (order[i]->Focused()) at = i;
+      if (tab_order_[i]->Focused()) at = i;
     for (int step = 1; step <= n; ++step) {
       int i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
-      GtkWidget* w = GTK_WIDGET(order[i]->native());
+      GtkWidget* w = PartOf(tab_order_[i])->widget();
       if (gtk_widget_is_visible(w) && gtk_widget_is_sensitive(w)) {
-        order[i]->SetFocus();
+        tab_order_[i]->SetFocus();
         break;
       }
     }
@@ -170,9 +128,9 @@ gboolean FormAccess::HandleKey(Form* form, GdkEventKey* event) {
   if (c == 13 && !modified) {
     // A focused push button presses itself; anywhere else Enter presses the
     // default button, as in a dialog.
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(form->window_));
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
     if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
-    if (Button* b = form->default_button_) {
+    if (Button* b = default_button_) {
       b->Click();
       return TRUE;
     }
@@ -180,25 +138,4 @@ gboolean FormAccess::HandleKey(Form* form, GdkEventKey* event) {
   return FALSE;
 }
 
-void FormAccess::Mapped(Form* form) {
-  form->mapped_ = true;
-  WakeUp();
-}
-
-bool FormAccess::WantsActivation(Form* form) {
-  return form->mapped_ && !form->activated_ && !form->closed_;
-}
-
-void FormAccess::Activate(Form* form) {
-  if (!form->mapped_ || form->activated_ || form->closed_) return;
-  form->activated_ = true;
-  if (form->on_activate_) form->on_activate_();
-}
-
-void FormAccess::Deliver(Form* form, Message& message) {
-  if (form->on_message_) form->on_message_(message);
-}
-
-}  // namespace internal
-
-}  // namespace tavro::window
+}  // namespace tavro::window::internal

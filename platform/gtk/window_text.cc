@@ -1,35 +1,12 @@
 #include "platform/gtk/window_text.h"
 
-#include <glib.h>
+#include "platform/linux/utf8.h"
 
 namespace tavro::window::internal {
 
-std::string ToUtf8(const std::u16string& text) {
-  glong written = 0;
-  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), glong(text.size()),
-                                nullptr, &written, nullptr);
-  if (!utf8) {
-    // An unpaired surrogate: show what can be shown rather than nothing.
-    std::u16string cleaned;
-    for (char16_t c : text) cleaned += (c >= 0xD800 && c <= 0xDFFF) ? u'?' : c;
-    utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(cleaned.data()), glong(cleaned.size()),
-                           nullptr, &written, nullptr);
-    if (!utf8) return {};
-  }
-  std::string result(utf8, size_t(written));
-  g_free(utf8);
-  return result;
-}
+std::string ToUtf8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
 
-std::u16string FromUtf8(const char* text) {
-  if (!text) return {};
-  glong written = 0;
-  gunichar2* utf16 = g_utf8_to_utf16(text, -1, nullptr, &written, nullptr);
-  if (!utf16) return {};
-  std::u16string result(reinterpret_cast<const char16_t*>(utf16), size_t(written));
-  g_free(utf16);
-  return result;
-}
+std::u16string FromUtf8(const char* text) { return text ? linux_text::Utf8ToUtf16(text) : std::u16string(); }
 
 std::string ToMnemonicUtf8(const std::u16string& text) {
   std::u16string marked;

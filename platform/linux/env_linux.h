@@ -23,7 +23,7 @@ class LinuxEnv : public Env {
   std::u16string AnsiToUtf16(const std::string& text) override;
   std::string Utf16ToAnsi(const std::u16string& text) override;
 
-  // ---- Message boxes (platform/gtk/message_box.cc) ----
+  // ---- Message boxes (env_linux_window.cc: the window layer shows them) ----
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
                                MessageIcon icon, MessageButtons buttons) override;
 

@@ -116,9 +116,10 @@ FolderTrust LinuxEnv::TrustOfFolder(const std::u16string& path) {
     return sticky && (owned || st.st_uid == 0) ? FolderTrust::kShared : FolderTrust::kForeign;
   }
   // Write access through the group counts as someone else's unless the
-  // group is the user's own.
-  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid();
-  return owned && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
+  // group is the user's own. The system's own folders are trusted as the
+  // user's: whoever owns them could do anything anyway.
+  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid() && st.st_gid != 0;
+  return (owned || st.st_uid == 0) && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
 }
 
 std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {

@@ -2,8 +2,14 @@
 #include <sys/stat.h>
 
 #include "platform/linux/env_linux.h"
+#include "platform/window.h"
 
 namespace tavro {
+
+MessageAnswer LinuxEnv::ShowMessageBox(const std::u16string& caption, const std::u16string& text,
+                                       MessageIcon icon, MessageButtons buttons) {
+  return window::ShowMessageBox(caption, text, icon, buttons);
+}
 
 bool LinuxEnv::GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) {
   struct stat st;

@@ -29,6 +29,9 @@ ChildResult ShowInChild(const std::string& caption, const std::string& text, Mes
   if (pipe(err_pipe) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
+    // Nobody at a terminal either: nothing may be asked.
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
     dup2(err_pipe[1], 2);
     close(err_pipe[0]);
     alarm(30);  // a dialog nobody answers must not hang the test
@@ -54,14 +57,16 @@ void NoDisplay() {
   unsetenv("WAYLAND_DISPLAY");
 }
 
-TEST(MessageBox, WithoutADisplayCaptionAndTextGoToStandardError) {
-  ChildResult ok = ShowInChild("Tavro", "Line one\r\nLine two \xc3\xa4", MessageButtons::kOk, NoDisplay);
+// Nobody to ask: the caption and the text go to standard error, and the
+// proposed answer is taken.
+TEST(MessageBox, WithoutADisplayOrTerminalCaptionAndTextGoToStandardError) {
+  ChildResult ok = ShowInChild("Tavro", "Line one\r\nLine two \xc3\xa4\rthree", MessageButtons::kOk, NoDisplay);
   EXPECT_EQ(ok.answer, int(MessageAnswer::kOk));
-  EXPECT_EQ(ok.err, "Tavro\nLine one\r\nLine two \xc3\xa4\n");
+  EXPECT_EQ(ok.err, "Tavro: Line one\nLine two \xc3\xa4\nthree\n");
 
   ChildResult question = ShowInChild("Product", "Overwrite?", MessageButtons::kYesNoCancel, NoDisplay);
-  EXPECT_EQ(question.answer, int(MessageAnswer::kCancel));
-  EXPECT_EQ(question.err, "Product\nOverwrite?\n");
+  EXPECT_EQ(question.answer, int(MessageAnswer::kYes));
+  EXPECT_EQ(question.err, "Product: Overwrite?\n");
 }
 
 TEST(MessageBox, DisplayThatCannotBeOpenedCountsAsNone) {
@@ -70,7 +75,7 @@ TEST(MessageBox, DisplayThatCannotBeOpenedCountsAsNone) {
     unsetenv("WAYLAND_DISPLAY");
   });
   EXPECT_EQ(ok.answer, int(MessageAnswer::kOk));
-  EXPECT_NE(ok.err.find("Tavro\ntext\n"), std::string::npos);
+  EXPECT_NE(ok.err.find("Tavro: text\n"), std::string::npos);
 }
 
 // A display of the test's own, so that windows of other tests running at

@@ -56,6 +56,12 @@ const SwitchCase kCases[] = {
     {{"/a", "/o", "/?"}, 0, 1, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
     {{"-?", "/s"}, 1, 0, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
     {{"/d", "/?"}, 1, 0, 1, "/?", "Setup.exe", SwitchesResult::kShowUsage},
+    // What a Linux user types first; "/h" and "-help" are no switches.
+    {{"/a", "-h"}, 1, 1, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
+    {{"--help"}, 1, 0, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
+    {{"/h", "-help", "--HELP"}, 1, 0, 1, "/stored", "Setup.exe"},
+    // "t" changes no setting.
+    {{"/t"}, 1, 0, 1, "/stored", "Setup.exe"},
 };
 
 class Switches : public ::testing::TestWithParam<SwitchCase> {};
@@ -84,13 +90,31 @@ TEST_P(Switches, ActInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Switches, ::testing::ValuesIn(kCases));
 
+TEST(InterfaceSwitches, SilentAndTerminalAreNoted) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool silent, terminal;
+  } cases[] = {
+      {{}, false, false},          {{"/s"}, true, false},         {{"-t"}, false, true},
+      {{"/t", "/s"}, true, true},  {{"/#", "/s", "/t"}, false, false}, {{"/S", "/T"}, false, false},
+  };
+  for (const auto& c : cases) {
+    TSfxSettings settings = StartSettings();
+    InterfaceSwitches ui;
+    ApplySwitches(c.arguments, settings, &ui);
+    EXPECT_EQ(ui.silent, c.silent) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(ui.terminal, c.terminal) << ::testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(UsageMessage, EndsWithTheSwitchList) {
   const std::string text = UsageMessage("Setup-Pack");
   const std::string tail =
-      "Usage:\r\n\r\n\r\nSetup-Pack [/a][/q][/o][/n][/s][/x][/d dir]\r\n\r\n"
+      "Usage:\r\n\r\n\r\nSetup-Pack [/a][/q][/o][/n][/s][/x][/t][/d dir]\r\n\r\n"
       "/a - Automatically extract files\r\n"
       "/x - Don't run command-line after extraction\r\n"
-      "/s - Silent operation (automatically overwrites!)\r\n\r\n"
+      "/s - Silent operation (automatically overwrites!)\r\n"
+      "/t - Ask on the terminal, even where a window could be shown\r\n\r\n"
       "Existing files overwrite options:\r\n\r\n"
       "/q - Confirm\r\n"
       "/o - Overwrite\r\n"

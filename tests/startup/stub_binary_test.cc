@@ -95,11 +95,40 @@ TEST_F(StubBinaryTest, OwnBytesNeverHoldThePluginMarker) {
   }
 }
 
+// The toolkit is loaded at run time, so a machine without it runs the stub
+// all the same: none of its libraries is needed at start.
+TEST_F(StubBinaryTest, NeedsNoToolkitLibrary) {
+  testing::ProcessResult readelf = testing::RunProcess({"/usr/bin/readelf", "-d", kStub});
+  ASSERT_EQ(readelf.exit_code, 0) << readelf.err;
+  std::vector<std::string> needed;
+  std::istringstream lines(readelf.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("(NEEDED)");
+    if (at == std::string::npos) continue;
+    const size_t open = line.find('[', at), close = line.find(']', at);
+    needed.push_back(line.substr(open + 1, close - open - 1));
+  }
+  EXPECT_FALSE(needed.empty()) << readelf.out;
+  for (const std::string& library : needed)
+    for (const char* toolkit : {"gtk", "gdk", "glib", "gobject", "gio", "pango", "cairo", "atk", "harfbuzz", "X11"})
+      EXPECT_EQ(library.find(toolkit), std::string::npos) << library;
+}
+
+TEST_F(StubBinaryTest, HelpSwitchesShowTheUsageMessage) {
+  const std::string packed = Pack(TestPackage::Standard());
+  for (const char* help : {"-h", "--help", "/?"}) {
+    Outcome outcome = RunStub(packed, {help}, "C");
+    EXPECT_EQ(outcome.status, 0) << help;
+    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", UsageMessage("Setup Pack"))) << help;
+    ExpectNoWorkFolderLeft();
+  }
+}
+
 TEST_F(StubBinaryTest, UsageMessage) {
   const std::string packed = Pack(TestPackage::Standard());
   Outcome outcome = RunStub(packed, {"/a", "/?"}, "C");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "Tavro\n" + UsageMessage("Setup Pack") + "\n");
+  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", UsageMessage("Setup Pack")));
   ExpectNoWorkFolderLeft();
 }
 
@@ -109,7 +138,7 @@ TEST_F(StubBinaryTest, SettingsErrorShowsTheFirstBlocksText) {
   testing::WriteFileBytes(app_ / "Test.7z", "archive");
   Outcome outcome = RunStub(Pack(package), {}, "de_DE.UTF-8");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, std::string("Tavro\n") + testing::kEnglishSettingsError + "\n");
+  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", testing::kEnglishSettingsError));
   ExpectNoWorkFolderLeft();
 }
 
@@ -125,7 +154,7 @@ TEST_F(StubBinaryTest, MissingArchiveInTheUsersLanguage) {
   for (const auto& [lang, text] : cases) {
     Outcome outcome = RunStub(packed, {"/s"}, lang);
     EXPECT_EQ(outcome.status, 1) << lang;
-    EXPECT_EQ(outcome.err, "Tavro\n" + text + "\n") << lang;
+    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", text)) << lang;
     ExpectNoWorkFolderLeft();
   }
 }
@@ -135,7 +164,7 @@ TEST_F(StubBinaryTest, BrokenPackageShowsTheOpeningError) {
   package.blocks[0] = testing::LanguageBlockWithLength("", 2);
   Outcome outcome = RunStub(Pack(package), {}, "C");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Tavro\nAn error occured while opening Kelvane 7-ZIP SFX.\n");
+  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", "An error occured while opening Kelvane 7-ZIP SFX."));
   ExpectNoWorkFolderLeft();
 }
 
@@ -200,7 +229,7 @@ TEST_F(PackedByPackerTest, MissingArchiveInTheUsersLanguage) {
   for (const auto& [lang, file] : cases) {
     Outcome outcome = RunStub(packed, {}, lang);
     EXPECT_EQ(outcome.status, 1) << lang;
-    EXPECT_EQ(outcome.err, "Tavro\n" + WithProduct(SourceText(file, 38), "Real Product") + "\n") << lang;
+    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", WithProduct(SourceText(file, 38), "Real Product"))) << lang;
     ExpectNoWorkFolderLeft();
   }
 }
@@ -209,7 +238,7 @@ TEST_F(PackedByPackerTest, UsageAndSettingsError) {
   const std::string packed = PackWithPacker("");
   Outcome usage = RunStub(packed, {"-?"}, "de_DE.UTF-8");
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.err, "Tavro\n" + UsageMessage("Real Setup") + "\n");
+  EXPECT_EQ(usage.err, testing::UnattendedMessage("Tavro", UsageMessage("Real Setup")));
   ExpectNoWorkFolderLeft();
 
   // Break the record's magic where the reader finds it.
@@ -224,17 +253,18 @@ TEST_F(PackedByPackerTest, UsageAndSettingsError) {
   testing::WriteFileBytes(app_ / "Real.7z", "archive");
   Outcome broken = RunStub(packed, {}, "de_DE.UTF-8");
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err, "Tavro\n" + SourceText("01-english.txt", 43) + "\n");
+  EXPECT_EQ(broken.err, testing::UnattendedMessage("Tavro", SourceText("01-english.txt", 43)));
   ExpectNoWorkFolderLeft();
 }
 
 TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
   const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
-  // Without a display no window can run, so nothing is extracted.
+  // Without a display the silent run asks nobody and extracts all the same.
   Outcome headless = RunStub(packed, {"/s"}, "C");
-  EXPECT_EQ(headless.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(app_ / "out/readme.txt"));
+  EXPECT_EQ(headless.status, 0) << headless.err;
+  EXPECT_EQ(testing::ReadFileBytes(app_ / "out/readme.txt"), "hello");
   ExpectNoWorkFolderLeft();
+  std::filesystem::remove_all(app_ / "out");
 
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display for the silent run";
@@ -289,7 +319,7 @@ TEST_F(PackedByPackerTest, NoAmountOfFreeTempSpaceCrashesTheStub) {
   const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
   const std::string temp = temp_.path() + "/";
   const std::string expected_err = "Tavro: cannot write the plug-in copy in the temp folder " + temp +
-                                   ": No space left on device\nTavro\nAn error occured while opening Kelvane 7-ZIP SFX.\n";
+                                   ": No space left on device\nTavro: An error occured while opening Kelvane 7-ZIP SFX.\n";
   for (const size_t free_bytes : {size_t(0), size_t(4096), size_t(65536), size_t(1) << 20}) {
     SCOPED_TRACE(free_bytes);
     NearlyFullFolder full(temp_.path(), free_bytes);
@@ -329,7 +359,7 @@ TEST_F(PackedByPackerTest, TwentyStubsAtOnceIntoOneDestination) {
 TEST_F(PackedByPackerTest, EmptyProductNameReadsTavro) {
   Outcome outcome = RunStub(PackWithPacker(""), {}, "C");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Tavro\n" + WithProduct(SourceText("01-english.txt", 38), "Tavro") + "\n");
+  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", WithProduct(SourceText("01-english.txt", 38), "Tavro")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return result;
   pid_t pid = fork();
   if (pid == 0) {
+    // Nobody types into a test: a program that would read a terminal must
+    // find none.
+    const int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0) dup2(null_fd, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (in_child) {
@@ -76,6 +81,70 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   Drain(out_pipe[0], err_pipe[0], result.out, result.err);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+  if (WIFEXITED(status)) {
+    result.exited = true;
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& argv,
+                               const std::optional<std::vector<std::string>>& environment) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0) dup2(null_fd, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (environment) {
+      std::vector<char*> envs;
+      for (const std::string& e : *environment) envs.push_back(const_cast<char*>(e.c_str()));
+      envs.push_back(nullptr);
+      execve(args[0], args.data(), envs.data());
+    } else {
+      execv(args[0], args.data());
+    }
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
+}
+
+RunningProcess::~RunningProcess() {
+  if (pid_ > 0 && !waited_) {
+    kill(pid_, SIGKILL);
+    Wait();
+  }
+}
+
+void RunningProcess::Signal(int number) {
+  if (pid_ > 0 && !waited_) kill(pid_, number);
+}
+
+bool RunningProcess::Running() const {
+  if (pid_ <= 0 || waited_) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+ProcessResult RunningProcess::Wait() {
+  ProcessResult result;
+  if (pid_ <= 0 || waited_) return result;
+  waited_ = true;
+  Drain(out_fd_, err_fd_, result.out, result.err);
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) return result;
   if (WIFEXITED(status)) {
     result.exited = true;
     result.exit_code = WEXITSTATUS(status);
@@ -130,6 +199,15 @@ std::vector<std::string> TempFolder::Entries() const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string UnattendedMessage(const std::string& caption, const std::string& text) {
+  std::string line = caption + ": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line += text[i] == '\r' ? '\n' : text[i];
+  }
+  return line + "\n";
 }
 
 }  // namespace tavro::testing

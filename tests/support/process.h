@@ -25,12 +25,42 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::function<int()>& in_child = nullptr,
                          const std::optional<std::vector<std::string>>& environment = std::nullopt);
 
+// A child process that runs while the test goes on; its output is collected
+// when it is waited for (it must not say more than a pipe holds meanwhile).
+class RunningProcess {
+ public:
+  // Starts argv[0] with argv, standard input from /dev/null; `environment`
+  // as for RunProcess.
+  RunningProcess(const std::vector<std::string>& argv,
+                 const std::optional<std::vector<std::string>>& environment = std::nullopt);
+  ~RunningProcess();
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void Signal(int number);
+  // Not ended yet (the end is not collected: Wait still reports it).
+  bool Running() const;
+  int pid() const { return pid_; }
+  // Waits for the end.
+  ProcessResult Wait();
+
+ private:
+  int pid_ = -1;
+  int out_fd_ = -1, err_fd_ = -1;
+  bool waited_ = false;
+};
+
 // Exit code a child uses when it cannot set up a private mount namespace.
 inline constexpr int kNoNamespaceExit = 77;
 
 // For RunProcess's in_child: a private mount namespace in which each of
 // `hidden` that exists is covered by an empty tmpfs.
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
+
+// A message box as a run that asks nobody writes it to standard error:
+// caption, ": ", the text with its line breaks as "\n", a line break.
+std::string UnattendedMessage(const std::string& caption, const std::string& text);
 
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

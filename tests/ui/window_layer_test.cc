@@ -30,13 +30,13 @@ class WindowLayerTest : public ::testing::Test {
 };
 
 TEST_F(WindowLayerTest, PostedMessagesArriveInOrderOnlyInMessageProcessing) {
-  window::Form form(100, 50);
+  std::unique_ptr<window::Form> form = window::CreateForm(100, 50);
   std::vector<std::u16string> got;
-  form.SetOnMessage([&](window::Message& m) { got.emplace_back(m.lparam.get()); });
-  form.PostMessage(TextMessage(0x800, u"one"));
-  std::thread([&] { form.PostMessage(TextMessage(0x800, u"two")); }).join();
-  EXPECT_TRUE(form.MessageWaiting(0x800));
-  EXPECT_FALSE(form.MessageWaiting(0x801));
+  form->SetOnMessage([&](window::Message& m) { got.emplace_back(m.lparam.get()); });
+  form->PostMessage(TextMessage(0x800, u"one"));
+  std::thread([&] { form->PostMessage(TextMessage(0x800, u"two")); }).join();
+  EXPECT_TRUE(form->MessageWaiting(0x800));
+  EXPECT_FALSE(form->MessageWaiting(0x801));
 
   // A nested GLib loop, as a modal dialog runs one, delivers nothing.
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -50,15 +50,15 @@ TEST_F(WindowLayerTest, PostedMessagesArriveInOrderOnlyInMessageProcessing) {
 
   window::ProcessMessages();
   EXPECT_EQ(got, (std::vector<std::u16string>{u"one", u"two"}));
-  EXPECT_FALSE(form.MessageWaiting(0x800));
+  EXPECT_FALSE(form->MessageWaiting(0x800));
 }
 
 TEST_F(WindowLayerTest, MessagesForAFormThatIsGoneAreDropped) {
   std::vector<std::u16string> got;
   {
-    window::Form gone(100, 50);
-    gone.SetOnMessage([&](window::Message& m) { got.emplace_back(m.lparam.get()); });
-    gone.PostMessage(TextMessage(0x800, u"late"));
+    std::unique_ptr<window::Form> gone = window::CreateForm(100, 50);
+    gone->SetOnMessage([&](window::Message& m) { got.emplace_back(m.lparam.get()); });
+    gone->PostMessage(TextMessage(0x800, u"late"));
   }
   window::ProcessMessages();
   EXPECT_TRUE(got.empty());

@@ -1,0 +1,111 @@
+// Program start and the desktop's opener. Programs are started directly
+// with an argument vector: no shell ever reads a command text, so blanks,
+// quotes or ";" in a name or parameter stay plain text. A started program is
+// detached (started by a child that ends at once): it outlives the stub and
+// leaves no zombie behind.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/linux/utf8.h"
+#include "platform/window.h"
+
+namespace tavro::window {
+
+namespace {
+
+std::function<void(const std::u16string&)> g_opener_for_testing;
+
+std::string Native(const std::u16string& path) { return linux_text::Utf16ToUtf8(path); }
+
+bool DisplayNamed() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Starts args[0] (searched in PATH when `search_path`) in `folder`; false
+// when it could not be started.
+bool Spawn(const std::vector<std::string>& args, const std::string& folder, bool search_path) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // The grandchild reports a failed exec through this pipe; a successful
+  // one closes it unread.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    if (::fork() != 0) ::_exit(0);
+    int error = 0;
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+      error = errno;
+    } else {
+      if (search_path)
+        ::execvp(argv[0], argv.data());
+      else
+        ::execv(argv[0], argv.data());
+      error = errno;
+    }
+    [[maybe_unused]] ssize_t n = ::write(report[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  return n == 0;
+}
+
+}  // namespace
+
+void OpenWithDesktop(const std::u16string& path) {
+  if (g_opener_for_testing) {
+    g_opener_for_testing(path);
+    return;
+  }
+  // Without a display the opener would look for a text-mode program and
+  // take over the terminal; and a run that nobody watches has nobody to
+  // show a folder to.
+  if (!DisplayNamed() || Start() == Surface::kNone) return;
+  Spawn({"xdg-open", Native(path)}, {}, true);
+}
+
+bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
+                  const std::u16string& folder) {
+  const std::string name = Native(program);
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::access(name.c_str(), X_OK) != 0) {
+    // A document, or a script without its run bit: the desktop knows what
+    // opens it. The opener takes one file, so the parameters stay behind.
+    OpenWithDesktop(program);
+    return true;
+  }
+  std::vector<std::string> args{name};
+  for (const std::u16string& a : arguments) args.push_back(Native(a));
+  return Spawn(args, Native(folder), false);
+}
+
+void SetOpenerForTesting(std::function<void(const std::u16string& path)> opener) {
+  g_opener_for_testing = std::move(opener);
+}
+
+}  // namespace tavro::window

@@ -1,0 +1,37 @@
+#include "platform/terminal/text_cells.h"
+
+#include <cwchar>
+
+namespace tavro::window::internal {
+
+namespace {
+
+// The C library knows the widths, but only in a UTF-8 locale; these ranges
+// cover the scripts of the stub's languages where it does not.
+int FallbackWidth(char32_t c) {
+  if (c < 0x20) return 0;
+  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7) || (c >= 0x064B && c <= 0x065F)) return 0;
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+}  // namespace
+
+int CellWidth(const std::u16string& text) {
+  int cells = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    const int w = ::wcwidth(wchar_t(c));
+    cells += w >= 0 && c >= 0x80 && w != 1 ? w : FallbackWidth(c);
+  }
+  return cells;
+}
+
+}  // namespace tavro::window::internal

@@ -1,0 +1,166 @@
+// Stop requests from outside (SIGINT, SIGTERM, SIGHUP) sent to the packed
+// stub before, during and after a run: the run stops as Cancel stops it,
+// and nothing is left behind: no work folder, no half-written file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/process.h"
+#include "tests/ui/packed_stub_support.h"
+
+namespace tavro::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+// One archive for every test: 32 MiB of hexadecimal digits packed with
+// LZMA, which decodes on one thread and slowly enough (about a second) for
+// a test to see the file grow and signal the stub meanwhile.
+class StopSignalTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!PackedStub::Available()) return;
+    shared_ = new TempFolder();
+    std::string digits(32u << 20, '0');
+    uint32_t seed = 12345;
+    for (char& c : digits) {
+      seed = seed * 1664525u + 1013904223u;
+      c = "0123456789abcdef"[seed >> 28];
+    }
+    WriteFileBytes(shared_->path() + "/big.txt", digits);
+    const std::string command = "cd '" + shared_->path() + "' && 7z a -bso0 -bsp0 -m0=LZMA -mx1 big.7z big.txt >/dev/null";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+    fs::remove(shared_->path() + "/big.txt");
+  }
+  static void TearDownTestSuite() {
+    delete shared_;
+    shared_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!PackedStub::Available()) GTEST_SKIP() << "stub or packer not built (or a sanitizer build)";
+  }
+
+  // A fresh packed stub beside (a link to) the big archive.
+  std::unique_ptr<PackedStub> NewStub(const std::vector<std::string>& options = {}) {
+    auto stub = std::make_unique<PackedStub>();
+    fs::create_hard_link(shared_->path() + "/big.7z", stub->archive());
+    stub->PackArchive(options);
+    return stub;
+  }
+
+  static std::string Display() {
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
+  }
+
+  static TempFolder* shared_;
+};
+
+TempFolder* StopSignalTest::shared_ = nullptr;
+
+// Waits up to 20 s for `ready`; false when it never came.
+template <typename Predicate>
+bool WaitFor(Predicate ready) {
+  for (int i = 0; i < 10000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
+}
+
+bool Growing(const fs::path& file) {
+  std::error_code error;
+  return fs::file_size(file, error) > 0 && !error;
+}
+
+// The plug-in copy is loaded: the run has begun.
+bool PluginLoaded(int pid) {
+  return ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find("7Z.DLL") != std::string::npos;
+}
+
+TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
+  struct Case {
+    int signal;
+    bool window;
+  } cases[] = {
+      {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(strsignal(c.signal)) + (c.window ? " in the window" : " without display");
+    if (c.window && Display().empty()) continue;
+    std::unique_ptr<PackedStub> stub = NewStub();
+    const fs::path dest = stub->root() / "dest";
+    std::vector<std::string> extra;
+    if (c.window) extra.push_back("DISPLAY=" + Display());
+    RunningProcess run({stub->setup().string(), "/s", "/d", dest.string()}, stub->Environment(extra));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(WaitFor([&] { return Growing(dest / "big.txt"); })) << name;
+    run.Signal(c.signal);
+    ProcessResult result = run.Wait();
+    EXPECT_TRUE(result.exited) << name;
+    EXPECT_EQ(result.exit_code, 2) << name << ": " << result.err;
+    EXPECT_FALSE(fs::exists(dest / "big.txt")) << name;
+    EXPECT_TRUE(stub->LeftInTemp().empty()) << name;
+  }
+}
+
+// Outside a run a signal ends the stub at once: on the destination view
+// before the run, on the finish view after it.
+TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
+  if (Display().empty()) GTEST_SKIP() << "no display for a waiting window";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (bool after : {false, true}) {
+      const std::string name = std::string(strsignal(signal)) + (after ? " after" : " before");
+      std::unique_ptr<PackedStub> stub = NewStub();
+      const fs::path dest = stub->root() / "dest";
+      std::vector<std::string> arguments = {"/d", dest.string()};
+      if (after) arguments.push_back("/a");
+      std::vector<std::string> argv = {stub->setup().string()};
+      argv.insert(argv.end(), arguments.begin(), arguments.end());
+      RunningProcess run(argv, stub->Environment({"DISPLAY=" + Display()}));
+      if (after) {
+        // The finish view waits once the plug-in copy is gone again.
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dest / "big.txt") && stub->LeftInTemp().empty(); })) << name;
+      } else {
+        ASSERT_TRUE(WaitFor([&] { return !stub->LeftInTemp().empty(); })) << name;
+      }
+      std::this_thread::sleep_for(milliseconds(300));
+      ASSERT_TRUE(run.Running()) << name;
+      run.Signal(signal);
+      ProcessResult result = run.Wait();
+      EXPECT_TRUE(result.exited) << name;
+      EXPECT_EQ(result.exit_code, 2) << name;
+      EXPECT_TRUE(stub->LeftInTemp().empty()) << name;
+      EXPECT_EQ(fs::exists(dest / "big.txt"), after) << name;
+    }
+  }
+}
+
+// A question waiting for its answer is answered as Cancel would answer it.
+TEST_F(StopSignalTest, AWaitingOverwriteQuestionIsAnsweredCancel) {
+  if (Display().empty()) GTEST_SKIP() << "no display for the waiting question";
+  std::unique_ptr<PackedStub> stub = NewStub();
+  const fs::path dest = stub->root() / "dest";
+  fs::create_directories(dest);
+  WriteFileBytes((dest / "big.txt").string(), "old");
+  RunningProcess run({stub->setup().string(), "/a", "/q", "/d", dest.string()},
+                     stub->Environment({"DISPLAY=" + Display()}));
+  ASSERT_TRUE(WaitFor([&] { return PluginLoaded(run.pid()); }));
+  // The question comes half a second after the file is met, and waits.
+  std::this_thread::sleep_for(milliseconds(1500));
+  ASSERT_TRUE(run.Running());
+  run.Signal(SIGTERM);
+  ProcessResult result = run.Wait();
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(stub->LeftInTemp().empty());
+  EXPECT_EQ(ReadFileBytes((dest / "big.txt").string()), "old");
+}
+
+}  // namespace
+}  // namespace tavro::testing
