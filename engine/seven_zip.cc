@@ -1,5 +1,7 @@
 #include "engine/seven_zip.h"
 
+#include <cstdio>
+
 #include "engine/archive_callbacks.h"
 #include "engine/calling_thread.h"
 #include "engine/plugin_interfaces.h"
@@ -28,6 +30,17 @@ TOutFileStream* NewOutStream() {
 
 TAVRO_CALLS_PLUGIN HRESULT ExtractAll(IInArchive* archive, IArchiveExtractCallback* callback) {
   return archive->Extract(nullptr, 0xFFFFFFFF, 0, callback);
+}
+
+// The plug-in images say why the library behind them could not be had.
+std::string PluginLoadProblem(Env* env, void* plugin, HRESULT created) {
+  using GetLoadProblemFunc = const char* (*)();
+  auto problem = reinterpret_cast<GetLoadProblemFunc>(env->LibrarySymbol(plugin, "GetLoadProblem"));
+  const char* text = problem != nullptr ? problem() : nullptr;
+  if (text != nullptr && text[0] != '\0') return text;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", uint32_t(created));
+  return std::string("the plug-in hands out no 7z handler (result ") + code + ")";
 }
 
 std::u16string LowerAscii(std::u16string text) {
@@ -62,19 +75,29 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   CancelFlag = false;
   Env* env = Env::Default();
 
-  if (PluginHandle == nullptr) PluginHandle = env->OpenLibrary(DLLDir + kPluginFileName);
-  if (PluginHandle == nullptr) return false;
-  CreateObjectEntry = reinterpret_cast<CreateObjectFunc>(env->LibrarySymbol(PluginHandle, "CreateObject"));
-  if (CreateObjectEntry == nullptr) return false;
-  void* object = nullptr;
-  const HRESULT created = CreateObjectEntry(&CLSID_CFormat7z, &IID_IInArchive, &object);
-  if (object == nullptr) return false;
-  InArchive = static_cast<IInArchive*>(object);
-  if (created != S_OK) {
-    InArchive->Release();
-    InArchive = nullptr;
+  PluginProblem.clear();
+  const std::u16string plugin_path = DLLDir + kPluginFileName;
+  if (PluginHandle == nullptr) PluginHandle = env->OpenLibrary(plugin_path);
+  if (PluginHandle == nullptr) {
+    PluginProblem = "the plug-in " + env->Utf16ToAnsi(plugin_path) + " cannot be loaded: " + env->LibraryError();
     return false;
   }
+  CreateObjectEntry = reinterpret_cast<CreateObjectFunc>(env->LibrarySymbol(PluginHandle, "CreateObject"));
+  if (CreateObjectEntry == nullptr) {
+    PluginProblem = "the plug-in " + env->Utf16ToAnsi(plugin_path) + " exports no CreateObject";
+    return false;
+  }
+  void* object = nullptr;
+  const HRESULT created = CreateObjectEntry(&CLSID_CFormat7z, &IID_IInArchive, &object);
+  if (object != nullptr && created != S_OK) {
+    static_cast<IInArchive*>(object)->Release();
+    object = nullptr;
+  }
+  if (object == nullptr) {
+    PluginProblem = PluginLoadProblem(env, PluginHandle, created);
+    return false;
+  }
+  InArchive = static_cast<IInArchive*>(object);
 
   // Nothing to open is a failed open, not an empty archive.
   if (!env->FileExists(Filename)) return false;

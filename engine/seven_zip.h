@@ -90,6 +90,9 @@ class TSevenZip {
   std::atomic<int32_t> ErrorCount{0};
   int32_t LastResult = 0;
   std::u16string LastErrorText;
+  // Why the plug-in could not be used by the last open, in one line; empty
+  // when it was loaded and handed out its 7z handler.
+  std::string PluginProblem;
   // Set by a progress handler or by the input stream, read by the plug-in's
   // threads through the callbacks and the input stream.
   std::atomic<bool> CancelFlag{false};

@@ -185,6 +185,25 @@ class Env {
   // Address of an exported symbol; nullptr when missing.
   virtual void* LibrarySymbol(void* library, const std::string& name) = 0;
   virtual void CloseLibrary(void* library) = 0;
+  // Why the last OpenLibrary on this thread failed, as the system says it.
+  virtual std::string LibraryError() = 0;
+  // False when code in the folder cannot run: it lies on a mount that
+  // forbids it (noexec). True when the folder cannot be looked at.
+  virtual bool FolderAllowsPrograms(const std::u16string& folder) = 0;
+  // False when the system refuses to map the file as program code, the way
+  // loading it as a library would (a noexec mount, a security policy).
+  virtual bool FileAllowsPrograms(const std::u16string& path) = 0;
+  // Where the work folder may go when the temp folder allows no programs:
+  // the user's runtime folder ($XDG_RUNTIME_DIR) and the user's cache folder
+  // (~/.cache), each a full path with a final delimiter, or empty when the
+  // user has none.
+  virtual std::u16string RuntimeFolder() = 0;
+  virtual std::u16string CacheFolder() = 0;
+
+  // ---- Diagnostics ----------------------------------------------------------
+  // One line on standard error, for whoever started the program (a script,
+  // a terminal): the cause behind a message that the window shows.
+  virtual void WriteDiagnostic(const std::string& line) = 0;
 
   // ---- Time and regional formats --------------------------------------------
   // (section owned by the archive engine and the window)
@@ -268,6 +287,12 @@ class EnvWrapper : public Env {
     return target_->LibrarySymbol(library, name);
   }
   void CloseLibrary(void* library) override { target_->CloseLibrary(library); }
+  std::string LibraryError() override { return target_->LibraryError(); }
+  bool FolderAllowsPrograms(const std::u16string& folder) override { return target_->FolderAllowsPrograms(folder); }
+  bool FileAllowsPrograms(const std::u16string& path) override { return target_->FileAllowsPrograms(path); }
+  std::u16string RuntimeFolder() override { return target_->RuntimeFolder(); }
+  std::u16string CacheFolder() override { return target_->CacheFolder(); }
+  void WriteDiagnostic(const std::string& line) override { target_->WriteDiagnostic(line); }
   bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override {
     return target_->FileTimeToLocal(file_time, local_time);
   }

@@ -3,23 +3,11 @@
 #include <algorithm>
 
 namespace tavro::layout {
-namespace {
-
-// Marker bytes XOR kScrambleKey. Reading the key through a volatile keeps the
-// compiler from folding the plain text back into the binary.
-constexpr uint8_t kScrambleKey = 0xA5;
-constexpr std::array<uint8_t, kPluginMarkerLength> kScrambledMarker = [] {
-  constexpr char plain[] = "7zxa.dll\0CreateObject\0GetHandlerProperty";
-  std::array<uint8_t, kPluginMarkerLength> out{};
-  for (uint32_t i = 0; i < kPluginMarkerLength; ++i) out[i] = uint8_t(plain[i]) ^ kScrambleKey;
-  return out;
-}();
-static_assert(sizeof("7zxa.dll\0CreateObject\0GetHandlerProperty") - 1 == kPluginMarkerLength);
-
-}  // namespace
 
 std::string PluginMarker() {
-  volatile uint8_t key = kScrambleKey;
+  // Reading the key through a volatile keeps the compiler from folding the
+  // plain text back into the binary.
+  volatile uint8_t key = kMarkerScrambleKey;
   std::string text(kPluginMarkerLength, '\0');
   for (uint32_t i = 0; i < kPluginMarkerLength; ++i) text[i] = char(kScrambledMarker[i] ^ key);
   return text;

@@ -20,8 +20,17 @@ inline constexpr uint32_t kPluginMarkerLength = 40;
 
 // The 40 marker bytes ("7zxa.dll", NUL, "CreateObject", NUL,
 // "GetHandlerProperty"). The stub must never hold these bytes literally, or
-// its own image would match the search, so they are kept scrambled and
-// rebuilt at run time.
+// its own image would match the search, so they are kept scrambled (each
+// byte XOR kMarkerScrambleKey) and rebuilt at run time. The plug-in image,
+// which must not hold them either, rebuilds them from the same bytes.
+inline constexpr uint8_t kMarkerScrambleKey = 0xA5;
+inline constexpr std::array<uint8_t, kPluginMarkerLength> kScrambledMarker = [] {
+  constexpr char plain[] = "7zxa.dll\0CreateObject\0GetHandlerProperty";
+  static_assert(sizeof(plain) - 1 == kPluginMarkerLength);
+  std::array<uint8_t, kPluginMarkerLength> out{};
+  for (uint32_t i = 0; i < kPluginMarkerLength; ++i) out[i] = uint8_t(plain[i]) ^ kMarkerScrambleKey;
+  return out;
+}();
 std::string PluginMarker();
 // The same text with each NUL replaced by a blank: what the search compares.
 std::string PluginMarkerAsSearched();
@@ -46,6 +55,28 @@ static_assert(kSearchLastMarkerStart == 1500099);
 inline constexpr uint32_t kStandardStubLength = 878592;
 // A stub longer than this would push the marker past the search window.
 inline constexpr uint32_t kMaxStubLength = kSearchLastMarkerStart - kPluginMarkerOffset;
+
+// --- Carried plug-in library ----------------------------------------------
+// A package may carry the 7-Zip plug-in library itself, xz-compressed, in the
+// stub's padding: the compressed bytes end where the trailer begins, and the
+// trailer ends where the plug-in image begins. The image finds both by
+// looking back from its own start. A package without a carried library has
+// zero bytes there (its image forwards to the system's plug-in).
+inline constexpr uint32_t kCarriedTrailerSize = 128;
+inline constexpr char kCarriedMagic[8] = {'T', 'a', 'v', 'r', 'o', 'L', 'i', 'b'};
+inline constexpr uint32_t kCarriedFormat = 1;
+// Offsets inside the trailer; numbers little-endian.
+inline constexpr uint32_t kCarriedMagicAt = 0;             // 8 bytes
+inline constexpr uint32_t kCarriedFormatAt = 8;            // 32 bits
+inline constexpr uint32_t kCarriedCompressedLengthAt = 12;  // 32 bits
+inline constexpr uint32_t kCarriedLibraryLengthAt = 16;     // 32 bits
+inline constexpr uint32_t kCarriedSha256At = 24;            // 32 bytes, of the library
+inline constexpr uint32_t kCarriedVersionAt = 56;           // 7-Zip's version, text, NUL-padded
+inline constexpr uint32_t kCarriedVersionSize = 32;
+// The library may be at most this long once decompressed: far above any
+// 7-Zip plug-in, and a bound on what a damaged trailer can make the image
+// allocate.
+inline constexpr uint32_t kCarriedLibraryLimit = 64u << 20;
 
 // --- Language blocks -------------------------------------------------------
 inline constexpr std::string_view kBlockMagic = "{SLF}";

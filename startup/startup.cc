@@ -50,23 +50,17 @@ int FailWith(const std::string& text) {
   return EndWith(kExitFailure);
 }
 
-// The temp folder could not take the work folder or the plug-in copy. The
-// line on standard error names the folder and the cause; the message is
-// start-up's opening error, as the language is not chosen yet and every
-// language text about space and write access speaks of the destination.
-int FailInTempFolder(const std::string& what, const std::string& cause) {
+// The temp folder (or the place the work folder moved to) could not take
+// the work folder or the plug-in copy. The line on standard error names the
+// folder and the cause; the message is start-up's opening error, as the
+// language is not chosen yet and every language text about space and write
+// access speaks of the destination.
+int FailInWorkPlace(const std::string& what, const std::string& cause) {
   Env* env = Env::Default();
-  env->WriteErrorLine(std::string(kStartupCaption) + ": " + what + " in the temp folder " +
-                      env->Utf16ToAnsi(TempPath) + ": " + cause);
+  const std::u16string place = WorkFolderPlace();
+  env->WriteErrorLine(std::string(kStartupCaption) + ": " + what + " in the " +
+                      (place == TempPath ? "temp folder " : "folder ") + env->Utf16ToAnsi(place) + ": " + cause);
   return FailWith(kOpeningError);
-}
-
-// The whole image on the medium and the file closed, or false with the
-// system's reason: a cut-short library must never be loaded.
-bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
-  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
-  *cause = Env::Default()->LastErrorText();
-  return false;
 }
 
 void ApplyDestinationMode() {
@@ -106,7 +100,8 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   // for the whole process.
   TempPath = env->TempPath();
   SeedRandomFromClock();
-  if (!CreateWorkFolder()) return FailInTempFolder("cannot create a work folder", env->LastErrorText());
+  std::string cause;
+  if (!CreateWorkFolder(&cause)) return FailInWorkPlace("cannot create a work folder", cause);
   // From here on a stop request removes the work folder again.
   stop_signals::Install(PluginCopyPath(), WorkDir);
 
@@ -117,7 +112,7 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
   if (!executable) return FailWith(kOpeningError);
   std::unique_ptr<NewFile> plugin_copy = env->CreateNewFile(PluginCopyPath());
-  if (!plugin_copy) return FailInTempFolder("cannot create the plug-in copy", env->LastErrorText());
+  if (!plugin_copy) return FailInWorkPlace("cannot create the plug-in copy", env->LastErrorText());
 
   ExecutableSource source(*executable);
   PackageContents package;
@@ -130,10 +125,9 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
     plugin_copy.reset();
     return FailWith(kOpeningError);
   }
-  std::string cause;
   if (!WritePluginCopy(*plugin_copy, package.image, &cause)) {
     plugin_copy.reset();
-    return FailInTempFolder("cannot write the plug-in copy", cause);
+    return FailInWorkPlace("cannot write the plug-in copy", cause);
   }
   plugin_copy.reset();
 
@@ -155,6 +149,11 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   JapaneseWordOrder = false;
   ChooseLanguage(QueryLocaleInfo(kLocaleILanguage));
   executable.reset();
+  // Closed, the copy can be tried as program code; a work folder where it
+  // cannot run moves on.
+  if (!MoveWorkFolderWhereProgramsRun(package.image, &cause))
+    return FailInWorkPlace("cannot write the plug-in copy", cause);
+  stop_signals::Install(PluginCopyPath(), WorkDir);  // the folder may have moved
 
   if (SfxSettings.ProductName().empty()) SfxSettings.SetText(layout::kProductName, kDefaultProductName);
 

@@ -1,7 +1,8 @@
 #include "startup/work_folder.h"
 
+#include <vector>
+
 #include "engine/plugin_file_name.h"
-#include "platform/env.h"
 #include "platform/path.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"
@@ -14,12 +15,20 @@ namespace {
 // once on any failure other than a taken name.
 constexpr int kMaxDraws = 16;
 
-}  // namespace
+constexpr char kNoPlaceForPrograms[] = "no folder lets programs run (noexec mounts)";
 
-bool CreateWorkFolder() {
-  WorkDir.clear();
-  if (TempPath.empty()) return false;
-  const std::u16string base = path::WithTrailingDelimiter(TempPath) + u"_KVSFX";
+// Index, in Places(), of the place that holds WorkDir.
+size_t CurrentPlace = 0;
+
+// Where a work folder may go, in order; an empty entry is a place the user
+// does not have.
+std::vector<std::u16string> Places() {
+  Env* env = Env::Default();
+  return {TempPath, env->RuntimeFolder(), env->CacheFolder()};
+}
+
+bool CreateIn(const std::u16string& place, std::string* cause) {
+  const std::u16string base = path::WithTrailingDelimiter(place) + u"_KVSFX";
   for (int draw = 0; draw < kMaxDraws; ++draw) {
     const std::u16string folder = base + UnguessableName() + path::kDelimiter;
     switch (Env::Default()->CreatePrivateFolder(folder)) {
@@ -29,10 +38,68 @@ bool CreateWorkFolder() {
       case CreateFolderResult::kAlreadyExists:
         continue;
       case CreateFolderResult::kFailed:
-        return false;
+        break;
     }
+    break;
   }
+  *cause = Env::Default()->LastErrorText();
   return false;
+}
+
+// The first place from `first` on that allows programs gets the folder; a
+// failure to make it there is final, as it always was for the temp folder.
+bool CreateFrom(size_t first, std::string* cause) {
+  Env* env = Env::Default();
+  WorkDir.clear();
+  const std::vector<std::u16string> places = Places();
+  for (size_t k = first; k < places.size(); ++k) {
+    if (places[k].empty()) continue;
+    // The cache folder is the user's own and may not exist yet.
+    if (k + 1 == places.size() && !env->FolderExists(places[k])) env->CreatePrivateFolder(places[k]);
+    if (!env->FolderAllowsPrograms(places[k])) continue;
+    CurrentPlace = k;
+    return CreateIn(places[k], cause);
+  }
+  *cause = kNoPlaceForPrograms;
+  return false;
+}
+
+}  // namespace
+
+bool CreateWorkFolder(std::string* cause) {
+  CurrentPlace = 0;
+  if (TempPath.empty()) {
+    WorkDir.clear();
+    *cause = "there is no temp folder";
+    return false;
+  }
+  return CreateFrom(0, cause);
+}
+
+std::u16string WorkFolderPlace() {
+  const std::vector<std::u16string> places = Places();
+  return CurrentPlace < places.size() ? places[CurrentPlace] : TempPath;
+}
+
+bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
+  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
+  *cause = Env::Default()->LastErrorText();
+  return false;
+}
+
+bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause) {
+  Env* env = Env::Default();
+  while (!WorkDir.empty() && !env->FileAllowsPrograms(PluginCopyPath())) {
+    RemoveWorkFolder();
+    if (!CreateFrom(CurrentPlace + 1, cause)) return false;
+    std::unique_ptr<NewFile> copy = env->CreateNewFile(PluginCopyPath());
+    if (!copy) {
+      *cause = env->LastErrorText();
+      return false;
+    }
+    if (!WritePluginCopy(*copy, image, cause)) return false;
+  }
+  return true;
 }
 
 std::u16string PluginCopyPath() {

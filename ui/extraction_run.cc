@@ -149,11 +149,16 @@ void TForm1::Button2Click() {
     cancelled = true;
   }
   ExtractGoOn = false;
-  if (SevenZip1.ErrorCount != 0) ShowMessage(33);
+  // A plug-in that could not be loaded is no matter of disk space: only the
+  // download message, with the cause on standard error.
+  const std::string plugin_problem = SevenZip1.PluginProblem;
+  if (SevenZip1.ErrorCount != 0 && plugin_problem.empty()) ShowMessage(33);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
+  if (!plugin_problem.empty())
+    env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + plugin_problem);
   if (result != 0) ShowMessage(42);
   Button3->SetCaption(Text(8));
 

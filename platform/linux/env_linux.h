@@ -53,6 +53,14 @@ class LinuxEnv : public Env {
   void* OpenLibrary(const std::u16string& path) override;
   void* LibrarySymbol(void* library, const std::string& name) override;
   void CloseLibrary(void* library) override;
+  std::string LibraryError() override;
+  bool FolderAllowsPrograms(const std::u16string& folder) override;
+  bool FileAllowsPrograms(const std::u16string& path) override;
+  std::u16string RuntimeFolder() override;
+  std::u16string CacheFolder() override;
+
+  // ---- Diagnostics (env_linux_library.cc) ----
+  void WriteDiagnostic(const std::string& line) override;
 
   // ---- Time and regional formats (env_linux_time.cc) ----
   bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override;

@@ -1,17 +1,36 @@
 // Library loading for the Linux Env: the plug-in is a shared object.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/linux/env_linux.h"
 #include "platform/linux/utf8.h"
 
 namespace tavro {
+namespace {
+
+// dlerror's text is per thread and read only once; kept for LibraryError.
+thread_local std::string last_library_error;
+
+}  // namespace
 
 void* LinuxEnv::OpenLibrary(const std::u16string& path) {
   // Only a full path: a bare name would send dlopen searching the library path.
-  if (path.empty() || path[0] != u'/') return nullptr;
+  if (path.empty() || path[0] != u'/') {
+    last_library_error = "not a full path";
+    return nullptr;
+  }
   // RTLD_LOCAL keeps the plug-in's many exported names out of the global
   // scope, where they could bind to other libraries.
-  return ::dlopen(linux_text::Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = ::dlopen(linux_text::Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const char* error = library == nullptr ? ::dlerror() : nullptr;
+  last_library_error = error != nullptr ? error : "";
+  return library;
 }
 
 void* LinuxEnv::LibrarySymbol(void* library, const std::string& name) {
@@ -21,6 +40,36 @@ void* LinuxEnv::LibrarySymbol(void* library, const std::string& name) {
 
 void LinuxEnv::CloseLibrary(void* library) {
   if (library != nullptr) ::dlclose(library);
+}
+
+std::string LinuxEnv::LibraryError() { return last_library_error; }
+
+bool LinuxEnv::FolderAllowsPrograms(const std::u16string& folder) {
+  // A folder that cannot be looked at is no case of this: making the work
+  // folder there fails on its own.
+  struct statvfs status;
+  if (::statvfs(linux_text::Utf16ToUtf8(folder).c_str(), &status) != 0) return true;
+  return (status.f_flag & ST_NOEXEC) == 0;
+}
+
+bool LinuxEnv::FileAllowsPrograms(const std::u16string& path) {
+  // The mapping a loader makes of a library's code, and nothing more: no
+  // code of the file runs.
+  // Any other failure is not this one, and loading will name it.
+  int fd = ::open(linux_text::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* mapped = ::mmap(nullptr, size_t(page), PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+  const int error = errno;
+  ::close(fd);
+  if (mapped == MAP_FAILED) return error != EPERM && error != EACCES;
+  ::munmap(mapped, size_t(page));
+  return true;
+}
+
+void LinuxEnv::WriteDiagnostic(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace tavro

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,17 @@ std::string HomeFolder() {
 std::string XdgUserDir(const std::string& key, const std::string& home) {
   std::string config = EnvironmentValue("XDG_CONFIG_HOME");
   if (config.empty()) config = home + "/.config";
-  std::ifstream file(config + "/user-dirs.dirs");
-  std::string line;
+  // stdio, not iostreams: the stub links the C++ library statically, and
+  // iostreams would bring the whole locale machinery into it.
+  FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "re");
+  if (file == nullptr) return {};
   std::string found;
-  while (std::getline(file, line)) {
+  char* raw_line = nullptr;
+  size_t capacity = 0;
+  ssize_t length;
+  while ((length = ::getline(&raw_line, &capacity, file)) >= 0) {
+    std::string line(raw_line, size_t(length));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     size_t equals = line.find('=', start);
@@ -62,6 +68,8 @@ std::string XdgUserDir(const std::string& key, const std::string& home) {
       value = home + value.substr(5);
     found = value;  // a later line overrides an earlier one, as a shell would
   }
+  std::free(raw_line);
+  std::fclose(file);
   return found;
 }
 
@@ -78,6 +86,20 @@ std::u16string LinuxEnv::TempPath() {
   if (folder.empty()) folder = "/tmp";
   if (folder.back() != '/') folder += '/';
   return linux_text::Utf8ToUtf16(folder);
+}
+
+std::u16string LinuxEnv::RuntimeFolder() {
+  std::string folder = EnvironmentValue("XDG_RUNTIME_DIR");
+  if (folder.empty() || folder[0] != '/') return {};
+  if (folder.back() != '/') folder += '/';
+  return linux_text::Utf8ToUtf16(folder);
+}
+
+std::u16string LinuxEnv::CacheFolder() {
+  std::string home = HomeFolder();
+  if (home.empty() || home[0] != '/') return {};
+  if (home.back() != '/') home += '/';
+  return linux_text::Utf8ToUtf16(home + ".cache/");
 }
 
 std::u16string LinuxEnv::ExecutablePath() {

@@ -40,16 +40,6 @@ std::string NoiseBytes(size_t size, uint32_t seed) {
   return bytes;
 }
 
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  if (!fs::exists(root)) return tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(entry.path(), root).string();
-    tree[relative] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path());
-  }
-  return tree;
-}
-
 void EngineTest::SetUp() {
   root_ = folder_.path();
   pluginDir_ = root_ / "plugin";

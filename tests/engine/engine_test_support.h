@@ -31,8 +31,6 @@ void WriteFile(const fs::path& path, const std::string& bytes);
 // Deterministic, poorly compressible bytes.
 std::string NoiseBytes(size_t size, uint32_t seed);
 
-// Every entry below root: relative path -> "<dir>" or the file's bytes.
-std::map<std::string, std::string> Tree(const fs::path& root);
 
 // What the engine reported during one run, in order.
 struct Event {

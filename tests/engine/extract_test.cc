@@ -410,6 +410,41 @@ TEST_F(EngineTest, PluginIsFoundOnlyWhereDllDirSaysAndLoadsAgainAfterRelease) {
   EXPECT_EQ(ReadFileBytes(root_ / "out" / "a.txt"), "a");
 }
 
+// Why a plug-in could not be used, in one line, for the window to pass on.
+TEST_F(EngineTest, PluginProblemNamesWhyTheOpenFailed) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"a.txt", "a"}});
+  Prepare(Make7z(source, "test.7z"), root_ / "out");
+  struct Case {
+    const char* name;
+    std::string image;  // bytes of 7Z.DLL; empty: none there
+    std::string problem;
+  };
+  const std::string dll = (root_ / "case" / "7Z.DLL").string();
+  const Case cases[] = {
+      {"no plug-in copy", "", "the plug-in " + dll + " cannot be loaded: " + dll + ": cannot open shared object file"},
+      {"not a library", "not a library", "the plug-in " + dll + " cannot be loaded: "},
+      {"a library without the entry", ReadFileBytes("/usr/lib/x86_64-linux-gnu/liblzma.so.5"),
+       "the plug-in " + dll + " exports no CreateObject"},
+      {"the carried image in a program that carries nothing",
+       ReadFileBytes(fs::path(TAVRO_SHARE_DIR) / "plugin-image-carried.so"),
+       "the running program carries no 7-Zip plug-in before its plug-in image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "case");
+    fs::create_directories(root_ / "case");
+    if (!c.image.empty()) WriteFile(root_ / "case" / "7Z.DLL", c.image);
+    engine_.DLLDir = U16((root_ / "case" / "").string());
+    EXPECT_FALSE(engine_.OpenArchive());
+    EXPECT_EQ(engine_.PluginProblem.substr(0, c.problem.size()), c.problem) << engine_.PluginProblem;
+    engine_.ReleasePlugin();
+  }
+  engine_.DLLDir = U16((pluginDir_ / "").string());
+  EXPECT_TRUE(engine_.OpenArchive());
+  EXPECT_EQ(engine_.PluginProblem, "");
+}
+
 TEST_F(EngineTest, SolidFlagComesFromTheArchive) {
   const fs::path source = work_ / "source";
   Fill(source, {{"a.txt", NoiseBytes(1000, 1)}, {"b.txt", NoiseBytes(1000, 2)}});

@@ -213,5 +213,30 @@ TEST_F(StartupFilesTest, OtherUsersCannotEnterThePrivateFolder) {
   EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
+// Whether code may run from a folder and a file: answered by the mount's
+// flags and by mapping the file as code, on a noexec tmpfs in a private
+// mount namespace (in a child, which reports through its exit status).
+TEST_F(StartupFilesTest, ProgramsAreRefusedOnANoexecMount) {
+  const std::string plain = dir_ / "plain";
+  const std::string noexec = dir_ / "noexec";
+  fs::create_directories(plain);
+  fs::create_directories(noexec);
+  testing::ProcessResult run = testing::RunProcess({"/bin/true"}, [&]() -> int {
+    if (int failed = testing::NoexecFoldersInPrivateNamespace({noexec})) return failed;
+    LinuxEnv env;
+    std::ofstream(plain + "/7Z.DLL") << "code";
+    std::ofstream(noexec + "/7Z.DLL") << "code";
+    if (!env.FolderAllowsPrograms(U16(plain + "/")) || !env.FileAllowsPrograms(U16(plain + "/7Z.DLL"))) return 10;
+    if (env.FolderAllowsPrograms(U16(noexec + "/"))) return 11;
+    if (env.FileAllowsPrograms(U16(noexec + "/7Z.DLL"))) return 12;
+    // What cannot be looked at is left to the step that uses it.
+    if (!env.FolderAllowsPrograms(U16(dir_ / "missing/")) || !env.FileAllowsPrograms(U16(plain + "/missing")))
+      return 13;
+    return 0;
+  });
+  if (run.exit_code == testing::kNoNamespaceExit) GTEST_SKIP() << "no private mount namespace";
+  EXPECT_EQ(run.exit_code, 0) << "10 plain refused, 11 noexec folder allowed, 12 noexec file allowed, 13 missing";
+}
+
 }  // namespace
 }  // namespace tavro

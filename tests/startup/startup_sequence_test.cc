@@ -9,6 +9,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/env.h"
 #include "startup/command_line.h"
@@ -52,7 +54,19 @@ class StartupEnv : public EnvWrapper {
     return testing::NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
   }
 
+  std::u16string RuntimeFolder() override { return U16(runtime); }
+  std::u16string CacheFolder() override { return U16(cache); }
+  bool FolderAllowsPrograms(const std::u16string& folder) override { return !noexec.count(U8(folder)); }
+  bool FileAllowsPrograms(const std::u16string& path) override {
+    for (const std::string& place : unmappable)
+      if (U8(path).compare(0, place.size(), place) == 0) return false;
+    return true;
+  }
+
   std::string executable, temp, language_id = "0409";
+  std::string runtime, cache;  // empty: the user has none
+  std::set<std::string> noexec;       // folders on a mount that forbids programs
+  std::set<std::string> unmappable;   // places whose files cannot be mapped as code
   std::vector<Message> messages;
   std::vector<std::string> error_lines;
   std::deque<uint64_t> random_values;
@@ -74,6 +88,10 @@ class StartupSequenceTest : public ::testing::Test {
     env_.error_lines.clear();
     env_.random_values.clear();
     env_.language_id = "0409";
+    env_.runtime.clear();
+    env_.cache.clear();
+    env_.noexec.clear();
+    env_.unmappable.clear();
     Env::SetDefault(&env_);
   }
   void TearDown() override { Env::SetDefault(nullptr); }
@@ -278,6 +296,70 @@ TEST_F(StartupSequenceTest, NoWorkFolderIsATempFolderProblem) {
   EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: cannot create a work folder in the temp folder " +
                                                        env_.temp + ": No such file or directory"});
 }
+
+// The work folder goes where programs may run: the temp folder, else the
+// runtime folder, else the cache folder, found by the mount's flags or by
+// the copy that cannot be mapped; none at all when every place refuses.
+enum class Place { kTemp, kRuntime, kCache, kNone };
+
+struct PlaceCase {
+  const char* name;
+  bool has_runtime;
+  std::set<Place> noexec, unmappable;
+  Place expected;
+};
+
+class WorkFolderPlace : public StartupSequenceTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(WorkFolderPlace, IsTheFirstWhereProgramsRun) {
+  const PlaceCase& c = GetParam();
+  TempFolder runtime, home;
+  env_.runtime = c.has_runtime ? runtime.path() + "/" : "";
+  env_.cache = home / ".cache/";
+  const std::map<Place, std::string> places = {
+      {Place::kTemp, env_.temp}, {Place::kRuntime, env_.runtime}, {Place::kCache, env_.cache}};
+  for (Place p : c.noexec) env_.noexec.insert(places.at(p));
+  for (Place p : c.unmappable) env_.unmappable.insert(places.at(p));
+  TestPackage package = TestPackage::Standard();
+  WritePackage(package);
+  WriteArchive();
+  const int status = Run({}, [&] {
+    EXPECT_EQ(U8(WorkDir).substr(0, places.at(c.expected).size() + 6), places.at(c.expected) + "_KVSFX");
+    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
+    return kExitSuccess;
+  });
+  // Nowhere to run the plug-in: start-up ends at once and says why.
+  EXPECT_EQ(window_ran_, c.expected != Place::kNone);
+  EXPECT_EQ(status, c.expected == Place::kNone ? kExitFailure : kExitSuccess);
+  if (c.expected == Place::kNone) {
+    EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+    EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: cannot write the plug-in copy in the folder " +
+                                                         env_.cache + ": no folder lets programs run (noexec mounts)"});
+  }
+  EXPECT_TRUE(temp_.Entries().empty());
+  EXPECT_TRUE(runtime.Entries().empty());
+  // The user's cache folder is made when it is tried, owner-only, and left.
+  if (c.expected == Place::kCache || c.expected == Place::kNone) {
+    EXPECT_EQ(home.Entries(), std::vector<std::string>{".cache"});
+    struct stat st;
+    ASSERT_EQ(::lstat((home / ".cache").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(home / ".cache"));
+  } else {
+    EXPECT_TRUE(home.Entries().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartupSequence, WorkFolderPlace,
+    ::testing::Values(PlaceCase{"TempAllowsPrograms", true, {}, {}, Place::kTemp},
+                      PlaceCase{"NoexecTempGoesToTheRuntimeFolder", true, {Place::kTemp}, {}, Place::kRuntime},
+                      PlaceCase{"WithoutRuntimeFolderToTheCache", false, {Place::kTemp}, {}, Place::kCache},
+                      PlaceCase{"NoexecRuntimeFolderToo", true, {Place::kTemp, Place::kRuntime}, {}, Place::kCache},
+                      PlaceCase{"CopyRefusedInTheTempFolderMovesOn", true, {}, {Place::kTemp}, Place::kRuntime},
+                      PlaceCase{"CopyRefusedEverywhere", true, {Place::kTemp}, {Place::kRuntime, Place::kCache},
+                                Place::kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, DestinationByMode) {
   struct Case {

@@ -90,6 +90,35 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
+namespace {
+
+bool EnterPrivateNamespace() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+int CoverFilesInPrivateNamespace(const std::vector<std::string>& files) {
+  if (!EnterPrivateNamespace()) return kNoNamespaceExit;
+  for (const std::string& file : files) {
+    char* real = realpath(file.c_str(), nullptr);
+    if (real == nullptr) continue;
+    const int covered = mount("/dev/null", real, nullptr, MS_BIND, nullptr);
+    free(real);
+    if (covered != 0) return kNoNamespaceExit;
+  }
+  return 0;
+}
+
+int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders) {
+  if (!EnterPrivateNamespace()) return kNoNamespaceExit;
+  for (const std::string& folder : folders) {
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=1777") != 0)
+      return kNoNamespaceExit;
+  }
+  return 0;
+}
+
 RunningProcess::RunningProcess(const std::vector<std::string>& argv,
                                const std::optional<std::vector<std::string>>& environment) {
   int out_pipe[2];
@@ -155,8 +184,7 @@ ProcessResult RunningProcess::Wait() {
 }
 
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden) {
-  if (unshare(CLONE_NEWNS) != 0) return kNoNamespaceExit;
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoNamespaceExit;
+  if (!EnterPrivateNamespace()) return kNoNamespaceExit;
   for (const std::string& folder : hidden) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) continue;
@@ -175,6 +203,17 @@ void WriteFileBytes(const std::string& path, const std::string& bytes, bool exec
   out.write(bytes.data(), std::streamsize(bytes.size()));
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
   if (executable && chmod(path.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + path);
+}
+
+std::map<std::string, std::string> Tree(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(root)) return tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    tree[relative] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path());
+  }
+  return tree;
 }
 
 bool FileExists(const std::string& path) {

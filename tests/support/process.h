@@ -3,6 +3,7 @@
 #define TAVRO_TESTS_SUPPORT_PROCESS_H_
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ inline constexpr int kNoNamespaceExit = 77;
 // For RunProcess's in_child: a private mount namespace in which each of
 // `hidden` that exists is covered by an empty tmpfs.
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden);
+// For RunProcess's in_child: a private mount namespace in which each of
+// `files` (links followed) reads as an empty file.
+int CoverFilesInPrivateNamespace(const std::vector<std::string>& files);
+// For RunProcess's in_child: a private mount namespace in which each of
+// `folders` (existing, empty) is a fresh tmpfs that forbids programs.
+int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders);
 
 // A message box as a run that asks nobody writes it to standard error:
 // caption, ": ", the text with its line breaks as "\n", a line break.
@@ -67,6 +74,9 @@ std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.
 void WriteFileBytes(const std::string& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::string& path);
+// Every entry below root: relative path -> "<dir>" or the file's bytes
+// (empty when root does not exist).
+std::map<std::string, std::string> Tree(const std::string& root);
 
 // A fresh folder under the temp folder, removed with its contents at scope end.
 class TempFolder {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "startup/plugin_search.h"
+
 namespace tavro::testing {
 
 std::string MakeStub(size_t length) {
@@ -25,6 +27,10 @@ ProcessResult PackFolder::Pack(std::vector<std::string> args, const std::string&
     argv.push_back("--stub");
     argv.push_back(stub_);
   }
+  if (std::find(args.begin(), args.end(), "--plugin") == args.end()) {
+    argv.push_back("--plugin");
+    argv.push_back("system");
+  }
   argv.insert(argv.end(), args.begin(), args.end());
   if (cwd.empty()) return RunProcess(argv);
   return RunProcess(argv, [&cwd] { return chdir(cwd.c_str()) == 0 ? 0 : 126; });
@@ -39,6 +45,14 @@ TSfxSettings RecordOf(const std::string& package) {
                 layout::kSettingsSize);
   }
   return settings;
+}
+
+std::optional<uint32_t> SearchImage(const std::string& package) {
+  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
+    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
+    std::memcpy(out, package.data() + at, got);
+    return got;
+  });
 }
 
 int CompiledLanguageCount() {

@@ -11,6 +11,7 @@
 #include "startup/package_layout.h"
 #include "startup/plugin_search.h"
 #include "tests/tools/pack_support.h"
+#include "tools/pack/carried_plugin.h"
 
 namespace tavro {
 namespace {
@@ -19,15 +20,8 @@ using ::testing::HasSubstr;
 using testing::PackFolder;
 using testing::ProcessResult;
 using testing::ReadFileBytes;
+using testing::SearchImage;
 using testing::RecordOf;
-
-std::optional<uint32_t> SearchImage(const std::string& package) {
-  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
-    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
-    std::memcpy(out, package.data() + at, got);
-    return got;
-  });
-}
 
 // Block bodies behind the image, walked as the stub's reader walks them.
 std::vector<std::string> BlockBodies(const std::string& package, uint32_t image_start) {
@@ -196,13 +190,14 @@ TEST_P(BadInput, IsRefusedWithAMessageAndNoOutput) {
   marked.replace(1234, layout::kPluginMarkerLength, layout::PluginMarkerAsSearched());
   testing::WriteFileBytes(folder.Path("marked-stub"), marked);
   testing::WriteFileBytes(folder.Path("short-image"), std::string(1000, 'x'));
+  testing::WriteFileBytes(folder.Path("600k-stub"), testing::MakeStub(600000));
   std::filesystem::create_directory(folder.Path("empty-languages"));
   const std::vector<std::string> before = folder.Listing();
 
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
     std::string arg = a;
-    for (const char* name : {"OUT", "big-stub", "marked-stub", "short-image", "empty-languages"}) {
+    for (const char* name : {"OUT", "big-stub", "600k-stub", "marked-stub", "short-image", "empty-languages"}) {
       if (arg == name) arg = folder.Path(name);
     }
     if (arg == "FOLDER") arg = folder.folder();
@@ -243,13 +238,34 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--archive", "X.7z", "-o", "OUT", "--stub", "marked-stub"},
                      "the stub holds the plug-in marker text at offset 1,234",
                      1},
-        BadInputCase{"PluginNotAnImage",
-                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "short-image"},
+        BadInputCase{"ImageNotAnImage",
+                     {"--archive", "X.7z", "-o", "OUT", "--image", "short-image"},
                      "the plug-in image must be 76,800 bytes",
                      1},
-        BadInputCase{"PluginMissing",
-                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "/nonexistent"},
+        BadInputCase{"ImageMissing",
+                     {"--archive", "X.7z", "-o", "OUT", "--image", "/nonexistent"},
                      "the plug-in image /nonexistent does not exist",
+                     1},
+        BadInputCase{"PluginLibraryMissing",
+                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "/nonexistent"},
+                     "the plug-in library /nonexistent does not exist",
+                     1},
+        BadInputCase{"PluginNotALibrary",
+                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "short-image"},
+                     "cannot be loaded",
+                     1},
+        BadInputCase{"PluginLibraryWithoutEntry",
+                     {"--archive", "X.7z", "-o", "OUT", "--plugin", "/usr/lib/x86_64-linux-gnu/liblzma.so.5"},
+                     "exports no CreateObject; it is not a 7-Zip plug-in",
+                     1},
+        BadInputCase{"PluginEmpty",
+                     {"--archive", "X.7z", "-o", "OUT", "--plugin", ""},
+                     "--plugin takes a 7-Zip plug-in library or \"system\"",
+                     2},
+        BadInputCase{"StubAndCarriedPluginTooLarge",
+                     {"--archive", "X.7z", "-o", "OUT", "--stub", "600k-stub", "--plugin",
+                      testing::kSystemPluginLibrary},
+                     "and the carried plug-in (879,",
                      1},
         BadInputCase{"NoEnglishTexts",
                      {"--archive", "X.7z", "-o", "OUT", "--languages", "empty-languages"},
@@ -373,7 +389,8 @@ TEST(Packer, StandardLayoutPutsTheMarkerAt954866) {
   EXPECT_EQ(markers, std::vector<size_t>{954866});
 }
 
-// The build tree's own stub, image and texts, found beside the packer.
+// The build tree's own stub, image and texts, found beside the packer, and
+// the plug-in installed here, carried.
 TEST(Packer, DefaultsComeFromBesideThePacker) {
   const std::string stub_path = std::string(TAVRO_BINARY_DIR) + "/bin/tavro-sfx";
   if (!testing::FileExists(stub_path)) GTEST_SKIP() << "the stub is not built yet";
@@ -384,8 +401,18 @@ TEST(Packer, DefaultsComeFromBesideThePacker) {
   const std::string package = ReadFileBytes(folder.Path("out"));
   const std::string stub = ReadFileBytes(stub_path);
   EXPECT_EQ(package.compare(0, stub.size(), stub), 0);
-  EXPECT_EQ(SearchImage(package), std::optional<uint32_t>(std::max<uint32_t>(
-                                      uint32_t(stub.size()), layout::kStandardStubLength)));
+  auto image = SearchImage(package);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(package.substr(*image, layout::kPluginImageSize),
+            ReadFileBytes(std::string(TAVRO_SHARE_DIR) + "/plugin-image-carried.so"));
+  auto carried = pack::ReadCarriedRecord(package, *image);
+  ASSERT_TRUE(carried.has_value());
+  EXPECT_EQ(carried->library_length, ReadFileBytes(testing::kSystemPluginLibrary).size());
+  EXPECT_EQ(*image, std::max<uint32_t>(layout::kStandardStubLength,
+                                       uint32_t(stub.size()) + carried->compressed_length +
+                                           layout::kCarriedTrailerSize))
+      << "padding grows only as far as the carried library needs";
+  EXPECT_EQ(package.find_first_not_of('\0', stub.size()), carried->compressed_start);
 }
 
 // --- Output file ------------------------------------------------------------
@@ -457,8 +484,8 @@ TEST(Packer, MissingLanguagesAreFilledWithEnglishAndWarnedAbout) {
 
 TEST(Packer, WarnsWhenNoSystemPluginIsInstalled) {
   PackFolder folder;
-  const std::vector<std::string> argv = {
-      testing::kPackerPath, "--stub", folder.stub(), "--archive", "X.7z", "-o", folder.Path("out")};
+  const std::vector<std::string> argv = {testing::kPackerPath, "--stub", folder.stub(), "--plugin", "system",
+                                         "--archive", "X.7z", "-o", folder.Path("out")};
   ProcessResult run = testing::RunProcess(argv, [] {
     return testing::HideFoldersInPrivateNamespace({"/usr/lib/p7zip", "/usr/lib/7zip"});
   });
@@ -469,6 +496,19 @@ TEST(Packer, WarnsWhenNoSystemPluginIsInstalled) {
 
   ProcessResult normal = testing::RunProcess(argv);
   EXPECT_THAT(normal.err, ::testing::Not(HasSubstr("plug-in")));
+}
+
+// With nothing installed to carry, the default package cannot be made.
+TEST(Packer, RefusesTheDefaultWhenNoPluginIsInstalledToCarry) {
+  PackFolder folder;
+  ProcessResult run = testing::RunProcess(
+      {testing::kPackerPath, "--stub", folder.stub(), "--archive", "X.7z", "-o", folder.Path("out")},
+      [] { return testing::HideFoldersInPrivateNamespace({"/usr/lib/p7zip", "/usr/lib/7zip"}); });
+  if (run.exit_code == testing::kNoNamespaceExit) GTEST_SKIP() << "no private mount namespace";
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("no 7-Zip plug-in library to carry"));
+  EXPECT_THAT(run.err, HasSubstr("--plugin system"));
+  EXPECT_FALSE(testing::FileExists(folder.Path("out")));
 }
 
 }  // namespace

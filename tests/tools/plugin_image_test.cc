@@ -134,7 +134,10 @@ TEST(PluginImage, WithoutASystemPluginCreateObjectFailsWithoutCrashing) {
   }
   ASSERT_TRUE(run.exited) << "probe died from signal " << run.signal;
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-  EXPECT_EQ(run.out, "CreateObject: 0x80040111\n");
+  EXPECT_EQ(run.out,
+            "CreateObject: 0x80040111\n"
+            "problem: this package uses the system's 7-Zip plug-in, and none is installed "
+            "(/usr/lib/p7zip/7z.so or /usr/lib/7zip/7z.so; Debian package p7zip-full)\n");
 }
 
 // The stub loads its copy of the image from its work folder as "7Z.DLL".

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "tools/pack/archive_creation.h"
+#include "tools/pack/carried_plugin.h"
 #include "tools/pack/language_set.h"
 #include "tools/pack/pack_options.h"
 #include "tools/pack/package_show.h"
@@ -55,17 +56,35 @@ bool ReadWholeFile(const std::string& path, const char* what, std::string* bytes
   return true;
 }
 
-bool SystemPluginInstalled() {
+// The system's 7-Zip plug-in library, as installed here; empty when none is.
+std::string InstalledPlugin() {
   for (const char* path : tavro::plugin::kSystemPluginPaths) {
-    if (access(path, R_OK) == 0) return true;
+    if (access(path, R_OK) == 0) return path;
   }
-  return false;
+  return {};
+}
+
+std::string InstalledPluginPlaces() {
+  return std::string(tavro::plugin::kSystemPluginPaths[0]) + " or " + tavro::plugin::kSystemPluginPaths[1];
 }
 
 int Pack(PackOptions options) {
   const fs::path own = OwnFolder();
   if (options.stub.empty()) options.stub = (own / "tavro-sfx").string();
-  if (options.plugin.empty()) options.plugin = (own / "../share/tavro/plugin-image.so").string();
+  const bool uses_system_plugin = options.plugin == kSystemPlugin;
+  if (options.image.empty()) {
+    options.image =
+        (own / (uses_system_plugin ? "../share/tavro/plugin-image.so" : "../share/tavro/plugin-image-carried.so"))
+            .string();
+  }
+  if (options.plugin.empty()) {
+    options.plugin = InstalledPlugin();
+    if (options.plugin.empty()) {
+      return Fail("no 7-Zip plug-in library to carry: none is installed here (" + InstalledPluginPlaces() +
+                  "; Debian package p7zip-full); give --plugin LIBRARY, or --plugin system for a package "
+                  "that uses the one installed where it runs");
+    }
+  }
   if (options.languages.empty()) options.languages = (own / "../share/tavro/languages").string();
 
   auto target = TargetEncoding::ForTarget(options.target);
@@ -86,8 +105,16 @@ int Pack(PackOptions options) {
   std::string error;
   PackageParts parts;
   if (!ReadWholeFile(options.stub, "the stub", &parts.stub, &error) ||
-      !ReadWholeFile(options.plugin, "the plug-in image", &parts.plugin_image, &error)) {
+      !ReadWholeFile(options.image, "the plug-in image", &parts.plugin_image, &error)) {
     return Fail(error);
+  }
+  if (!uses_system_plugin) {
+    std::error_code ec;
+    if (!fs::is_regular_file(options.plugin, ec))
+      return Fail("the plug-in library " + options.plugin + " does not exist or is not a file");
+    auto carried = PrepareCarriedPlugin(options.plugin, &error);
+    if (!carried) return Fail(error);
+    parts.carried = carried->Bytes();
   }
   std::vector<std::string> warnings;
   auto bodies = LoadLanguageBodies(options.languages, *target, &warnings, &error);
@@ -112,10 +139,8 @@ int Pack(PackOptions options) {
   if (!WriteExecutableFile(options.output, *package, &error)) return Fail(error);
 
   for (const std::string& w : warnings) Warn(w);
-  if (!SystemPluginInstalled()) {
-    Warn("no 7-Zip plug-in is installed here (" +
-         std::string(tavro::plugin::kSystemPluginPaths[0]) + " or " +
-         tavro::plugin::kSystemPluginPaths[1] +
+  if (uses_system_plugin && InstalledPlugin().empty()) {
+    Warn("no 7-Zip plug-in is installed here (" + InstalledPluginPlaces() +
          "); the package's plug-in image forwards to it, so extraction needs it on the "
          "machine that runs the package (Debian package p7zip-full)");
   }

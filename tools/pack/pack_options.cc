@@ -19,6 +19,7 @@ enum LongOnly {
   kNoFinishView,
   kStub,
   kPlugin,
+  kImage,
   kLanguages,
   kFrom,
   kVolumeSize,
@@ -40,6 +41,7 @@ const option kOptions[] = {
     {"no-finish-view", no_argument, nullptr, kNoFinishView},
     {"stub", required_argument, nullptr, kStub},
     {"plugin", required_argument, nullptr, kPlugin},
+    {"image", required_argument, nullptr, kImage},
     {"languages", required_argument, nullptr, kLanguages},
     {"from", required_argument, nullptr, kFrom},
     {"volume-size", required_argument, nullptr, kVolumeSize},
@@ -98,8 +100,14 @@ the package; it stays a separate file beside it.
       --auto-extract           start extracting as soon as the window shows
       --no-finish-view         end without the finish view after a good run
       --stub FILE              the stub (default: tavro-sfx beside tavro-pack)
-      --plugin FILE            the plug-in image (default:
-                               ../share/tavro/plugin-image.so beside tavro-pack)
+      --plugin LIBRARY|system  the 7-Zip plug-in library the package carries
+                               (default: /usr/lib/p7zip/7z.so or
+                               /usr/lib/7zip/7z.so, as installed here); system:
+                               carry none and use the plug-in installed on the
+                               machine that runs the package
+      --image FILE             the plug-in image (default: plugin-image-carried.so,
+                               or plugin-image.so with --plugin system, in
+                               ../share/tavro beside tavro-pack)
       --languages DIR          compiled interface texts (default:
                                ../share/tavro/languages beside tavro-pack)
       --target SYSTEM          the system the package runs on: linux (default;
@@ -173,7 +181,14 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
         options.stub = value;
         break;
       case kPlugin:
+        if (value.empty()) {
+          *error = "--plugin takes a 7-Zip plug-in library or \"system\"";
+          return std::nullopt;
+        }
         options.plugin = value;
+        break;
+      case kImage:
+        options.image = value;
         break;
       case kLanguages:
         options.languages = value;

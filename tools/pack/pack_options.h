@@ -9,6 +9,8 @@
 
 namespace tavro::pack {
 
+inline constexpr char kSystemPlugin[] = "system";
+
 struct PackOptions {
   bool help = false;
   std::string show;  // --show FILE: print a package's layout, pack nothing
@@ -25,7 +27,11 @@ struct PackOptions {
   bool show_finish_view = true;
 
   std::string stub;       // empty: <bindir>/tavro-sfx
-  std::string plugin;     // empty: <bindir>/../share/tavro/plugin-image.so
+  // The 7-Zip plug-in library the package carries, or kSystemPlugin for a
+  // package that uses the one installed where it runs; empty: the library
+  // installed here.
+  std::string plugin;
+  std::string image;      // empty: <bindir>/../share/tavro/plugin-image[-carried].so
   std::string languages;  // empty: <bindir>/../share/tavro/languages
   std::string target = "linux";
 

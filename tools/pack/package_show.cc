@@ -8,6 +8,8 @@
 
 #include "startup/package_layout.h"
 #include "startup/package_reader.h"
+#include "tools/pack/carried_plugin.h"
+#include "tools/plugin/system_plugin_paths.h"
 
 namespace tavro::pack {
 namespace {
@@ -150,6 +152,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   out << "Package " << path << " (" << WithThousands(size) << " bytes)\n";
 
   // The stub's own reader, so that what is shown is what a stub would see.
+  const std::string source_bytes = file;
   MemoryPackageSource source(std::move(file));
   PackageContents package;
   const PackageStatus status = ReadPackage(source, &package);
@@ -165,6 +168,22 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
       << WithThousands(uint64_t(image) + layout::kPluginImageSize - 1) << " ("
       << WithThousands(layout::kPluginImageSize) << " bytes)\n";
   out << "Marker offset: " << WithThousands(uint64_t(image) + layout::kPluginMarkerOffset) << "\n";
+  bool carried_sound = true;
+  if (auto carried = ReadCarriedRecord(source_bytes, image)) {
+    const std::string problem = CheckCarriedLibrary(source_bytes, *carried);
+    carried_sound = problem.empty();
+    out << "Plug-in kind:  carried (the image maps the 7-Zip plug-in library stored before it)\n";
+    out << "Carried library: 7-Zip " << (carried->version.empty() ? "(version not recorded)" : carried->version)
+        << ", " << WithThousands(carried->library_length) << " bytes, "
+        << WithThousands(carried->compressed_length) << " compressed at "
+        << WithThousands(carried->compressed_start) << " to "
+        << WithThousands(uint64_t(carried->compressed_start) + carried->compressed_length - 1) << "\n";
+    out << "Carried SHA-256: " << HexDigest(carried->sha256)
+        << (carried_sound ? " (checked)" : " (DAMAGED: " + problem + ")") << "\n";
+  } else {
+    out << "Plug-in kind:  system (the image forwards to the 7-Zip plug-in installed where the package runs, "
+        << plugin::kSystemPluginPaths[0] << " or " << plugin::kSystemPluginPaths[1] << ")\n";
+  }
   if (package.image.empty()) {
     out << "The file ends inside the plug-in image.\n";
     return 1;
@@ -194,7 +213,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   }
   ShowSettings(out, package.settings);
   out << "Bytes after the record: " << WithThousands(size - at - layout::kSettingsSize) << "\n";
-  return status == PackageStatus::kOk ? 0 : 1;
+  return status == PackageStatus::kOk && carried_sound ? 0 : 1;
 }
 
 }  // namespace tavro::pack

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,14 @@ std::string WithThousands(uint64_t n) {
 }  // namespace
 
 std::optional<std::string> AssemblePackage(const PackageParts& parts, std::string* error) {
+  if (!parts.carried.empty() && parts.stub.size() + parts.carried.size() > layout::kMaxStubLength) {
+    *error = "the stub (" + WithThousands(parts.stub.size()) + " bytes) and the carried plug-in (" +
+             WithThousands(parts.carried.size()) + " bytes compressed, with its record) need " +
+             WithThousands(parts.stub.size() + parts.carried.size()) + " bytes before the plug-in image; at most " +
+             WithThousands(layout::kMaxStubLength) + " fit, or its marker would lie past the search window that ends at offset " +
+             WithThousands(layout::kSearchLastMarkerStart);
+    return std::nullopt;
+  }
   if (parts.stub.size() > layout::kMaxStubLength) {
     *error = "the stub is " + WithThousands(parts.stub.size()) + " bytes; at most " +
              WithThousands(layout::kMaxStubLength) +
@@ -51,7 +60,9 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
   }
 
   std::string package = parts.stub;
-  if (package.size() < layout::kStandardStubLength) package.resize(layout::kStandardStubLength);
+  const size_t before_image = std::max<size_t>(layout::kStandardStubLength, package.size() + parts.carried.size());
+  package.resize(before_image - parts.carried.size());
+  package += parts.carried;
   const uint32_t image_start = uint32_t(package.size());
   package += parts.plugin_image;
   for (const std::string& body : parts.block_bodies) {

@@ -13,15 +13,17 @@ namespace tavro::pack {
 struct PackageParts {
   std::string stub;
   std::string plugin_image;
+  std::string carried;  // a carried plug-in library with its trailer, or empty
   std::vector<std::string> block_bodies;  // block order, at most 32
   TSfxSettings settings;
 };
 
-// The package bytes: the stub padded with zero bytes to the standard stub
-// length, the image, the blocks, the record. Refuses (nothing, `error` set)
-// a stub too long for the image search or one that holds the marker text,
-// an image that is not one, and any result in which the search does not
-// find the image right behind the stub.
+// The package bytes: the stub, zero bytes up to the standard stub length or
+// as far as the carried library needs, the carried library ending right at
+// the image, the image, the blocks, the record. Refuses (nothing, `error`
+// set) a stub, or a stub and carried library, too long for the image search,
+// a stub that holds the marker text, an image that is not one, and any
+// result in which the search does not find the image right behind them.
 std::optional<std::string> AssemblePackage(const PackageParts& parts, std::string* error);
 
 // Writes `bytes` to a temporary file in `path`'s folder, makes it executable
