@@ -10,13 +10,17 @@ namespace tavro::fuzz {
 
 const std::string& PackagePrefix(const uint8_t* data, size_t size) {
   static const std::string before_window(layout::kSearchStart - 64, 'S');
+  static const std::string stub(layout::kStandardStubLength, 'S');
   static const std::string stub_and_image = [] {
-    std::string prefix(layout::kStandardStubLength, 'S');
     std::string image(layout::kPluginImageSize, '\0');
     image.replace(layout::kPluginMarkerOffset, layout::kPluginMarkerLength, layout::PluginMarker());
-    return prefix + image;
+    return stub + image;
   }();
-  return size > 0 && (data[0] & 1) != 0 ? before_window : stub_and_image;
+  switch (size > 0 ? data[0] % 3 : 0) {
+    case 1: return before_window;
+    case 2: return stub;
+    default: return stub_and_image;
+  }
 }
 
 std::string ScratchFolder() {

@@ -8,13 +8,14 @@
 
 namespace tavro::fuzz {
 
-// Package files around fuzzed bytes, chosen by the first byte:
-// even: a padded stub and a plug-in image with its marker, then the bytes,
-//   which take the place of the language blocks and the settings record;
-// odd: a stub that ends 64 bytes before the search window starts, then the
-//   bytes, which may hold the marker themselves (and then an image, blocks
-//   and a record after it).
-// The package is the prefix that the first byte picks, then the other bytes.
+// Package files around fuzzed bytes, chosen by the first byte (modulo 3):
+// 0: a padded stub and a plug-in image with its marker, then the bytes,
+//    which take the place of the language blocks and the settings record;
+// 1: a stub that ends 64 bytes before the search window starts, then the
+//    bytes, which may hold the marker themselves (and then an image, blocks
+//    and a record after it);
+// 2: a padded stub, then the bytes from the plug-in image on, so that the
+//    image's own fields (a carried library's description) are fuzzed too.
 const std::string& PackagePrefix(const uint8_t* data, size_t size);
 
 // A fresh folder for one harness, removed when the process ends.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <unistd.h>
 #include <sys/mount.h>
 
 #include <filesystem>
@@ -185,7 +186,8 @@ class PackedByPackerTest : public StubBinaryTest {
   }
 
   std::string PackWithPacker(const std::string& product, bool keep_archive = false,
-                             const std::map<std::string, std::string>& files = {{"readme.txt", "hello"}}) {
+                             const std::map<std::string, std::string>& files = {{"readme.txt", "hello"}},
+                             const std::string& destination = "") {
     const std::string packed = app_ / "Real Setup";
     TempFolder contents;
     for (const auto& [name, bytes] : files) {
@@ -193,7 +195,7 @@ class PackedByPackerTest : public StubBinaryTest {
       testing::WriteFileBytes(contents / name, bytes);
     }
     Outcome outcome = RunProgram({kPacker, "--stub", kStub, "--from", contents.path(), "--archive",
-                                  "Real.7z", "--product", product, "--destination", app_ / "out",
+                                  "Real.7z", "--product", product, "--destination", destination.empty() ? app_ / "out" : destination,
                                   "-o", packed},
                                  {"PATH=/usr/bin:/bin", "HOME=" + app_.path()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -276,18 +278,6 @@ TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
   ExpectNoWorkFolderLeft();
 }
 
-// Runs the stub silently on the test's display, which a successful run needs.
-Outcome RunSilently(const std::string& packed, const std::string& home, const std::string& temp) {
-  const char* display = std::getenv("DISPLAY");
-  return RunProgram({packed, "/s"}, {"PATH=/usr/bin:/bin", "HOME=" + home, "TMPDIR=" + temp, "LANG=C",
-                                     std::string("DISPLAY=") + (display ? display : "")});
-}
-
-bool HaveDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 // Lets this test process mount file systems that only it and its children
 // see; false where the system does not allow it.
 bool PrivateMounts() {
@@ -325,8 +315,7 @@ TEST_F(PackedByPackerTest, NoAmountOfFreeTempSpaceCrashesTheStub) {
     NearlyFullFolder full(temp_.path(), free_bytes);
     ASSERT_TRUE(full.mounted());
     const bool fits = free_bytes >= (size_t(1) << 20);
-    if (fits && !HaveDisplay()) continue;
-    Outcome outcome = fits ? RunSilently(packed, app_.path(), temp_.path()) : RunStub(packed, {"/s"}, "C");
+    Outcome outcome = RunStub(packed, {"/s"}, "C");
     EXPECT_EQ(outcome.status, fits ? 0 : 1) << outcome.err;
     if (!fits) {
       EXPECT_EQ(outcome.err, expected_err);
@@ -337,14 +326,13 @@ TEST_F(PackedByPackerTest, NoAmountOfFreeTempSpaceCrashesTheStub) {
 }
 
 TEST_F(PackedByPackerTest, TwentyStubsAtOnceIntoOneDestination) {
-  if (!HaveDisplay()) GTEST_SKIP() << "no display for the silent runs";
   std::map<std::string, std::string> files;
   for (int k = 0; k < 30; ++k) files["d" + std::to_string(k % 4) + "/f" + std::to_string(k) + ".txt"] = std::string(1000 + k, char('a' + k % 26));
   const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true, files);
   std::vector<Outcome> outcomes(20);
   std::vector<std::thread> runs;
   for (Outcome& outcome : outcomes)
-    runs.emplace_back([&] { outcome = RunSilently(packed, app_.path(), temp_.path()); });
+    runs.emplace_back([&] { outcome = RunStub(packed, {"/s"}, "C"); });
   for (std::thread& run : runs) run.join();
   for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome.status, 0) << outcome.err;
   std::map<std::string, std::string> tree;
@@ -354,6 +342,29 @@ TEST_F(PackedByPackerTest, TwentyStubsAtOnceIntoOneDestination) {
   }
   EXPECT_EQ(tree, files);
   ExpectNoWorkFolderLeft();
+}
+
+// Another local user prepares the destination in the shared temp folder,
+// with a link inside towards a folder of the victim's; then the victim, root
+// here, runs a package whose destination is "%temp%MyApp".
+TEST_F(PackedByPackerTest, APreparedFolderInTheSharedTempFolderIsRefused) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true, {{"sub/planted.txt", "planted"}},
+                                            "%temp%MyApp");
+  ASSERT_EQ(::chmod(temp_.path().c_str(), 01777), 0);  // as /tmp is
+  TempFolder victim;
+  const testing::ProcessResult attacker = testing::RunProcess(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+       "mkdir -m 777 \"$0/MyApp\" && ln -s \"$1\" \"$0/MyApp/sub\"", temp_.path(), victim.path()});
+  ASSERT_EQ(attacker.exit_code, 0) << attacker.err;
+
+  Outcome outcome = RunStub(packed, {"/s"}, "C");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Real Product: " + SourceText("01-english.txt", 41) + "\n");
+  EXPECT_TRUE(victim.Entries().empty());
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"MyApp"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_ / "MyApp"), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(temp_ / "MyApp/sub"));
 }
 
 TEST_F(PackedByPackerTest, EmptyProductNameReadsTavro) {
