@@ -36,7 +36,10 @@ std::vector<std::u16string>& UniqueFolders() {
 std::string TempUnique() {
   std::u16string folder;
   for (int draw = 0; draw < kMaxUniqueDraws; ++draw) {
-    folder = TempPath + path::kDelimiter + u"~SFX" + UnguessableName();
+    folder = TempPath;
+    folder += path::kDelimiter;
+    folder += u"~SFX";
+    folder += UnguessableName();
     const CreateFolderResult made = Env::Default()->CreatePrivateFolder(folder);
     if (made == CreateFolderResult::kAlreadyExists) continue;
     if (made == CreateFolderResult::kCreated) UniqueFolders().push_back(folder);

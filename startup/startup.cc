@@ -55,11 +55,18 @@ int FailWith(const std::string& text) {
 // folder and the cause; the message is start-up's opening error, as the
 // language is not chosen yet and every language text about space and write
 // access speaks of the destination.
-int FailInWorkPlace(const std::string& what, const std::string& cause) {
+int FailInWorkPlace(const char* what, const std::string& cause) {
   Env* env = Env::Default();
   const std::u16string place = WorkFolderPlace();
-  env->WriteErrorLine(std::string(kStartupCaption) + ": " + what + " in the " +
-                      (place == TempPath ? "temp folder " : "folder ") + env->Utf16ToAnsi(place) + ": " + cause);
+  // Appended piece by piece: this path is rare, and the stub must stay small.
+  std::string line = kStartupCaption;
+  line += ": ";
+  line += what;
+  line += place == TempPath ? " in the temp folder " : " in the folder ";
+  line += env->Utf16ToAnsi(place);
+  line += ": ";
+  line += cause;
+  env->WriteErrorLine(line);
   return FailWith(kOpeningError);
 }
 

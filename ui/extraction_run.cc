@@ -47,7 +47,10 @@ bool CreateFolderTree(const std::u16string& folder) {
 // file that is there already, nor the probe of another run in the folder.
 bool WriteProbe(const std::u16string& folder) {
   Env* env = Env::Default();
-  const std::u16string probe = path::WithTrailingDelimiter(folder) + u"_KV$TEMP$" + UnguessableName() + u".$$$";
+  std::u16string probe = path::WithTrailingDelimiter(folder);
+  probe += u"_KV$TEMP$";
+  probe += UnguessableName();
+  probe += u".$$$";
   FileHandle handle = kNoFileHandle;
   if (!env->OpenFileHandle(probe, kGenericRead | kGenericWrite, 0, kCreateNew, kFileAttributeNormal, &handle))
     return false;
