@@ -12,7 +12,8 @@
 // systems of this process, and a run started as root goes on as the user
 // nobody, who can write nowhere else. The destination lies in /tmp, and after
 // each input everything in those three folders must be the archive, the
-// plug-in copy or inside the destination.
+// plug-in copy or inside the destination. So its corpus and output folders
+// must lie outside those three folders, which it covers before reading them.
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -60,9 +61,17 @@ bool EnterUserNamespace() {
          WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
 
+// Where the system allows no mount namespace, the harness does not run at
+// all (a skip, like a test's): an unwalled run could write anywhere.
+[[noreturn]] void Skip(const char* why) {
+  std::fprintf(stderr, "fuzz_item_paths: not run: %s\n", why);
+  std::fflush(stderr);
+  ::_exit(0);
+}
+
 void WallIn() {
   const bool root = ::geteuid() == 0;
-  if (root ? ::unshare(CLONE_NEWNS) != 0 : !EnterUserNamespace()) tavro::fuzz::Fail("no mount namespace");
+  if (root ? ::unshare(CLONE_NEWNS) != 0 : !EnterUserNamespace()) Skip("no mount namespace");
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) tavro::fuzz::Fail("mounts not private");
   for (const char* folder : kWalledFolders) {
     if (fs::is_directory(folder) && ::mount("tmpfs", folder, "tmpfs", 0, "mode=1777,size=64m") != 0)
