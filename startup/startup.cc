@@ -66,7 +66,7 @@ int FailInWorkPlace(const char* what, const std::string& cause) {
   line += env->Utf16ToAnsi(place);
   line += ": ";
   line += cause;
-  env->WriteErrorLine(line);
+  env->WriteDiagnostic(line);
   return FailWith(kOpeningError);
 }
 
@@ -119,7 +119,7 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
   if (!executable) return FailWith(kOpeningError);
   std::unique_ptr<NewFile> plugin_copy = env->CreateNewFile(PluginCopyPath());
-  if (!plugin_copy) return FailInWorkPlace("cannot create the plug-in copy", env->LastErrorText());
+  if (!plugin_copy) return FailInWorkPlace("cannot create the plug-in copy", env->LastFileError().text);
 
   ExecutableSource source(*executable);
   PackageContents package;

@@ -42,7 +42,7 @@ bool CreateIn(const std::u16string& place, std::string* cause) {
     }
     break;
   }
-  *cause = Env::Default()->LastErrorText();
+  *cause = Env::Default()->LastFileError().text;
   return false;
 }
 
@@ -83,7 +83,7 @@ std::u16string WorkFolderPlace() {
 
 bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
   if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
-  *cause = Env::Default()->LastErrorText();
+  *cause = Env::Default()->LastFileError().text;
   return false;
 }
 
@@ -94,7 +94,7 @@ bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause
     if (!CreateFrom(CurrentPlace + 1, cause)) return false;
     std::unique_ptr<NewFile> copy = env->CreateNewFile(PluginCopyPath());
     if (!copy) {
-      *cause = env->LastErrorText();
+      *cause = env->LastFileError().text;
       return false;
     }
     if (!WritePluginCopy(*copy, image, cause)) return false;

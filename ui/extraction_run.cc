@@ -5,6 +5,7 @@
 #include "platform/stop_signals.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"
+#include "ui/run_messages.h"
 #include "ui/szsfx.h"
 
 namespace tavro {
@@ -98,6 +99,11 @@ void TForm1::Button2Click() {
     return;
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
+  // "~/" is the home folder, as a shell reads it; a folder named "~" is
+  // never what was meant.
+  if (destination.size() >= 2 && destination[0] == u'~' && destination[1] == path::kDelimiter) {
+    if (const std::string home = env->KnownFolder("~"); !home.empty()) destination.replace(0, 1, env->AnsiToUtf16(home));
+  }
   // A relative folder ("/d out" from a script) means one below the current
   // folder; the file layer takes only full paths.
   if (!destination.empty() && !path::IsAbsolute(destination))
@@ -152,17 +158,19 @@ void TForm1::Button2Click() {
     cancelled = true;
   }
   ExtractGoOn = false;
-  // A plug-in that could not be loaded is no matter of disk space: only the
-  // download message, with the cause on standard error.
-  const std::string plugin_problem = SevenZip1.PluginProblem;
-  if (SevenZip1.ErrorCount != 0 && plugin_problem.empty()) ShowMessage(33);
+  const std::vector<TExtractFault> faults = cancelled ? std::vector<TExtractFault>() : SevenZip1.Faults.All();
+  const TRunMessages messages = ChooseRunMessages(faults, SevenZip1.ErrorCount, result);
+  for (const TExtractFault& fault : faults) env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine(fault)));
+  if (messages.WriteProblem) ShowMessage(33);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
-  if (!plugin_problem.empty())
-    env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + plugin_problem);
-  if (result != 0) ShowMessage(42);
+  if (messages.ArchiveProblem) ShowMessage(42);
+  if (!messages.MissingVolume.empty()) {
+    const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
+    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(LangString(38), SfxSettings.ProductName(), volume)));
+  }
   Button3->SetCaption(Text(8));
 
   if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled) {
@@ -173,8 +181,8 @@ void TForm1::Button2Click() {
   exit_status_ = kExitSuccess;
   if (SfxSettings.ShowFinishView() == 1) {
     Label1->SetVisible(false);
-    Label6->SetCaption(ShortenPathToWidth(
-        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391));
+    Label6->SetCaption(Isolated(ShortenPathToWidth(
+        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391)));
     Label6->SetVisible(true);
     ProgressBar1->SetVisible(false);
     Label3->SetCaption(Text(48));

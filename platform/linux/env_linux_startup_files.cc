@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/linux/env_linux.h"
+#include "platform/linux/file_error.h"
 #include "platform/linux/utf8.h"
 
 namespace tavro {
@@ -58,13 +59,13 @@ class PosixNewFile : public NewFile {
   }
 
   bool Write(const void* data, size_t size) override {
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return linux_files::Fail(EBADF);
     const auto* in = static_cast<const char*>(data);
     while (size > 0) {
       ssize_t put = ::write(fd_, in, size);
       if (put < 0 && errno == EINTR) continue;
-      if (put == 0) errno = ENOSPC;  // a write that moves nothing has no errno of its own
-      if (put <= 0) return false;
+      // A write that moves nothing has no errno of its own.
+      if (put <= 0) return linux_files::Fail(put == 0 ? ENOSPC : errno);
       in += put;
       size -= size_t(put);
     }
@@ -72,15 +73,14 @@ class PosixNewFile : public NewFile {
   }
 
   bool Finish() override {
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return linux_files::Fail(EBADF);
     // A file system may report a failed write only at the sync or the close
     // (delayed allocation, network file systems).
-    const bool synced = ::fsync(fd_) == 0;
-    const int error = errno;
-    const bool closed = ::close(fd_) == 0;
+    const int synced = ::fsync(fd_) == 0 ? 0 : errno;
+    const int closed = ::close(fd_) == 0 ? 0 : errno;
     fd_ = -1;
-    if (!synced) errno = error;
-    return synced && closed;
+    if (synced != 0 || closed != 0) return linux_files::Fail(synced != 0 ? synced : closed);
+    return true;
   }
 
  private:
@@ -92,13 +92,18 @@ class PosixNewFile : public NewFile {
 CreateFolderResult LinuxEnv::CreatePrivateFolder(const std::u16string& path) {
   if (!IsFull(path)) return CreateFolderResult::kFailed;
   if (::mkdir(Native(path).c_str(), 0700) == 0) return CreateFolderResult::kCreated;
-  return errno == EEXIST ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
+  const int error = errno;
+  linux_files::Fail(error);
+  return error == EEXIST ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
 }
 
 std::unique_ptr<NewFile> LinuxEnv::CreateNewFile(const std::u16string& path) {
   if (!IsFull(path)) return nullptr;
   int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    linux_files::Fail(errno);
+    return nullptr;
+  }
   return std::make_unique<PosixNewFile>(fd);
 }
 

@@ -134,22 +134,10 @@ bool LinuxEnv::RandomBytes(void* buffer, size_t size) {
   return true;
 }
 
-void LinuxEnv::WriteErrorLine(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
-
-std::string LinuxEnv::LastErrorText() {
-  // The GNU strerror_r (C++ builds define _GNU_SOURCE): thread-safe, and it
-  // returns a pointer to the text, in the buffer or not. The text is in the
-  // locale's character set already.
-  char buffer[256];
-  return ::strerror_r(errno, buffer, sizeof buffer);
-}
-
 std::string LinuxEnv::KnownFolder(const std::string& macro) {
   if (macro == "%PROG%" || macro == "%prog%") return "/opt";
   const std::string home = HomeFolder();
+  if (macro == "~") return home.empty() || home[0] != '/' ? std::string() : FileSystemToAnsi(home);
   if (macro == "%DOCS%" || macro == "%DESKTOP%") {
     const bool docs = macro == "%DOCS%";
     std::string folder = XdgUserDir(docs ? "XDG_DOCUMENTS_DIR" : "XDG_DESKTOP_DIR", home);

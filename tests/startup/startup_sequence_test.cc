@@ -48,7 +48,7 @@ class StartupEnv : public EnvWrapper {
     messages.push_back({U8(caption), U8(text), icon});
     return MessageAnswer::kOk;
   }
-  void WriteErrorLine(const std::string& line) override { error_lines.push_back(line); }
+  void WriteDiagnostic(const std::string& line) override { error_lines.push_back(line); }
   // The next of `random_values` while there are any: names a test can know.
   bool RandomBytes(void* buffer, size_t size) override {
     return testing::NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);

@@ -77,6 +77,10 @@ int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders);
 // caption, ": ", the text with its line breaks as "\n", a line break.
 std::string UnattendedMessage(const std::string& caption, const std::string& text);
 
+// True when process pid holds a file open in folder that has data already:
+// a file being written, which has no name there until it is complete.
+bool WritingIn(int pid, const std::string& folder);
+
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.

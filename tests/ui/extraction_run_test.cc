@@ -236,7 +236,11 @@ TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
   auto form = Create();
   Show(*form);
   form->Button2Click();
-  EXPECT_EQ(MessageIds(), (std::vector<int>{33, 42}));
+  // A damaged download: only the advice to fetch it again.
+  EXPECT_EQ(MessageIds(), (std::vector<int>{42}));
+  ASSERT_EQ(env_.error_lines.size(), 1u);
+  EXPECT_EQ(env_.error_lines[0], (root_ / "broken.7z").string() +
+                                     ": cannot open the archive: damaged, cut short or not a 7z archive");
   EXPECT_TRUE(form->Form.Closed());
   EXPECT_EQ(form->ExitStatus(), kExitFailure);
   ExpectWorkFolderGone();

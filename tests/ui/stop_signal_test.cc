@@ -47,11 +47,6 @@ bool WaitFor(Predicate ready) {
   return false;
 }
 
-bool Growing(const fs::path& file) {
-  std::error_code error;
-  return fs::file_size(file, error) > 0 && !error;
-}
-
 // The plug-in copy is loaded: the run has begun.
 bool PluginLoaded(int pid) {
   return ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find("7Z.DLL") != std::string::npos;
@@ -74,12 +69,13 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
     if (c.window) extra.push_back("DISPLAY=" + Display());
     RunningProcess run({stub->setup().string(), "/s", "/d", dest.string()}, stub->Environment(extra));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(WaitFor([&] { return Growing(dest / "big.txt"); })) << name;
+    ASSERT_TRUE(WaitFor([&] { return WritingIn(run.pid(), dest.string()); })) << name;
     run.Signal(c.signal);
     ProcessResult result = run.Wait();
     EXPECT_TRUE(result.exited) << name;
     EXPECT_EQ(result.exit_code, 2) << name << ": " << result.err;
-    EXPECT_FALSE(fs::exists(dest / "big.txt")) << name;
+    // Neither the file nor anything it was written under is left.
+    EXPECT_TRUE(fs::is_empty(dest)) << name;
     EXPECT_TRUE(stub->LeftInTemp().empty()) << name;
   }
 }
@@ -99,11 +95,17 @@ TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
       std::vector<std::string> argv = {stub->setup().string()};
       argv.insert(argv.end(), arguments.begin(), arguments.end());
       RunningProcess run(argv, stub->Environment({"DISPLAY=" + Display()}));
+      // The work folder; GTK's private data folder lives as long as the process.
+      auto work_folder_there = [&] {
+        for (const std::string& entry : stub->LeftInTemp())
+          if (!entry.starts_with(".tavro-gtk-")) return true;
+        return false;
+      };
       if (after) {
         // The finish view waits once the plug-in copy is gone again.
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(dest / "big.txt") && stub->LeftInTemp().empty(); })) << name;
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dest / "big.txt") && !work_folder_there(); })) << name;
       } else {
-        ASSERT_TRUE(WaitFor([&] { return !stub->LeftInTemp().empty(); })) << name;
+        ASSERT_TRUE(WaitFor(work_folder_there)) << name;
       }
       std::this_thread::sleep_for(milliseconds(300));
       ASSERT_TRUE(run.Running()) << name;

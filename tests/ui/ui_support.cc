@@ -56,18 +56,37 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
   return target()->DeleteFile(path);
 }
 
+bool TestEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+                          const std::u16string& name, bool replace) {
+  // Replacing a file removes it as deleting does.
+  for (const auto& path : undeletable)
+    if (replace && path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+        path[path.size() - name.size() - 1] == u'/')
+      return false;
+  return target()->PlaceFileIn(folder, file, temporary, name, replace);
+}
+
+EntryKind TestEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
+  if (before_entry) before_entry(name);
+  return target()->EntryIn(folder, name);
+}
+
+void TestEnv::WriteDiagnostic(const std::string& line) { error_lines.push_back(line); }
+
 std::string TestEnv::ThousandsSeparator() { return separator; }
 
 bool TestEnv::RandomBytes(void* buffer, size_t size) {
   return NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
 }
 
-namespace {
-
-// The English source texts: "id = text" with \r \n \\ \xHH escapes.
-void LoadEnglish() {
-  std::ifstream in(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/01-english.txt");
-  ASSERT_TRUE(in) << "English texts not found";
+// The source texts: "id = text" with \r \n \\ \xHH escapes.
+void LoadLanguage(int index) {
+  const std::string prefix = (index < 10 ? "0" : "") + std::to_string(index) + "-";
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(std::string(TAVRO_SOURCE_DIR) + "/tools/languages"))
+    if (entry.path().filename().string().starts_with(prefix)) file = entry.path().string();
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "texts of language " << index << " not found";
   TLangRow row;
   std::string line;
   while (std::getline(in, line)) {
@@ -89,10 +108,8 @@ void LoadEnglish() {
     }
     if (id >= 1 && id <= layout::kMaxStringIds) row[id - 1] = text;
   }
-  LangStrings[0] = row;
+  LangStrings[index - 1] = row;
 }
-
-}  // namespace
 
 void WindowTest::SetUp() {
   if (!window::Initialize()) GTEST_SKIP() << "no display";
@@ -103,7 +120,7 @@ void WindowTest::SetUp() {
   work_ = root_ / "_KVSFX1";
   RestorePluginCopy();
 
-  LoadEnglish();
+  LoadLanguage(1);
   LangIndex = 1;
   RightToLeft = false;
   JapaneseWordOrder = false;
