@@ -141,7 +141,7 @@ TEST_F(ExistingDestinationTest, MissingDestinationFolderIsCreatedWithParents) {
   EXPECT_EQ(engine_.ErrorCount, 0);
   EXPECT_EQ(ReadFileBytes(deep / "hello.txt"), "hello, world\n");
   // The property gains its delimiter.
-  EXPECT_EQ(U8(engine_.ExtractBaseDir), deep.string() + "/");
+  EXPECT_EQ(U8(engine_.ExtractBaseDir), (deep / "").string());
 }
 
 TEST_F(ExistingDestinationTest, EmptyOrRelativeBaseDirFailsEveryFile) {
@@ -349,6 +349,7 @@ TEST_F(EngineTest, ItemPathsLeavingTheDestinationWriteNothingAndCount) {
 
 // ---- Times and permissions --------------------------------------------------
 
+#if !defined(_WIN32)  // Unix permission bits and nanosecond times
 TEST_F(EngineTest, TimesAndPermissionBitsAreApplied) {
   const fs::path source = work_ / "source";
   Fill(source, {{"odd.txt", "odd"}, {"old.txt", "old"}, {"tool.sh", "#!/bin/sh\n"}, {"suid.bin", "s"},
@@ -382,6 +383,7 @@ TEST_F(EngineTest, TimesAndPermissionBitsAreApplied) {
   EXPECT_EQ(mode("suid.bin"), 0755u);
   EXPECT_EQ(mode("readonly.txt"), 0444u);
 }
+#endif
 
 // ---- The plug-in library --------------------------------------------------------
 

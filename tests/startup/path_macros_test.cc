@@ -1,7 +1,9 @@
 #include "startup/path_macros.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,7 @@ TEST_F(PathMacrosTest, ValueThatBringsItsMacroBackEnds) {
   EXPECT_EQ(ExpandPathMacros("%temp%").substr(0, 17), "/tmp//tmp//tmp//t");
 }
 
+#if !defined(_WIN32)
 TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
   testing::TempFolder temp;
   const std::string temp_path = temp.path() + "/";
@@ -126,6 +129,8 @@ TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
   EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"~SFX" + testing::HexName(1), "~SFX" + testing::HexName(2),
                                                       "~SFX" + testing::HexName(3)}));
 }
+
+#endif
 
 TEST_F(PathMacrosTest, AFolderWithoutMacrosAsksForNothing) {
   ExpandPathMacros("/plain/folder");
