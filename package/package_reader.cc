@@ -90,4 +90,14 @@ PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
   return contents->settings.HasValidMagic() ? PackageStatus::kOk : PackageStatus::kBadMagic;
 }
 
+const char* PackageStatusText(PackageStatus status) {
+  switch (status) {
+    case PackageStatus::kOk: return "ok";
+    case PackageStatus::kImageNotFound: return "plug-in image not found";
+    case PackageStatus::kMalformed: return "malformed package";
+    case PackageStatus::kBadMagic: return "settings record has a wrong magic";
+  }
+  return "?";
+}
+
 }  // namespace tavro

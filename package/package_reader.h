@@ -68,6 +68,9 @@ struct PackageContents {
 // record then turns out to be cut short.
 PackageStatus ReadPackage(PackageSource& source, PackageContents* contents);
 
+// Text for a status, for tools that report it.
+const char* PackageStatusText(PackageStatus status);
+
 }  // namespace tavro
 
 #endif  // TAVRO_PACKAGE_PACKAGE_READER_H_
