@@ -28,8 +28,10 @@ TOutFileStream* NewOutStream() {
   return stream;
 }
 
-TAVRO_CALLS_PLUGIN HRESULT ExtractAll(IInArchive* archive, IArchiveExtractCallback* callback) {
-  return archive->Extract(nullptr, 0xFFFFFFFF, 0, callback);
+TAVRO_CALLS_PLUGIN HRESULT ExtractItems(IInArchive* archive, const std::vector<uint32_t>& indices, int32_t testMode,
+                                        IArchiveExtractCallback* callback) {
+  if (indices.empty()) return archive->Extract(nullptr, 0xFFFFFFFF, testMode, callback);
+  return archive->Extract(indices.data(), uint32_t(indices.size()), testMode, callback);
 }
 
 // The plug-in images say why the library behind them could not be had.
@@ -141,7 +143,11 @@ TAVRO_CALLS_PLUGIN void TSevenZip::CloseArchive() {
   InStream = NewInStream();
 }
 
-TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
+int32_t TSevenZip::ExtractArchive() { return Run(0, {}); }
+
+int32_t TSevenZip::TestArchive(const std::vector<uint32_t>& Indices) { return Run(1, Indices); }
+
+TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<uint32_t>& Indices) {
   CurrentEngine = this;
   CancelFlag = false;
   LastCompleted = 0;
@@ -167,7 +173,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   {
     CallingThread relay([](uint64_t completeValue) { TArchiveExtractCallback::ReportProgress(completeValue); });
     Relay = &relay;
-    relay.Serve([&] { result = ExtractAll(InArchive, extractCallback); });
+    relay.Serve([&] { result = ExtractItems(InArchive, Indices, TestMode, extractCallback); });
     Relay = nullptr;
   }
   extractCallback->Release();

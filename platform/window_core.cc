@@ -219,6 +219,8 @@ MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string
 std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                       const std::u16string& proposed, bool hidden) {
   if (Unattended()) return proposed;
+  // Once a stop is requested, the question is answered as Cancel.
+  if (stop_signals::Requested()) return std::nullopt;
   return internal::Current()->AskText(caption, prompt, proposed, hidden);
 }
 

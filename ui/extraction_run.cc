@@ -121,10 +121,13 @@ void TForm1::Button2Click() {
   Form.Repaint(ProgressBar1);
   for (int i = 0; i < 100; ++i) window::ProcessMessages();
 
-  SevenZip1.OpenArchive();
+  // A wrong password is found out before anything is written.
+  const PasswordCheck access = CheckPassword(SevenZip1, PasswordPrompt);
+  const int password_message = PasswordMessageId(access);
   window::ProcessMessages();
   bool cancelled = false;
-  int32_t result = SevenZip1.ExtractArchive();
+  int32_t result = 0;
+  if (access != PasswordCheck::kCancelled && password_message == 0) result = SevenZip1.ExtractArchive();
   // A stop request after the last progress event still counts.
   window::ProcessMessages();
   if (!ExtractGoOn) {
@@ -136,17 +139,18 @@ void TForm1::Button2Click() {
   // A plug-in that could not be loaded is no matter of disk space: only the
   // download message, with the cause on standard error.
   const std::string plugin_problem = SevenZip1.PluginProblem;
-  if (SevenZip1.ErrorCount != 0 && plugin_problem.empty()) ShowMessage(33);
+  if (SevenZip1.ErrorCount != 0 && plugin_problem.empty() && password_message == 0) ShowMessage(33);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
   if (!plugin_problem.empty())
     env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + plugin_problem);
+  if (password_message != 0 && !cancelled) ShowMessage(password_message);
   if (result != 0) ShowMessage(42);
   Button3->SetCaption(Text(8));
 
-  if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled) {
+  if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled || password_message != 0) {
     exit_status_ = cancelled ? kExitCancelled : kExitFailure;
     Form.Close();
     return;

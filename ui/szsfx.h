@@ -12,6 +12,7 @@
 #include "engine/seven_zip.h"
 #include "platform/window.h"
 #include "startup/startup.h"
+#include "ui/password_prompt.h"
 
 namespace tavro {
 
@@ -108,6 +109,8 @@ class TForm1 {
   window::Button* Button2;
   window::Button* Button3;
   TSevenZip SevenZip1;
+  // Answers SevenZip1's password requests.
+  TPasswordPrompt PasswordPrompt;
 
  private:
   void ShowMessage(int id);
