@@ -166,6 +166,9 @@ class Form {
   // Runs once, from the message processing after the form is first shown.
   virtual void SetOnActivate(std::function<void()> handler) = 0;
   virtual void SetOnMessage(std::function<void(Message&)> handler) = 0;
+  // Runs when the user asks to close the form (the title bar's close button,
+  // Alt+F4, the window manager); without a handler the form closes.
+  virtual void SetOnCloseRequest(std::function<void()> handler) = 0;
   // Runs once, from the message processing, when a stop was requested from
   // outside during a run (see platform/stop_signals.h).
   virtual void SetOnStopRequest(std::function<void()> handler) = 0;
@@ -191,6 +194,8 @@ class Form {
   // Sends a typed key to the form as the keyboard would (tests; "Escape",
   // "Return", "Tab" or a character).
   virtual void SendKey(const char* key_name) = 0;
+  // Asks the form to close as the window manager would (tests).
+  virtual void RequestClose() = 0;
 
  protected:
   Form() = default;

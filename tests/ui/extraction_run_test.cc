@@ -156,6 +156,24 @@ TEST_F(ExtractionRunTest, FinishRunsTheTickedActions) {
   }
 }
 
+// The run is over: closing the window leaves the files and does nothing else.
+TEST_F(ExtractionRunTest, ClosingTheFinishViewRunsNoAction) {
+  UseArchive({{"run.sh", "#!/bin/sh\necho run > marker.txt\n"}});
+  SfxSettings.SetText(layout::kRunCommand, "run.sh");
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  ASSERT_TRUE(FinishViewShown);
+  form->CheckBox1->SetChecked(true);
+  form->CheckBox2->SetChecked(true);
+  form->Form.RequestClose();
+  EXPECT_TRUE(form->Form.Closed());
+  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+  usleep(200000);
+  EXPECT_FALSE(fs::exists(dest_ / "marker.txt"));
+  EXPECT_TRUE(opened_.empty());
+}
+
 TEST_F(ExtractionRunTest, WithoutFinishViewTheRunCommandStartsWithItsParameters) {
   const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > marker.txt\n";
   UseArchive({{"run.sh", script}});
@@ -227,11 +245,12 @@ TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
   ExpectWorkFolderGone();
 }
 
-// Cancel, by the button or by Escape, at the first progress event.
+// Cancel, by the button, by Escape or by closing the window, at the first
+// progress event.
 TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
   std::map<std::string, std::string> files;
   for (int i = 0; i < 20; ++i) files["f" + std::to_string(100 + i) + ".bin"] = NoiseBytes(1 << 20, i);
-  for (const char* how : {"button", "Escape"}) {
+  for (const char* how : {"button", "Escape", "close"}) {
     SCOPED_TRACE(how);
     fs::remove_all(dest_);
     RestorePluginCopy();
@@ -247,6 +266,8 @@ TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
         EXPECT_EQ(form->Form.DefaultButton(), form->Button3);
         if (std::string(how) == "button")
           form->Button3->Click();
+        else if (std::string(how) == "close")
+          form->Form.RequestClose();
         else
           form->Form.SendKey("Escape");
       }
