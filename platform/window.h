@@ -275,9 +275,15 @@ void OpenWithDesktop(const std::u16string& path);
 
 // Starts `program` directly (no shell) with `arguments`, in `folder`. A file
 // that is not executable is handed to the desktop's opener instead. The
-// result is not waited for; false when nothing could be started.
+// result is not waited for; false when nothing could be started, and then
+// `problem` (when given) says why.
 bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
-                  const std::u16string& folder);
+                  const std::u16string& folder, std::string* problem = nullptr);
+// The same, waiting for the program's end: its exit status (128 + the
+// signal's number when a signal ended it), or nothing when it could not be
+// started. A file that is not executable goes to the opener, status 0.
+std::optional<int> RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
+                              const std::u16string& folder, std::string* problem = nullptr);
 
 // Seams for tests: replace what the three calls above do (empty = restore).
 void SetFolderBrowserForTesting(

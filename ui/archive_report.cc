@@ -20,11 +20,6 @@ constexpr uint32_t kAttributeReadOnly = 0x01, kAttributeHidden = 0x02, kAttribut
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-void Diagnostic(const std::string& text) {
-  Env* env = Env::Default();
-  env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + text);
-}
-
 std::string Ansi(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(text); }
 
 const char* ResultText(uint8_t result) {
@@ -45,7 +40,7 @@ int WithArchive(const std::function<int(TSevenZip&)>& work) {
   engine.DLLDir = WorkDir;
   engine.UseFolderNames = true;
   engine.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string& name, const std::u16string&, bool&) {
-    if (mode == 11) Diagnostic("a volume is missing: " + Ansi(name));
+    if (mode == 11) Diagnose("a volume is missing: " + Ansi(name));
   };
   TPasswordPrompt prompt;
   const PasswordCheck check = CheckPassword(engine, prompt);
@@ -57,7 +52,7 @@ int WithArchive(const std::function<int(TSevenZip&)>& work) {
                         MessageIcon::kInformation, MessageButtons::kOk);
   } else {
     status = work(engine);
-    if (!engine.PluginProblem.empty()) Diagnostic(engine.PluginProblem);
+    if (!engine.PluginProblem.empty()) Diagnose(engine.PluginProblem);
   }
   engine.CloseArchive();
   engine.ReleasePlugin();
@@ -65,7 +60,7 @@ int WithArchive(const std::function<int(TSevenZip&)>& work) {
   return status;
 }
 
-void CannotOpen() { Diagnostic("the archive cannot be opened: " + Ansi(ArchivePath)); }
+void CannotOpen() { Diagnose("the archive cannot be opened: " + Ansi(ArchivePath)); }
 
 }  // namespace
 
@@ -107,7 +102,7 @@ int CheckArchive() {
     engine.OnEnd = [&damaged](TSevenZip*, const std::u16string& name, uint8_t result) {
       if (result == kOK) return;
       ++damaged;
-      Diagnostic(Ansi(name) + ": " + ResultText(result));
+      Diagnose(Ansi(name) + ": " + ResultText(result));
     };
     const int32_t result = engine.TestArchive();
     engine.OnEnd = nullptr;
@@ -118,7 +113,7 @@ int CheckArchive() {
     if (result != 0 && damaged == 0) {
       char code[16];
       std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
-      Diagnostic(std::string("the archive cannot be read to its end (result ") + code + ")");
+      Diagnose(std::string("the archive cannot be read to its end (result ") + code + ")");
     }
     return (result == 0 && engine.ErrorCount == 0) ? kExitSuccess : kExitFailure;
   });

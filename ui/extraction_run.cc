@@ -45,6 +45,11 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 }  // namespace
 
+void Diagnose(const std::string& text) {
+  Env* env = Env::Default();
+  env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + text);
+}
+
 TRunCommand SplitRunCommand(const std::u16string& command) {
   std::vector<std::u16string> tokens;
   size_t i = 0;
@@ -144,8 +149,7 @@ void TForm1::Button2Click() {
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
-  if (!plugin_problem.empty())
-    env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + plugin_problem);
+  if (!plugin_problem.empty()) Diagnose(plugin_problem);
   if (password_message != 0 && !cancelled) ShowMessage(password_message);
   if (result != 0) ShowMessage(42);
   Button3->SetCaption(Text(8));
@@ -186,7 +190,19 @@ void TForm1::LaunchRunCommand() {
   TRunCommand split = SplitRunCommand(command);
   if (split.Program.empty()) return;
   const std::u16string program = folder + split.Program;
-  window::StartProgram(program, split.Parameters, path::FolderPart(program));
+  std::string problem;
+  if (CommandSwitches.wait) {
+    // The window has nothing more to show while the program runs.
+    Form.Close();
+    window::ProcessMessages();
+    const std::optional<int> status =
+        window::RunProgram(program, split.Parameters, path::FolderPart(program), &problem);
+    exit_status_ = status.value_or(kExitFailure);
+    if (status) return;
+  } else if (window::StartProgram(program, split.Parameters, path::FolderPart(program), &problem)) {
+    return;
+  }
+  Diagnose("the run command cannot be started: " + env->Utf16ToAnsi(program) + ": " + problem);
 }
 
 }  // namespace tavro

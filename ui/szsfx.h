@@ -45,6 +45,10 @@ struct TRunCommand {
 };
 TRunCommand SplitRunCommand(const std::u16string& command);
 
+// One line on standard error for whoever started the program, after the
+// program's name.
+void Diagnose(const std::string& text);
+
 // The question asked before an existing file is overwritten.
 std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo);
 
