@@ -97,8 +97,9 @@ class Env {
   virtual std::string Utf16ToAnsi(const std::u16string& text) = 0;
 
   // ---- Message boxes -----------------------------------------------------
-  // A system message box without owner window. Without a display the caption
-  // and text go to standard error and the answer is kOk (kCancel for questions).
+  // A system message box without owner window, shown by the window layer
+  // (platform/window.h). Where nobody is asked, the caption and text go to
+  // standard error and the proposed answer is taken (kOk; kYes for questions).
   virtual MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
                                        MessageIcon icon, MessageButtons buttons) = 0;
 

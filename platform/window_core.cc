@@ -89,6 +89,22 @@ void FormCore::Activate() {
   if (on_activate_) on_activate_();
 }
 
+void Toolkit::Report(const std::u16string& caption, const std::u16string& text) {
+  const std::string bytes = linux_text::Utf16ToUtf8(ReportLines(caption, text));
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::u16string ReportLines(const std::u16string& caption, const std::u16string& text) {
+  // One line per line of the text, so that a log keeps it together.
+  std::u16string lines = caption + u": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    lines += text[i] == u'\r' ? u'\n' : text[i];
+  }
+  return lines + u"\n";
+}
+
 bool PostedQueueEmpty() {
   std::lock_guard<std::mutex> lock(g_queue_mutex);
   return g_queue.empty();
@@ -185,15 +201,7 @@ MessageAnswer Ask(const std::u16string& caption, const std::u16string& text, Mes
                   const std::vector<Choice>& choices, size_t proposed) {
   const MessageAnswer taken = proposed < choices.size() ? choices[proposed].answer : MessageAnswer::kOk;
   if (Unattended()) {
-    // One line per line of the text, so that a log keeps it together.
-    std::u16string line = caption + u": ";
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-      line += text[i] == u'\r' ? u'\n' : text[i];
-    }
-    const std::string bytes = linux_text::Utf16ToUtf8(line) + "\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    internal::Current()->Report(caption, text);
     return taken;
   }
   // Once a stop is requested, a question is answered as its Cancel would.

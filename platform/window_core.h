@@ -27,6 +27,9 @@ class Toolkit {
   virtual void WakeUp() = 0;
   virtual MessageAnswer Ask(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                             const std::vector<Choice>& choices, size_t proposed) = 0;
+  // A message that nobody answers (an unattended run): standard error gets
+  // the caption and the text as one line per line of text.
+  virtual void Report(const std::u16string& caption, const std::u16string& text);
   virtual std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                                 const std::u16string& proposed, bool hidden) = 0;
   virtual std::optional<std::u16string> BrowseForFolder(Form* owner, const std::u16string& title,
@@ -100,6 +103,9 @@ class FormCore : public Form {
 // messages, in that order.
 void DispatchPending();
 bool PostedQueueEmpty();
+
+// "caption: text", the text's "\r" and "\r\n" as line breaks, a line break.
+std::u16string ReportLines(const std::u16string& caption, const std::u16string& text);
 
 // A control's caption without its "&" marks ("&&" stays one "&").
 std::u16string WithoutMarks(const std::u16string& text);

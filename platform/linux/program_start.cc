@@ -1,8 +1,9 @@
 // Program start and the desktop's opener. Programs are started directly
 // with an argument vector: no shell ever reads a command text, so blanks,
 // quotes or ";" in a name or parameter stay plain text. A started program is
-// detached (started by a child that ends at once): it outlives the stub and
-// leaves no zombie behind.
+// detached (started by a child that ends at once, in a session of its own):
+// it outlives the stub and leaves no zombie behind. A program waited for
+// stays a child of ours, in our session.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +91,10 @@ bool Spawn(const std::vector<std::string>& args, const std::string& folder, bool
   if (child == 0) {
     ::close(report[0]);
     if (::fork() != 0) ::_exit(0);
+    // A session of its own: the program outlives the stub also where the
+    // stub leads the terminal's session (ssh host ./Setup), whose end
+    // would hang up everything in it.
+    ::setsid();
     ExecIn(args, folder, search_path, report[1]);
   }
   ::close(report[1]);

@@ -12,6 +12,7 @@
 namespace tavro::window::internal {
 
 class TextForm;
+class TextLabel;
 
 class TextConversation {
  public:
@@ -19,17 +20,23 @@ class TextConversation {
   // Prints the view now showing, asks what it lets the user change, and
   // presses the button chosen.
   virtual void RunView(TextForm& form) = 0;
-  // The form changed during a run: redraw the progress line (not more
-  // often than a terminal can show).
-  virtual void Changed(TextForm& form) = 0;
-  // Width of the terminal in character cells.
-  virtual int Columns() = 0;
+  // The form changed (`source`: a control whose value moved, not only its
+  // look): during a run the
+  // progress line is redrawn, not more often than a terminal can show
+  // unless `now`.
+  virtual void Changed(TextForm& form, Control* source, bool now) = 0;
+  virtual void Closed(TextForm& form) = 0;
+  // Character cells a label may fill on its line.
+  virtual int CellsFor(const TextForm& form, const TextLabel* label) = 0;
   virtual MessageAnswer Ask(const std::u16string& caption, const std::u16string& text,
                             const std::vector<Choice>& choices, size_t proposed) = 0;
+  // Writes a message nobody answers; false when standard error is not the
+  // terminal (the message then belongs on standard error as it is).
+  virtual bool Report(const std::u16string& caption, const std::u16string& text) = 0;
   virtual std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                                 const std::u16string& proposed, bool hidden) = 0;
-  // Reads keys typed meanwhile (Escape) without waiting.
-  virtual void ServeInput(TextForm* form) = 0;
+  // Reads keys typed during a run (Escape is Cancel) without waiting.
+  virtual void ServeInput() = 0;
 };
 
 }  // namespace tavro::window::internal

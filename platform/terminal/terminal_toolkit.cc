@@ -17,7 +17,7 @@ class TerminalToolkitImpl : public Toolkit {
     return std::make_unique<TextForm>(client_width, client_height, conversation_.get());
   }
   void ProcessEvents() override {
-    if (conversation_) conversation_->ServeInput(nullptr);
+    if (conversation_) conversation_->ServeInput();
   }
   bool EventsPending() override { return false; }
   void WakeUp() override {}
@@ -25,6 +25,9 @@ class TerminalToolkitImpl : public Toolkit {
                     const std::vector<Choice>& choices, size_t proposed) override {
     if (!conversation_) return proposed < choices.size() ? choices[proposed].answer : MessageAnswer::kOk;
     return conversation_->Ask(caption, text, choices, proposed);
+  }
+  void Report(const std::u16string& caption, const std::u16string& text) override {
+    if (!conversation_ || !conversation_->Report(caption, text)) Toolkit::Report(caption, text);
   }
   std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                         const std::u16string& proposed, bool hidden) override {

@@ -29,7 +29,7 @@ int CellWidth(const std::u16string& text) {
       ++i;
     }
     const int w = ::wcwidth(wchar_t(c));
-    cells += w >= 0 && c >= 0x80 && w != 1 ? w : FallbackWidth(c);
+    cells += w >= 0 ? w : FallbackWidth(c);
   }
   return cells;
 }

@@ -13,7 +13,7 @@ namespace tavro::window::internal {
 template <class Interface>
 void TextControl<Interface>::SetVisible(bool visible) {
   visible_ = visible;
-  form_->Changed();
+  form_->Changed(nullptr);
 }
 
 template <class Interface>
@@ -36,7 +36,7 @@ Rect TextControl<Interface>::Allocated() const {
 void TextLabel::SetCaption(const std::u16string& text, bool mnemonic) {
   text_ = text;
   mnemonic_ = mnemonic;
-  form_->Changed();
+  form_->Changed(this);
 }
 
 int TextLabel::TextWidth(const std::u16string& text) const {
@@ -49,7 +49,7 @@ int TextLabel::TextWidth(const std::u16string& text) const {
 
 void TextProgressBar::SetPosition(int position) {
   position_ = std::clamp(position, 0, 100);
-  form_->Changed();
+  form_->Changed(this);
 }
 
 // ---- Form -------------------------------------------------------------------------
@@ -78,18 +78,22 @@ void TextForm::Show() {
   if (!closed_ && !mapped_) MarkMapped();
 }
 
-void TextForm::Close() { closed_ = true; }
-
-void TextForm::Changed() {
-  if (conversation_ && mapped_ && !closed_) conversation_->Changed(*this);
+void TextForm::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (conversation_) conversation_->Closed(*this);
 }
 
-void TextForm::Repaint() { Changed(); }
+void TextForm::Changed(Control* source) {
+  if (conversation_ && mapped_ && !closed_) conversation_->Changed(*this, source, /*now=*/false);
+}
+
+void TextForm::Repaint() {
+  if (conversation_ && mapped_ && !closed_) conversation_->Changed(*this, nullptr, /*now=*/true);
+}
 
 int TextForm::CellsFor(const TextLabel* label) const {
-  const int columns = conversation_ ? conversation_->Columns() : 80;
-  // A label shares its line with nothing but a few cells of margin.
-  return std::max(8, columns - 16);
+  return conversation_ ? conversation_->CellsFor(*this, label) : 79;
 }
 
 void TextForm::RunUntilClosed() {
@@ -97,7 +101,8 @@ void TextForm::RunUntilClosed() {
   while (!closed_) {
     ProcessMessages();
     if (closed_) break;
-    if (conversation_)
+    // Where nobody may be asked (/s), a terminal does not change that.
+    if (conversation_ && !Unattended())
       conversation_->RunView(*this);
     else
       TakeProposedAnswers();

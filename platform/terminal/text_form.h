@@ -46,6 +46,7 @@ class TextLabel : public TextControl<Label> {
   void SetFocusControl(Control* control) override { focus_control_ = control; }
   Control* FocusControl() const override { return focus_control_; }
   bool mnemonic() const { return mnemonic_; }
+  bool bold() const { return bold_; }
 
  private:
   std::u16string text_;
@@ -160,7 +161,7 @@ class TextForm : public FormCore {
   Control* focused() const { return focused_; }
   void set_focused(Control* control) { focused_ = control; }
   // A control's state changed: the progress line may want a redraw.
-  void Changed();
+  void Changed(Control* source);
   // Character cells that a label of this form may fill.
   int CellsFor(const TextLabel* label) const;
 

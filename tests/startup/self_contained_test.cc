@@ -1,7 +1,8 @@
 // Packages made by the real packer from the real stub, run where 7-Zip is
-// missing: in a minimal Debian root, with the system's plug-in hidden, with
-// the temp folder on a mount that forbids programs, and with the carried
-// plug-in damaged. Also what the stub needs of the system it runs on.
+// missing: in a minimal Debian root, unattended and on a terminal; with the
+// system's plug-in hidden; with the temp folder on a mount that forbids
+// programs; and with the carried plug-in damaged. Also what the stub needs
+// of the system it runs on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,13 +15,16 @@
 #include <sstream>
 
 #include "tests/support/process.h"
+#include "tests/support/pty_session.h"
 
 namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::UnorderedElementsAre;
 using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempFolder;
@@ -167,44 +171,90 @@ TEST_F(SelfContained, ReadmeStatesTheOldestGlibc) {
 }
 
 // A fresh minimal Debian: no desktop, no X, no 7-Zip, only what every
-// system has. The package and its archive are copied in and run there.
-TEST_F(SelfContained, ExtractsInAMinimalDebianRootLike7z) {
-  const std::string desktop = StillLinksTheDesktop();
-  if (!desktop.empty()) GTEST_SKIP() << desktop;
-  ProcessResult made = RunProcess({kMinimalRootScript, kMinimalRoot});
-  if (made.exit_code == 3) GTEST_SKIP() << "debootstrap cannot reach its packages: " << made.err;
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-  for (const char* absent : {"/usr/lib/p7zip", "/usr/lib/7zip", "/usr/bin/7z", "/usr/lib/x86_64-linux-gnu/libgtk-3.so.0",
-                             "/usr/lib/x86_64-linux-gnu/libX11.so.6"}) {
-    ASSERT_FALSE(fs::exists(kMinimalRoot + absent)) << absent << " in the minimal root";
+// system has. The package and its archive are copied into a folder of the
+// root's /tmp and run there. Each test has a /tmp of its own, so that tests
+// running side by side do not see each other's folders.
+class MinimalDebianRoot : public SelfContained {
+ protected:
+  void SetUp() override {
+    SelfContained::SetUp();
+    if (IsSkipped()) return;
+    const std::string desktop = StillLinksTheDesktop();
+    if (!desktop.empty()) GTEST_SKIP() << desktop;
+    ProcessResult made = RunProcess({kMinimalRootScript, kMinimalRoot});
+    if (made.exit_code == 3) GTEST_SKIP() << "debootstrap cannot reach its packages: " << made.err;
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    for (const char* absent : {"/usr/lib/p7zip", "/usr/lib/7zip", "/usr/bin/7z",
+                               "/usr/lib/x86_64-linux-gnu/libgtk-3.so.0", "/usr/lib/x86_64-linux-gnu/libX11.so.6"}) {
+      ASSERT_FALSE(fs::exists(kMinimalRoot + absent)) << absent << " in the minimal root";
+    }
+    // Mode 0: the wizard proposes the folder it was started in.
+    Pack({"--destination-mode", "0"});
+    reference_ = Reference();
+    fs::create_directories(root_tmp_ / "package");
+    fs::copy_file(box_ / "app/Setup", root_tmp_ / "package/Setup");
+    fs::copy_file(box_ / "app/Data.7z", root_tmp_ / "package/Data.7z");
   }
 
-  Pack();
-  const auto reference = Reference();
-  char inside_template[] = "/tmp/tavro-XXXXXX";
-  const std::string root_tmp = kMinimalRoot + "/tmp";
-  std::string inside_full = root_tmp + (inside_template + 4);
-  ASSERT_NE(mkdtemp(inside_full.data()), nullptr);
-  const std::string inside = inside_full.substr(kMinimalRoot.size());
-  fs::copy_file(box_ / "app/Setup", inside_full + "/Setup");
-  fs::copy_file(box_ / "app/Data.7z", inside_full + "/Data.7z");
-  const std::vector<std::string> before = [&] {
+  static std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root_tmp)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
     return names;
-  }();
+  }
 
-  // As a container has it: its own /proc and /dev, nothing else of ours.
-  const std::string script = "mount -t proc proc \"$1/proc\" && mount --rbind /dev \"$1/dev\" && "
-                             "exec /usr/sbin/chroot \"$1\" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C "
-                             "\"$2/Setup\" /s /d \"$2/out\"";
-  ProcessResult run = RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh", kMinimalRoot, inside});
+  // The root's Setup with `arguments`, run in its folder as a container
+  // runs it: its own /proc, /dev and /tmp, nothing else of ours.
+  std::vector<std::string> InRoot(const std::vector<std::string>& arguments) const {
+    const std::string script = "root=$1 tmp=$2 folder=$3; shift 3; "
+                               "mount -t proc proc \"$root/proc\" && mount --rbind /dev \"$root/dev\" && "
+                               "mount --bind \"$tmp\" \"$root/tmp\" && "
+                               "exec /usr/sbin/chroot \"$root\" /usr/bin/env -i -C \"$folder\" "
+                               "PATH=/usr/bin:/bin HOME=/root LANG=C \"$folder/Setup\" \"$@\"";
+    std::vector<std::string> argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh", kMinimalRoot,
+                                     root_tmp_,          kInside};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+  }
+
+  static constexpr char kInside[] = "/tmp/package";  // the package's folder as the root sees it
+  const fs::path root_tmp_ = box_ / "root-tmp";      // the root's /tmp
+  std::map<std::string, std::string> reference_;
+};
+
+TEST_F(MinimalDebianRoot, ExtractsLike7z) {
+  ProcessResult run = RunProcess(InRoot({"/s", "/d", std::string(kInside) + "/out"}));
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(Tree(inside_full + "/out"), reference);
-  std::vector<std::string> after;
-  for (const auto& e : fs::directory_iterator(root_tmp)) after.push_back(e.path().filename());
-  EXPECT_THAT(after, ::testing::UnorderedElementsAreArray(before)) << "a work folder was left in the root's /tmp";
-  fs::remove_all(inside_full);
+  EXPECT_EQ(Tree(root_tmp_ / "package/out"), reference_);
+  EXPECT_THAT(Names(root_tmp_), ElementsAre("package")) << "a work folder was left in the root's /tmp";
+}
+
+// Someone at a terminal of the root: the wizard proposes the current folder,
+// the folder line is edited, Enter takes each view's proposed answer.
+TEST_F(MinimalDebianRoot, ShowsTheTerminalWizard) {
+  testing::PtySession session(InRoot({}), {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor("== Tavro Test ==")) << session.shown();
+  ASSERT_TRUE(session.WaitFor("Folder Location"));
+  ASSERT_TRUE(session.WaitFor("The compressed files must be extracted before you can use them."));
+  ASSERT_TRUE(session.WaitFor("Extract Tavro Test to:"));
+  ASSERT_TRUE(session.WaitFor("> " + std::string(kInside))) << session.shown();
+  session.Type("/typed\r");
+  ASSERT_TRUE(session.WaitFor("Existing Files - Overwrite Mode"));
+  ASSERT_TRUE(session.WaitFor("(Enter: Overwrite)"));
+  session.Type("\r");
+  ASSERT_TRUE(session.WaitFor("[N]ext > / [C]ancel / [A]bout  (Enter: Next >)"));
+  session.Type("\r");
+  ASSERT_TRUE(session.WaitFor("100% completed")) << session.shown();
+  ASSERT_TRUE(session.WaitFor("Files Are Ready"));
+  ASSERT_TRUE(session.WaitFor(std::string(kInside) + "/typed/"));
+  ASSERT_TRUE(session.WaitFor("Open the specified folder?\r\n[Y]es / [N]o  (Enter: Yes)"));
+  // Yes: with no desktop to show it on, nothing is started.
+  session.Type("\r");
+  ProcessResult result = session.Wait();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Tree(root_tmp_ / "package/typed"), reference_);
+  EXPECT_THAT(Names(root_tmp_ / "package"), UnorderedElementsAre("Setup", "Data.7z", "typed"));
+  EXPECT_THAT(Names(root_tmp_), ElementsAre("package")) << "a work folder was left in the root's /tmp";
 }
 
 // The desktop without 7-Zip: the wizard extracts through the carried plug-in.

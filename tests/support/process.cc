@@ -44,15 +44,47 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
+void ExecOrExit(const std::vector<std::string>& argv, const std::optional<std::vector<std::string>>& environment) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  if (environment) {
+    std::vector<char*> envs;
+    for (const std::string& e : *environment) envs.push_back(const_cast<char*>(e.c_str()));
+    envs.push_back(nullptr);
+    execve(args[0], args.data(), envs.data());
+  } else {
+    execv(args[0], args.data());
+  }
+  _exit(127);
+}
+
+void CollectExit(int pid, ProcessResult* result) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return;
+  if (WIFEXITED(status)) {
+    result->exited = true;
+    result->exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result->signal = WTERMSIG(status);
+  }
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::function<int()>& in_child,
                          const std::optional<std::vector<std::string>>& environment) {
-  ProcessResult result;
+  RunningProcess process(argv, environment, in_child);
+  return process.Wait();
+}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& argv,
+                               const std::optional<std::vector<std::string>>& environment,
+                               const std::function<int()>& in_child) {
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return result;
-  pid_t pid = fork();
-  if (pid == 0) {
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
     // Nobody types into a test: a program that would read a terminal must
     // find none.
     const int null_fd = open("/dev/null", O_RDONLY);
@@ -60,33 +92,41 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (in_child) {
-      int code = in_child();
+      const int code = in_child();
       if (code != 0) _exit(code);
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (environment) {
-      std::vector<char*> envs;
-      for (const std::string& e : *environment) envs.push_back(const_cast<char*>(e.c_str()));
-      envs.push_back(nullptr);
-      execve(args[0], args.data(), envs.data());
-    } else {
-      execv(args[0], args.data());
-    }
-    _exit(127);
+    ExecOrExit(argv, environment);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
-  Drain(out_pipe[0], err_pipe[0], result.out, result.err);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
+}
+
+RunningProcess::~RunningProcess() {
+  if (pid_ > 0 && !waited_) {
+    kill(pid_, SIGKILL);
+    Wait();
   }
+}
+
+void RunningProcess::Signal(int number) {
+  if (pid_ > 0 && !waited_) kill(pid_, number);
+}
+
+bool RunningProcess::Running() const {
+  if (pid_ <= 0 || waited_) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+ProcessResult RunningProcess::Wait() {
+  ProcessResult result;
+  if (waited_ || out_fd_ < 0) return result;
+  waited_ = true;
+  Drain(out_fd_, err_fd_, result.out, result.err);
+  CollectExit(pid_, &result);
   return result;
 }
 
@@ -117,70 +157,6 @@ int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders) {
       return kNoNamespaceExit;
   }
   return 0;
-}
-
-RunningProcess::RunningProcess(const std::vector<std::string>& argv,
-                               const std::optional<std::vector<std::string>>& environment) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0) dup2(null_fd, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (environment) {
-      std::vector<char*> envs;
-      for (const std::string& e : *environment) envs.push_back(const_cast<char*>(e.c_str()));
-      envs.push_back(nullptr);
-      execve(args[0], args.data(), envs.data());
-    } else {
-      execv(args[0], args.data());
-    }
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  out_fd_ = out_pipe[0];
-  err_fd_ = err_pipe[0];
-}
-
-RunningProcess::~RunningProcess() {
-  if (pid_ > 0 && !waited_) {
-    kill(pid_, SIGKILL);
-    Wait();
-  }
-}
-
-void RunningProcess::Signal(int number) {
-  if (pid_ > 0 && !waited_) kill(pid_, number);
-}
-
-bool RunningProcess::Running() const {
-  if (pid_ <= 0 || waited_) return false;
-  siginfo_t info{};
-  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-  return info.si_pid == 0;
-}
-
-ProcessResult RunningProcess::Wait() {
-  ProcessResult result;
-  if (pid_ <= 0 || waited_) return result;
-  waited_ = true;
-  Drain(out_fd_, err_fd_, result.out, result.err);
-  int status = 0;
-  if (waitpid(pid_, &status, 0) != pid_) return result;
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
-  return result;
 }
 
 int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden) {

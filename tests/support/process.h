@@ -30,10 +30,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 // when it is waited for (it must not say more than a pipe holds meanwhile).
 class RunningProcess {
  public:
-  // Starts argv[0] with argv, standard input from /dev/null; `environment`
-  // as for RunProcess.
+  // Starts argv[0] with argv, standard input from /dev/null; `in_child` and
+  // `environment` as for RunProcess.
   RunningProcess(const std::vector<std::string>& argv,
-                 const std::optional<std::vector<std::string>>& environment = std::nullopt);
+                 const std::optional<std::vector<std::string>>& environment = std::nullopt,
+                 const std::function<int()>& in_child = nullptr);
   ~RunningProcess();
   RunningProcess(const RunningProcess&) = delete;
   RunningProcess& operator=(const RunningProcess&) = delete;
@@ -51,6 +52,13 @@ class RunningProcess {
   int out_fd_ = -1, err_fd_ = -1;
   bool waited_ = false;
 };
+
+// In a child: replaces it with argv[0] (with `environment` as its whole
+// environment when given); exits with 127 when that fails.
+[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv,
+                             const std::optional<std::vector<std::string>>& environment);
+// Waits for child `pid` and notes how it ended.
+void CollectExit(int pid, ProcessResult* result);
 
 // Exit code a child uses when it cannot set up a private mount namespace.
 inline constexpr int kNoNamespaceExit = 77;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 
 namespace tavro::testing {
 
@@ -36,7 +38,9 @@ void PackedStub::Pack(const std::map<std::string, std::string>& files, const std
       fs::create_directories(source / path);
     else {
       fs::create_directories((source / path).parent_path());
-      WriteFileBytes((source / path).string(), bytes);
+      // A script is packed ready to run.
+      const bool script = path.size() > 3 && path.compare(path.size() - 3, 3, ".sh") == 0;
+      WriteFileBytes((source / path).string(), bytes, script);
     }
   }
   std::vector<std::string> with_source = {"--from", source.string()};
@@ -65,6 +69,34 @@ ProcessResult PackedStub::Run(const std::vector<std::string>& arguments, const s
   std::vector<std::string> argv = {setup().string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv, nullptr, Environment(extra));
+}
+
+const fs::path& SlowArchive() {
+  static TempFolder* folder = nullptr;
+  static fs::path archive;
+  if (folder) return archive;
+  folder = new TempFolder();  // lives as long as the test program
+  std::string digits(32u << 20, '0');
+  uint32_t seed = 12345;
+  for (char& c : digits) {
+    seed = seed * 1664525u + 1013904223u;
+    c = "0123456789abcdef"[seed >> 28];
+  }
+  WriteFileBytes(*folder / "big.txt", digits);
+  const std::string command =
+      "cd " + Quoted(folder->path()) + " && 7z a -bso0 -bsp0 -m0=LZMA -mx1 big.7z big.txt >/dev/null";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error(command);
+  fs::remove(*folder / "big.txt");
+  archive = *folder / "big.7z";
+  return archive;
+}
+
+std::string LanguageText(const std::string& file, int id) {
+  std::istringstream lines(ReadFileBytes(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/" + file));
+  const std::string head = std::to_string(id) + " = ";
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, head.size(), head) == 0) return line.substr(head.size());
+  return {};
 }
 
 std::map<std::string, std::string> TreeOf(const fs::path& folder) {

@@ -23,7 +23,8 @@ class PackedStub {
   static bool Available();
 
   // Packs `files` (relative path -> bytes; a path ending in "/" is a folder)
-  // as root/Setup with the archive root/Setup.7z; the proposed destination
+  // as root/Setup with the archive root/Setup.7z (files ending in ".sh" may
+  // be run); the proposed destination
   // is root/out. `options` go to the packer as well.
   void Pack(const std::map<std::string, std::string>& files, const std::vector<std::string>& options = {});
   // Packs an archive the test has made at root/Setup.7z.
@@ -48,6 +49,16 @@ class PackedStub {
   TempFolder folder_, temp_;
   fs::path root_;
 };
+
+// An archive of one file, big.txt (32 MiB of hexadecimal digits packed with
+// LZMA, which decodes on one thread and slowly enough, about a second, for
+// a test to see the file grow and act meanwhile). Made once per test
+// program; link it beside a stub.
+const fs::path& SlowArchive();
+
+// Text `id` of a language source file (tools/languages/`file`) as its line
+// stands (the texts used here hold no escapes).
+std::string LanguageText(const std::string& file, int id);
 
 // Every file and folder below `folder`: relative path -> bytes, "/" for a folder.
 std::map<std::string, std::string> TreeOf(const fs::path& folder);

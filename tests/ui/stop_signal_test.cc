@@ -17,38 +17,16 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// One archive for every test: 32 MiB of hexadecimal digits packed with
-// LZMA, which decodes on one thread and slowly enough (about a second) for
-// a test to see the file grow and signal the stub meanwhile.
 class StopSignalTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!PackedStub::Available()) return;
-    shared_ = new TempFolder();
-    std::string digits(32u << 20, '0');
-    uint32_t seed = 12345;
-    for (char& c : digits) {
-      seed = seed * 1664525u + 1013904223u;
-      c = "0123456789abcdef"[seed >> 28];
-    }
-    WriteFileBytes(shared_->path() + "/big.txt", digits);
-    const std::string command = "cd '" + shared_->path() + "' && 7z a -bso0 -bsp0 -m0=LZMA -mx1 big.7z big.txt >/dev/null";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
-    fs::remove(shared_->path() + "/big.txt");
-  }
-  static void TearDownTestSuite() {
-    delete shared_;
-    shared_ = nullptr;
-  }
-
   void SetUp() override {
     if (!PackedStub::Available()) GTEST_SKIP() << "stub or packer not built (or a sanitizer build)";
   }
 
-  // A fresh packed stub beside (a link to) the big archive.
+  // A packed stub beside (a link to) the big archive.
   std::unique_ptr<PackedStub> NewStub(const std::vector<std::string>& options = {}) {
     auto stub = std::make_unique<PackedStub>();
-    fs::create_hard_link(shared_->path() + "/big.7z", stub->archive());
+    fs::create_hard_link(SlowArchive(), stub->archive());
     stub->PackArchive(options);
     return stub;
   }
@@ -57,11 +35,7 @@ class StopSignalTest : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     return display ? display : "";
   }
-
-  static TempFolder* shared_;
 };
-
-TempFolder* StopSignalTest::shared_ = nullptr;
 
 // Waits up to 20 s for `ready`; false when it never came.
 template <typename Predicate>
@@ -90,11 +64,12 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
   } cases[] = {
       {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true},
   };
+  std::unique_ptr<PackedStub> stub = NewStub();
   for (const Case& c : cases) {
     const std::string name = std::string(strsignal(c.signal)) + (c.window ? " in the window" : " without display");
     if (c.window && Display().empty()) continue;
-    std::unique_ptr<PackedStub> stub = NewStub();
     const fs::path dest = stub->root() / "dest";
+    fs::remove_all(dest);
     std::vector<std::string> extra;
     if (c.window) extra.push_back("DISPLAY=" + Display());
     RunningProcess run({stub->setup().string(), "/s", "/d", dest.string()}, stub->Environment(extra));
@@ -113,11 +88,12 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
 // before the run, on the finish view after it.
 TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
   if (Display().empty()) GTEST_SKIP() << "no display for a waiting window";
+  std::unique_ptr<PackedStub> stub = NewStub();
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (bool after : {false, true}) {
       const std::string name = std::string(strsignal(signal)) + (after ? " after" : " before");
-      std::unique_ptr<PackedStub> stub = NewStub();
       const fs::path dest = stub->root() / "dest";
+      fs::remove_all(dest);
       std::vector<std::string> arguments = {"/d", dest.string()};
       if (after) arguments.push_back("/a");
       std::vector<std::string> argv = {stub->setup().string()};

@@ -2,8 +2,6 @@
 // does not answer, or a machine without GTK (simulated in a mount namespace
 // of the child's own, with /dev/null bound over the library file).
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 #include "tests/support/process.h"
 #include "tests/ui/packed_stub_support.h"
@@ -23,12 +21,7 @@ std::string GtkLibraryFile() {
 
 std::string g_hidden;  // for the child: the file to cover
 
-int HideGtk() {
-  if (unshare(CLONE_NEWNS) != 0) return kNoNamespaceExit;
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoNamespaceExit;
-  if (mount("/dev/null", g_hidden.c_str(), nullptr, MS_BIND, nullptr) != 0) return kNoNamespaceExit;
-  return 0;
-}
+int HideGtk() { return CoverFilesInPrivateNamespace({g_hidden}); }
 
 class ToolkitFallbackTest : public ::testing::Test {
  protected:

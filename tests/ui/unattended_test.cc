@@ -89,12 +89,20 @@ TEST_F(UnattendedTest, BadDestinationEndsWithItsMessage) {
         locked.string()},
        kWriteProblemText},
   };
-  for (const Case& c : cases) {
-    ProcessResult run = RunProcess(c.argv, nullptr, stub_.Environment());
-    EXPECT_TRUE(run.exited) << c.name;
-    EXPECT_EQ(run.exit_code, 1) << c.name;
-    EXPECT_EQ(run.err, UnattendedMessage(kPackedProduct, c.text)) << c.name;
-    EXPECT_TRUE(stub_.LeftInTemp().empty()) << c.name;
+  // With /s not even a window's message box waits for its OK.
+  const char* display = std::getenv("DISPLAY");
+  for (bool with_display : {false, true}) {
+    if (with_display && (display == nullptr || *display == '\0')) continue;
+    const std::vector<std::string> extra = {with_display ? std::string("DISPLAY=") + display : "DISPLAY="};
+    for (const Case& c : cases) {
+      std::vector<std::string> argv = {"/usr/bin/timeout", "60"};
+      argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+      ProcessResult run = RunProcess(argv, nullptr, stub_.Environment(extra));
+      EXPECT_TRUE(run.exited) << c.name;
+      EXPECT_EQ(run.exit_code, 1) << c.name << " " << extra[0];
+      EXPECT_EQ(run.err, UnattendedMessage(kPackedProduct, c.text)) << c.name << " " << extra[0];
+      EXPECT_TRUE(stub_.LeftInTemp().empty()) << c.name;
+    }
   }
   EXPECT_TRUE(fs::is_empty(locked));
 }

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "platform/gtk/window_text.h"
+#include "platform/terminal/text_cells.h"
 #include "platform/window.h"
+#include "platform/window_core.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -124,6 +126,30 @@ TEST(WindowText, AmpersandMarksBecomeMnemonics) {
       {u"end&", "end&"},       {u"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(window::internal::ToMnemonicUtf8(c.caption), c.gtk);
+}
+
+// On a terminal a caption is shown without its marks, its mark names the
+// key, and text is measured in character cells.
+TEST(WindowText, MarksAndCellsOnATerminal) {
+  const struct {
+    const char16_t* caption;
+    const char16_t* plain;
+    char16_t key;
+    int cells;
+  } cases[] = {
+      {u"&Next >", u"Next >", u'n', 6},
+      {u"R&&D", u"R&D", 0, 3},
+      {u"S&kip", u"Skip", u'k', 4},
+      {u"&\u05db\u05df", u"\u05db\u05df", u'\u05db', 2},      // Hebrew: as it stands
+      {u"\u5b8c\u4e86(&F)", u"\u5b8c\u4e86(F)", u'f', 7},       // wide characters fill two cells
+      {u"e\u0301t\u00e9", u"e\u0301t\u00e9", 0, 3},             // a combining mark fills none
+      {u"end&", u"end&", 0, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(window::internal::WithoutMarks(c.caption), c.plain) << U8(c.caption);
+    EXPECT_EQ(window::internal::MarkedKey(c.caption), c.key) << U8(c.caption);
+    EXPECT_EQ(window::internal::CellWidth(c.plain), c.cells) << U8(c.caption);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "platform/terminal/terminal_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/linux/stop_signals_internal.h"
+#include "platform/linux/utf8.h"
+#include "platform/stop_signals.h"
+
+namespace tavro::window::internal {
+
+namespace {
+
+// The mode to put back, for the signal handler too (which may only call
+// tcsetattr): written before raw mode is entered, read after.
+termios g_saved_mode;
+volatile int g_raw_fd = -1;
+
+void RestoreSavedMode() {
+  const int fd = g_raw_fd;
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &g_saved_mode);
+}
+
+int OpenTerminal(int standard_fd, int flags, bool* own) {
+  *own = false;
+  if (::isatty(standard_fd) == 1) return standard_fd;
+  const int fd = ::open("/dev/tty", flags | O_CLOEXEC | O_NOCTTY);
+  *own = fd >= 0;
+  return fd;
+}
+
+}  // namespace
+
+TerminalIo::TerminalIo() {
+  in_ = OpenTerminal(STDIN_FILENO, O_RDONLY, &own_in_);
+  out_ = OpenTerminal(STDERR_FILENO, O_WRONLY, &own_out_);
+  stop_signals::internal::SetBeforeEnd(RestoreSavedMode);
+  std::atexit(RestoreSavedMode);
+}
+
+TerminalIo::~TerminalIo() {
+  if (own_in_) ::close(in_);
+  if (own_out_) ::close(out_);
+}
+
+int TerminalIo::Columns() const {
+  winsize size{};
+  if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+void TerminalIo::WriteBytes(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(out_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+void TerminalIo::Write(const std::u16string& text) { WriteBytes(linux_text::Utf16ToUtf8(text)); }
+
+TerminalIo::RawMode::RawMode(TerminalIo& io) : io_(io), entered_(false) {
+  if (io_.raw_depth_++ > 0) return;
+  termios mode;
+  if (::tcgetattr(io_.in_, &mode) != 0) return;
+  g_saved_mode = mode;
+  g_raw_fd = io_.in_;
+  // Signals stay on: Ctrl-C is a stop request as anywhere else.
+  mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  entered_ = ::tcsetattr(io_.in_, TCSANOW, &mode) == 0;
+}
+
+TerminalIo::RawMode::~RawMode() {
+  if (--io_.raw_depth_ > 0) return;
+  if (entered_) RestoreSavedMode();
+  g_raw_fd = -1;
+}
+
+bool TerminalIo::ReadByte(unsigned char* byte, int timeout_ms) {
+  pollfd fds[2] = {{in_, POLLIN, 0}, {stop_signals::WakeHandle(), POLLIN, 0}};
+  for (;;) {
+    if (stop_signals::Requested()) return false;
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (fds[1].revents != 0) {
+      char drain[64];
+      while (::read(fds[1].fd, drain, sizeof drain) > 0) {
+      }
+      continue;
+    }
+    const ssize_t got = ::read(in_, byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1;
+  }
+}
+
+Key TerminalIo::ReadKey(bool wait) {
+  unsigned char b = 0;
+  if (!ReadByte(&b, wait ? -1 : 0)) {
+    if (stop_signals::Requested()) return {Key::kStop};
+    if (!wait) return {Key::kNone};
+    return {Key::kEnd_Input};
+  }
+  switch (b) {
+    case '\r': case '\n': return {Key::kEnter};
+    case 0x7f: case 0x08: return {Key::kBackspace};
+    case 0x04: return {Key::kEnd_Input};
+    case 0x1b: break;
+    default:
+      if (b < 0x20) return {Key::kControl, char32_t('a' + b - 1)};
+      if (b < 0x80) return {Key::kChar, b};
+      {
+        // The rest of a UTF-8 sequence.
+        const int extra = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : 0;
+        char32_t c = b & (0x3f >> extra);
+        for (int i = 0; i < extra; ++i) {
+          unsigned char next = 0;
+          if (!ReadByte(&next, 100)) return {Key::kOther};
+          c = (c << 6) | (next & 0x3f);
+        }
+        return extra == 0 ? Key{Key::kOther} : Key{Key::kChar, c};
+      }
+  }
+  // Escape alone, or the start of a key's sequence: a sequence follows at once.
+  unsigned char next = 0;
+  if (!ReadByte(&next, 30)) return {Key::kEscape};
+  if (next != '[' && next != 'O') return {Key::kOther};
+  std::string parameters;
+  unsigned char final_byte = 0;
+  for (;;) {
+    if (!ReadByte(&final_byte, 100)) return {Key::kOther};
+    if (final_byte >= 0x40 && final_byte <= 0x7e) break;
+    parameters += char(final_byte);
+  }
+  switch (final_byte) {
+    case 'C': return {Key::kRight};
+    case 'D': return {Key::kLeft};
+    case 'H': return {Key::kHome};
+    case 'F': return {Key::kEnd};
+    case '~':
+      if (parameters == "1" || parameters == "7") return {Key::kHome};
+      if (parameters == "4" || parameters == "8") return {Key::kEnd};
+      if (parameters == "3") return {Key::kDelete};
+      break;
+    default: break;
+  }
+  return {Key::kOther};
+}
+
+}  // namespace tavro::window::internal
