@@ -8,6 +8,7 @@
 
 #include "tests/support/private_display.h"
 #include "tests/support/process.h"
+#include "tests/support/pty_session.h"
 #include "tests/ui/packed_stub_support.h"
 
 namespace tavro::testing {
@@ -216,6 +217,43 @@ TEST_F(PasswordWindowTest, TheTypedPasswordIsAskedAgainWhenWrong) {
       EXPECT_TRUE(TreeOf(stub.out()) == ExpectedTree(stub, kKinds[c.kind]));
     else
       EXPECT_TRUE(TreeOf(stub.out()).empty());
+    ExpectNoPassword(result, {kPassword, "wrong1", "wrong2", "wrong3"});
+    EXPECT_TRUE(stub.LeftInTemp().empty());
+  }
+}
+
+// The same question on a terminal: nothing typed is shown.
+TEST_F(PasswordTest, OnATerminalThePasswordIsReadWithoutEcho) {
+  const std::string enter = "\r";
+  const struct {
+    const char* name;
+    std::vector<std::string> typed;  // one per question, in order
+    int status;
+    bool extracted;
+  } cases[] = {
+      {"right", {kPassword + enter}, 0, true},
+      {"wrong, then right", {"wrong1" + enter, kPassword + enter}, 0, true},
+      {"three wrong, then the message", {"wrong1" + enter, "wrong2" + enter, "wrong3" + enter, enter}, 1, false},
+      {"cancel", {"\x1b"}, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackedStub stub;
+    PackEncrypted(stub, kKinds[1], {"--no-finish-view"});
+    PtySession session({stub.setup().string(), "/a"}, stub.Environment());
+    ASSERT_TRUE(session.started());
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+      if (i + 1 < c.typed.size() || c.status != 1)
+        ASSERT_TRUE(session.WaitFor(std::string(kPackedProduct) + ": " + (i == 0 ? kEnterText : kWrongText)));
+      else
+        ASSERT_TRUE(session.WaitFor(kWrongText));
+      session.Type(c.typed[i]);
+    }
+    ProcessResult result = session.Wait();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, c.status) << result.err;
+    EXPECT_EQ(TreeOf(stub.out()).empty(), !c.extracted);
+    if (c.extracted) EXPECT_TRUE(TreeOf(stub.out()) == ExpectedTree(stub, kKinds[1]));
     ExpectNoPassword(result, {kPassword, "wrong1", "wrong2", "wrong3"});
     EXPECT_TRUE(stub.LeftInTemp().empty());
   }
