@@ -77,6 +77,9 @@ int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders);
 // caption, ": ", the text with its line breaks as "\n", a line break.
 std::string UnattendedMessage(const std::string& caption, const std::string& text);
 
+// What a shell command writes on standard output.
+std::string CommandOutput(const std::string& command);
+
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.

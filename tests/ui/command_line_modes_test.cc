@@ -9,27 +9,12 @@
 
 #include "tests/support/process.h"
 #include "tests/ui/packed_stub_support.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
 namespace {
 
 const char kPassword[] = "pw";
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-std::string Noise(size_t size, uint32_t x) {
-  std::string bytes;
-  while (bytes.size() < size) bytes += char((x = x * 1103515245 + 12345) >> 24);
-  return bytes;
-}
 
 // Makes root/Setup.7z (or its volumes) from a few files with `options`
 // for 7z a, and packs it.
@@ -39,8 +24,8 @@ void PackWith(PackedStub& stub, const std::string& options, const std::string& a
   WriteFileBytes((source / "README.txt").string(), "read me\n");
   WriteFileBytes((source / "docs" / "notes.txt").string(), "notes\n");
   WriteFileBytes((source / "docs" / "zero.txt").string(), "");
-  WriteFileBytes((source / "a-noise.bin").string(), Noise(120000, 1));
-  WriteFileBytes((source / "b-noise.bin").string(), Noise(120000, 2));
+  WriteFileBytes((source / "a-noise.bin").string(), NoiseBytes(120000, 1));
+  WriteFileBytes((source / "b-noise.bin").string(), NoiseBytes(120000, 2));
   const std::string command = "cd '" + source.string() + "' && 7z a -bso0 -bsp0 " + options + " '" +
                               stub.archive().string() + "' . >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -57,7 +42,7 @@ void Damage(const fs::path& archive) {
 // The names 7z t reports damaged ("ERROR: ... : name").
 std::set<std::string> SevenZipDamaged(const fs::path& archive, const std::string& options) {
   std::set<std::string> names;
-  const std::string text = Output("7z t " + options + " '" + archive.string() + "' 2>&1");
+  const std::string text = CommandOutput("7z t " + options + " '" + archive.string() + "' 2>&1");
   size_t at = 0;
   for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string line = text.substr(at, end - at);
@@ -109,7 +94,7 @@ TEST_F(CommandLineModesTest, ListPrintsWhatSevenZipListsAndCheckFindsTheArchiveS
     PackWith(stub, kind.options, kind.archive);
     const std::string first = (stub.root() / kind.archive).string();
     const std::string expected =
-        Output("TZ=UTC 7z l -ba -p" + std::string(kPassword) + " '" + first + "' 2>/dev/null");
+        CommandOutput("TZ=UTC 7z l -ba -p" + std::string(kPassword) + " '" + first + "' 2>/dev/null");
     ASSERT_FALSE(expected.empty());
     for (const char* mode : {"/l", "/c"}) {
       std::vector<std::string> argv = {stub.setup().string(), mode};

@@ -10,6 +10,7 @@
 #include "tests/support/process.h"
 #include "tests/support/pty_session.h"
 #include "tests/ui/packed_stub_support.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
 namespace {
@@ -36,9 +37,7 @@ void PackEncrypted(PackedStub& stub, const Kind& kind, const std::vector<std::st
   fs::create_directories(source / "docs");
   WriteFileBytes((source / "README.txt").string(), "read me\n");
   WriteFileBytes((source / "docs" / "notes.txt").string(), "notes\n");
-  std::string noise;
-  for (uint32_t x = 7; noise.size() < 150000;) noise += char((x = x * 1103515245 + 12345) >> 24);
-  WriteFileBytes((source / "noise.bin").string(), noise);
+  WriteFileBytes((source / "noise.bin").string(), NoiseBytes(150000, 7));
   const std::string command = "cd '" + source.string() + "' && 7z a -bso0 -bsp0 '-p" + kPassword + "' " +
                               kind.options + " '" + stub.archive().string() + "' . >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -140,16 +139,6 @@ class PasswordWindowTest : public PasswordTest {
     ASSERT_FALSE(display_.name().empty());
   }
 
-  std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[256];
-      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-      pclose(pipe);
-    }
-    return text;
-  }
-
   // Waits for a dialog of the product's caption not seen before (the main
   // window, of the same caption, has the wizard's size), types `text` into
   // it and presses `key`.
@@ -157,12 +146,12 @@ class PasswordWindowTest : public PasswordTest {
     const std::string x = "DISPLAY=" + display_.name() + " xdotool ";
     for (int attempt = 0; attempt < 150; ++attempt) {
       const std::string ids =
-          Output(x + "search --onlyvisible --name '^" + std::string(kPackedProduct) + "$' 2>/dev/null");
+          CommandOutput(x + "search --onlyvisible --name '^" + std::string(kPackedProduct) + "$' 2>/dev/null");
       size_t at = 0;
       for (size_t end; (end = ids.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::string id = ids.substr(at, end - at);
         if (seen_.count(id)) continue;
-        if (Output(x + "getwindowgeometry " + id + " 2>/dev/null").find("491x304") != std::string::npos) {
+        if (CommandOutput(x + "getwindowgeometry " + id + " 2>/dev/null").find("491x304") != std::string::npos) {
           seen_.insert(id);
           continue;
         }
