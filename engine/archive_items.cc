@@ -5,6 +5,23 @@
 
 namespace tavro {
 
+namespace {
+
+// One property of an item as a number (text into `text` when given); a
+// property the plug-in leaves empty is one the item does not have.
+TAVRO_CALLS_PLUGIN uint64_t ReadProperty(IInArchive* archive, uint32_t index, PROPID id, bool* present = nullptr,
+                                         std::u16string* text = nullptr) {
+  PROPVARIANT value = TypedVariant(VT_EMPTY);
+  archive->GetProperty(index, id, &value);
+  if (present != nullptr) *present = value.vt != VT_EMPTY;
+  if (text != nullptr) *text = VariantText(value);
+  const uint64_t number = VariantNumber(value);
+  PropVariantClear(&value);
+  return number;
+}
+
+}  // namespace
+
 TAVRO_CALLS_PLUGIN bool TSevenZip::ListItems(std::vector<TArchiveItem>& Items) {
   Items.clear();
   if (!IsOpen_ || InArchive == nullptr) return false;
@@ -14,23 +31,13 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::ListItems(std::vector<TArchiveItem>& Items) {
   for (uint32_t index = 0; index < count; ++index) {
     TArchiveItem item;
     item.Index = index;
-    // A property the plug-in leaves empty is one the item does not have.
-    auto read = [&](PROPID id, bool* present) {
-      PROPVARIANT value = TypedVariant(VT_EMPTY);
-      InArchive->GetProperty(index, id, &value);
-      if (present != nullptr) *present = value.vt != VT_EMPTY;
-      const uint64_t number = VariantNumber(value);
-      if (id == kpidPath) item.Path = VariantText(value);
-      PropVariantClear(&value);
-      return number;
-    };
-    read(kpidPath, nullptr);
-    item.IsFolder = read(kpidIsFolder, nullptr) != 0;
-    item.Encrypted = read(kpidEncrypted, nullptr) != 0;
-    item.Size = read(kpidSize, nullptr);
-    item.PackedSize = read(kpidPackedSize, &item.HasPackedSize);
-    item.FileTime = read(kpidLastWriteTime, &item.HasTime);
-    item.Attributes = static_cast<uint32_t>(read(kpidAttributes, nullptr));
+    ReadProperty(InArchive, index, kpidPath, nullptr, &item.Path);
+    item.IsFolder = ReadProperty(InArchive, index, kpidIsFolder) != 0;
+    item.Encrypted = ReadProperty(InArchive, index, kpidEncrypted) != 0;
+    item.Size = ReadProperty(InArchive, index, kpidSize);
+    item.PackedSize = ReadProperty(InArchive, index, kpidPackedSize, &item.HasPackedSize);
+    item.FileTime = ReadProperty(InArchive, index, kpidLastWriteTime, &item.HasTime);
+    item.Attributes = static_cast<uint32_t>(ReadProperty(InArchive, index, kpidAttributes));
     Items.push_back(std::move(item));
   }
   return true;
