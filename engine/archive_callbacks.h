@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "engine/faults.h"
 #include "engine/plugin_interfaces.h"
 
 namespace tavro {
@@ -56,6 +57,8 @@ class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICr
  private:
   ~TArchiveExtractCallback() = default;
   HRESULT OpenItem(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
+  // One failed item: counted, and its cause kept with the item's path.
+  static void RecordFailure(TFaultKind kind, const std::string& cause);
   std::atomic<ULONG> RefCount{0};
 };
 

@@ -20,7 +20,40 @@ void CreateFolderChain(const std::u16string& folder, Env* env) {
   env->MakeFolder(path);
 }
 
+// A symbolic link carries the Unix file type in the high word.
+bool IsLinkItem(uint32_t attributes) {
+  constexpr uint32_t kTypeMask = 0170000, kLinkType = 0120000;
+  return (attributes & kFileAttributeUnixExtension) != 0 && ((attributes >> 16) & kTypeMask) == kLinkType;
+}
+
 }  // namespace
+
+void TArchiveExtractCallback::RecordFailure(TFaultKind kind, const std::string& cause) {
+  TSevenZip* engine = CurrentEngine;
+  ++engine->ErrorCount;
+  engine->Faults.Add(kind, engine->CurrentItemPath, cause);
+}
+
+// ---- The destination by handle ------------------------------------------------
+
+bool TSevenZip::OpenDestination() {
+  if (Destination.IsOpen()) return true;
+  // The destination itself is taken as named, links and all; below it
+  // nothing is followed.
+  CreateFolderChain(ExtractBaseDir, Env::Default());
+  return Destination.Open(ExtractBaseDir);
+}
+
+void TSevenZip::FinishFolders() {
+  Env* env = Env::Default();
+  // Innermost first, so that a folder made read-only has no more to take.
+  for (auto item = FolderAttributes.rbegin(); item != FolderAttributes.rend(); ++item) {
+    FolderHandle folder = kNoFolderHandle;
+    if (Destination.Folder(item->first, false, &folder)) env->SetFolderAttributes(folder, item->second);
+  }
+  FolderAttributes.clear();
+  Destination.Close();
+}
 
 // ---- TArchiveExtractCallback ------------------------------------------------
 
@@ -115,33 +148,72 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   if (!env->FileTimeToLocal(fileTime, &engine->CurrentItemTime)) engine->CurrentItemTime = env->CurrentLocalTime();
   engine->FileDone = 0;
 
+  engine->CurrentItemPath = engine->ExtractBaseDir + path;
   if (engine->CancelFlag) return S_OK;
   // A test decodes without writing; its result names the item.
   if (askExtractMode == kTest) engine->CurrentFileName = path;
   if (askExtractMode != kExtract) return S_OK;
   if (LeavesDestination(path)) {
-    ++engine->ErrorCount;
+    RecordFailure(TFaultKind::kRefused, "the path leads outside the destination");
     return S_OK;
   }
   if (isFolder) {
-    // One level only: the files inside create what they need themselves.
-    if (engine->UseFolderNames) env->MakeFolder(engine->ExtractBaseDir + path);
+    if (!engine->UseFolderNames) return S_OK;
+    FolderHandle folder = kNoFolderHandle;
+    if (!engine->OpenDestination() || !engine->Destination.Folder(path, true, &folder)) {
+      // A folder that cannot be made fails the files inside it; a link in
+      // its way fails the folder itself.
+      const FileError error = env->LastFileError();
+      if (error.fault == FileFault::kLink) RecordFailure(TFaultKind::kRefused, error.text);
+      return S_OK;
+    }
+    engine->FolderAttributes.emplace_back(path, engine->CurrentItemAttributes);
     return S_OK;
   }
 
-  const std::u16string folder =
-      engine->UseFolderNames ? engine->ExtractBaseDir + path::FolderPart(path) : engine->ExtractBaseDir;
-  const std::u16string destination = folder + path::NamePart(path);
+  const std::u16string relativeFolder = engine->UseFolderNames ? path::FolderPart(path) : std::u16string();
+  const std::u16string name = path::NamePart(path);
+  const std::u16string destination = engine->ExtractBaseDir + relativeFolder + name;
+  engine->CurrentItemPath = destination;
+  // The folder is reached (and made) first, so that the handler learns
+  // whether a file stands at the name, and answers whether to replace it; it
+  // stays in place until the new one is complete.
+  TOutFileStream::Place place;
+  const bool reached =
+      engine->OpenDestination() && engine->Destination.Folder(relativeFolder, true, &place.Folder);
+  const FileError walkError = reached ? FileError{} : env->LastFileError();
+  const EntryKind existing = reached ? env->EntryIn(place.Folder, name) : EntryKind::kNone;
+  bool proceed = existing == EntryKind::kNone;
   if (engine->OnBegin) {
-    bool proceed = true;
     engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, engine->CurrentItemTime, env)),
                     destination, proceed);
   }
-  // The window deletes a file it means to overwrite; one still here is skipped.
-  if (env->FileExists(destination)) return S_OK;
-  CreateFolderChain(folder, env);
-  if (!engine->OutStream->Open(destination, engine->CanUac)) {
-    ++engine->ErrorCount;
+  if (!reached) {
+    RecordFailure(walkError.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite, walkError.text);
+    return S_OK;
+  }
+  // A handler may also have removed the file itself.
+  switch (existing == EntryKind::kNone || proceed ? existing : env->EntryIn(place.Folder, name)) {
+    case EntryKind::kLink:
+      RecordFailure(TFaultKind::kRefused, "a symbolic link is in the way");
+      return S_OK;
+    case EntryKind::kFolder:
+      RecordFailure(TFaultKind::kWrite, "a folder is in the way");
+      return S_OK;
+    case EntryKind::kNone:
+      break;
+    default:
+      if (!proceed) return S_OK;  // skipped: not an error
+      break;
+  }
+  place.Name = name;
+  place.Path = destination;
+  place.Replace = proceed;
+  place.Link = IsLinkItem(engine->CurrentItemAttributes);
+  place.LinkFolder = relativeFolder;
+  place.Attributes = engine->CurrentItemAttributes;
+  if (!engine->OutStream->OpenIn(place)) {
+    RecordFailure(TFaultKind::kWrite, engine->OutStream->Error.text);
     return S_OK;
   }
   engine->CurrentFileName = path;
@@ -157,19 +229,25 @@ HRESULT TArchiveExtractCallback::PrepareOperation(int32_t) { return S_OK; }
 
 HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   TSevenZip* engine = CurrentEngine;
-  Env* env = Env::Default();
-  if (operationResult != kOK) ++engine->ErrorCount;
-  TOutFile& file = engine->OutStream->File;
-  if (file.IsOpen && engine->CancelFlag) {
-    // A stopped run cut the file short: it is not kept.
-    file.Close();
-    env->DeleteFile(engine->OutStream->OutputPath);
-  } else if (file.IsOpen) {
-    // A damaged item is finished too: it keeps what was written.
+  TOutFileStream* stream = engine->OutStream;
+  if (stream->Pending() && stream->WriteFailed) {
+    // Counted when the write failed; what the plug-in says of it adds nothing.
+    stream->Discard();
+  } else if (operationResult != kOK) {
+    const bool encrypted = engine->PasswordAsked && (operationResult == kDataError || operationResult == kCRCError);
+    const TFaultKind kind =
+        encrypted || operationResult == kWrongPassword ? TFaultKind::kPassword : TFaultKind::kDamaged;
+    std::string cause = OperationResultText(operationResult);
+    if (encrypted) cause += " (encrypted: no password or a wrong one)";
+    RecordFailure(kind, cause);
+    // A damaged item is never placed: whatever stood at its name stays.
+    stream->Discard();
+  } else if (stream->Pending()) {
     LocalDateTime dosTime;
-    if (ToDosDateTime(engine->CurrentItemTime, &dosTime)) env->SetFileHandleTime(file.Handle, dosTime);
-    file.Close();
-    env->ApplyFileAttributes(engine->OutStream->OutputPath, engine->CurrentItemAttributes);
+    const bool dated = ToDosDateTime(engine->CurrentItemTime, &dosTime);
+    if (!stream->Commit(dated ? &dosTime : nullptr, engine->CurrentItemAttributes))
+      RecordFailure(stream->Error.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite,
+                    stream->Error.text);
   }
   // The file is finished on the plug-in's thread; only the event moves.
   if (engine->OnEnd) {
@@ -202,9 +280,16 @@ HRESULT TSequentialOutStream::QueryInterface(const GUID& iid, void** object) {
 }
 
 HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
+  TSevenZip* engine = CurrentEngine;
+  TOutFileStream* stream = engine->OutStream;
+  const bool failedBefore = stream->WriteFailed;
   uint32_t written = 0;
-  CurrentEngine->OutStream->Write(data, size, &written);
+  stream->Write(data, size, &written);
   if (processedSize != nullptr) *processedSize = written;
+  if (stream->WriteFailed && !failedBefore) {
+    ++engine->ErrorCount;
+    engine->Faults.Add(TFaultKind::kWrite, stream->OutputPath, stream->Error.text);
+  }
   return written == size ? S_OK : kWriteFailed;
 }
 

@@ -41,6 +41,7 @@ HRESULT TArchiveOpenCallback::CryptoGetTextPassword(BSTR* password) {
 BSTR TArchiveOpenCallback::AskPassword() {
   TSevenZip* engine = CurrentEngine;
   std::u16string answer;
+  if (engine != nullptr) engine->PasswordAsked = true;
   if (engine != nullptr && engine->OnPassword) {
     engine->OnCallingThread([&] { engine->OnPassword(engine, engine->CurrentFileName, answer); });
   }

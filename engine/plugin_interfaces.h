@@ -92,6 +92,7 @@ inline constexpr int32_t kOK = 0;
 inline constexpr int32_t kUnSupportedMethod = 1;
 inline constexpr int32_t kDataError = 2;
 inline constexpr int32_t kCRCError = 3;
+inline constexpr int32_t kWrongPassword = 9;
 
 // Variant types.
 inline constexpr VARTYPE VT_EMPTY = 0;

@@ -75,6 +75,8 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
   CloseArchive();
   CurrentEngine = this;
   CancelFlag = false;
+  ArchiveRefused = false;
+  PasswordAsked = false;
   Env* env = Env::Default();
 
   PluginProblem.clear();
@@ -128,6 +130,7 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     PropVariantClear(&solid);
   }
   if (!IsOpen_) InStream->File.Close();
+  ArchiveRefused = !IsOpen_;
   return IsOpen_;
 }
 
@@ -154,10 +157,24 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
   ErrorCount = 0;
   LastResult = 0;
   LastErrorText.clear();
+  Faults.Clear();
 
   if (!OpenArchive()) {
     LastResult = 1;
     ErrorCount = 1;
+    // A missing volume has said so already.
+    const std::u16string missing = InStream->VolumeAfterFullSet();
+    if (!PluginProblem.empty())
+      Faults.Add(TFaultKind::kPlugin, path::NamePart(Env::Default()->ExecutablePath()), PluginProblem);
+    if (ArchiveRefused && !Faults.Has(TFaultKind::kMissingVolume)) {
+      // The headers of a volume set lie in its last volume.
+      if (!missing.empty() && !Env::Default()->FileExists(missing))
+        Faults.Add(TFaultKind::kMissingVolume, missing, "volume missing");
+      else if (PasswordAsked)
+        Faults.Add(TFaultKind::kPassword, Filename, kPasswordCause);
+      else
+        Faults.Add(TFaultKind::kDamaged, Filename, "cannot open the archive: damaged, cut short or not a 7z archive");
+    }
     return 1;
   }
 
@@ -177,11 +194,9 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
     Relay = nullptr;
   }
   extractCallback->Release();
-  // A stopped run leaves the file it was writing unfinished: it goes.
-  if (CancelFlag && OutStream->File.IsOpen) {
-    OutStream->File.Close();
-    Env::Default()->DeleteFile(OutStream->OutputPath);
-  }
+  // An item the plug-in left unfinished (a stop, a failed write) is dropped.
+  OutStream->Discard();
+  FinishFolders();
   if (result != S_OK) {
     LastResult = result;
     const std::string number = std::to_string(result);

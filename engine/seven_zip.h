@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/faults.h"
+#include "fileio/destination.h"
 #include "platform/env.h"
 
 namespace tavro {
@@ -33,8 +35,11 @@ enum class TSStoredDirNames : uint8_t { ssdNone, ssdAbsolute, ssdAbsoluteNoDrv, 
 using TProgressEvent = std::function<void(TSevenZip* Sender, uint8_t FileProgress,
                                           uint8_t TotalProgress, bool& Cancel)>;
 // Mode 0: a file is about to be written (FileName = size-and-date text,
-// DestinationFileName = full output path). Mode 10: a volume was opened,
-// Mode 11: a volume is missing (FileName = volume path, DestinationFileName empty).
+// DestinationFileName = full output path); Proceed comes in true when nothing
+// stands at that path, and a handler sets it true to have an existing file
+// replaced (once the new one is complete) or false to keep it. Mode 10: a
+// volume was opened, Mode 11: a volume is missing (FileName = volume path,
+// DestinationFileName empty).
 using TBeginEvent = std::function<void(TSevenZip* Sender, uint8_t Mode, const std::u16string& FileName,
                                        const std::u16string& DestinationFileName, bool& Proceed)>;
 using TEndEvent = std::function<void(TSevenZip* Sender, const std::u16string& FileName, uint8_t Result)>;
@@ -119,6 +124,8 @@ class TSevenZip {
   // Set by a progress handler or by the input stream, read by the plug-in's
   // threads through the callbacks and the input stream.
   std::atomic<bool> CancelFlag{false};
+  // Why items failed in the last run (and why the archive could not be opened).
+  TFaultLog Faults;
 
   // ---- engine-private state (filled in by the engine's implementation) ----
  private:
@@ -131,6 +138,10 @@ class TSevenZip {
 
   bool IsOpen_ = false;
   bool OldSolid_ = false;
+  // Set by OpenArchive: the plug-in was there and refused the archive.
+  bool ArchiveRefused = false;
+  // A password was asked for in this open or run.
+  std::atomic<bool> PasswordAsked{false};
 
   // Runs work on the thread that called ExtractArchive (calling_thread.h):
   // handed over while the plug-in extracts on other threads, else at once.
@@ -161,6 +172,16 @@ class TSevenZip {
   LocalDateTime CurrentItemTime;
   uint32_t CurrentItemAttributes = 0;
   std::u16string CurrentFileName;
+  // The full path of the current item, for the fault log.
+  std::u16string CurrentItemPath;
+
+  // The run's destination by handle, opened with the first item; folder
+  // items' attributes wait for the end of the run, when nothing more needs
+  // to be written inside them.
+  TDestination Destination;
+  std::vector<std::pair<std::u16string, uint32_t>> FolderAttributes;
+  bool OpenDestination();
+  void FinishFolders();
 };
 
 // The engine running the current open or extraction. The callbacks and the

@@ -28,6 +28,12 @@ class TFileBase {
   bool OpenHandle(const std::u16string& path, uint32_t desiredAccess, uint32_t shareMode,
                   uint32_t creationDisposition, uint32_t flagsAndAttributes);
   void Close();
+  // Takes over a handle opened elsewhere (closing the one held before).
+  void Adopt(FileHandle handle) {
+    Close();
+    Handle = handle;
+    IsOpen = handle != kNoFileHandle;
+  }
   bool Seek(int64_t distance, uint32_t origin, uint64_t& newPosition);
   bool SeekFromStart(uint64_t position, uint64_t& newPosition) { return Seek(int64_t(position), 0, newPosition); }
   bool GetPosition(uint64_t& position) { return Seek(0, 1, position); }

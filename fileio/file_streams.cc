@@ -4,6 +4,7 @@
 
 #include "engine/calling_thread.h"
 #include "engine/seven_zip.h"
+#include "platform/path.h"
 
 namespace tavro {
 namespace {
@@ -73,7 +74,14 @@ bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u1
     if (probe.Open(BaseName + VolumeSuffix(static_cast<uint8_t>(last)))) probe.Seek(0, 2, lastSize);
   }
   SetSize = static_cast<uint64_t>(last - 1) * static_cast<uint64_t>(SpanSize) + lastSize;
+  LastVolume = last;
+  LastVolumeFull = lastSize == static_cast<uint64_t>(SpanSize);
   return true;
+}
+
+std::u16string TInFileStream::VolumeAfterFullSet() const {
+  if (SpanSize <= 0 || !LastVolumeFull || LastVolume >= kMaxVolumes) return std::u16string();
+  return BaseName + VolumeSuffix(static_cast<uint8_t>(LastVolume + 1));
 }
 
 bool TInFileStream::SelectVolume(uint8_t n) {
@@ -82,7 +90,10 @@ bool TInFileStream::SelectVolume(uint8_t n) {
   const std::u16string name = BaseName + VolumeSuffix(n);
   if (!Env::Default()->FileExists(name)) {
     RaiseVolumeEvent(11, name);
-    if (CurrentEngine != nullptr) CurrentEngine->CancelFlag = true;
+    if (CurrentEngine != nullptr) {
+      CurrentEngine->Faults.Add(TFaultKind::kMissingVolume, name, "volume missing");
+      CurrentEngine->CancelFlag = true;
+    }
     return false;
   }
   File.Open(name);  // a volume that cannot be opened fails the reads instead
@@ -169,13 +180,111 @@ HRESULT TOutFileStream::QueryInterface(const GUID& iid, void** object) {
   return E_NOINTERFACE;
 }
 
+bool TOutFileStream::Fail(FileFault fault, const std::string& text) {
+  Error.fault = fault;
+  Error.text = text;
+  return false;
+}
+
+bool TOutFileStream::FailFromPlatform() {
+  Error = Env::Default()->LastFileError();
+  if (Error.fault == FileFault::kNone) Error = FileError{FileFault::kOther, "the system refused it"};
+  return false;
+}
+
 bool TOutFileStream::Open(const std::u16string& path, bool /*canUac*/) {
-  File.SetCreateAlways();
+  Discard();
+  OwnFolder.Close();
   OutputPath = path;
-  return File.Open(path);
+  const std::u16string folder = path::FolderPart(path);
+  if (folder.empty() || !OwnFolder.Open(folder)) return FailFromPlatform();
+  Place place;
+  FolderHandle handle = kNoFolderHandle;
+  OwnFolder.Folder(std::u16string(), false, &handle);
+  place.Folder = handle;
+  place.Name = path::NamePart(path);
+  place.Path = path;
+  place.Replace = true;
+  return OpenIn(place);
+}
+
+bool TOutFileStream::OpenIn(const Place& place) {
+  Discard();
+  Target = place;
+  OutputPath = place.Path;
+  WriteFailed = false;
+  Error = FileError{};
+  LinkText.clear();
+  if (place.Folder == kNoFolderHandle || place.Name.empty()) return Fail(FileFault::kOther, "no folder to write in");
+  if (place.Link) {
+    Pending_ = true;
+    return true;
+  }
+  FileHandle handle = kNoFileHandle;
+  if (!Env::Default()->CreateTemporaryFileIn(place.Folder, place.Attributes, &TemporaryName, &handle))
+    return FailFromPlatform();
+  File.Adopt(handle);
+  Pending_ = true;
+  return true;
+}
+
+bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
+  if (!Pending_) return false;
+  if (Target.Link) return CommitLink();
+  Env* env = Env::Default();
+  if (time != nullptr) env->SetFileHandleTime(File.Handle, *time);
+  // An unnamed file has had its permissions since it was made.
+  if (!TemporaryName.empty() || attributes != Target.Attributes) env->SetFileHandleAttributes(File.Handle, attributes);
+  if (!env->PlaceFileIn(Target.Folder, File.Handle, TemporaryName, Target.Name, Target.Replace)) {
+    FailFromPlatform();
+    Discard();
+    return false;
+  }
+  Pending_ = false;
+  TemporaryName.clear();
+  // Some file systems report a write they could not make only at the close.
+  const bool closed = env->CloseFileHandle(File.Handle);
+  File.IsOpen = false;
+  if (!closed) {
+    FailFromPlatform();
+    env->DeleteIn(Target.Folder, Target.Name);
+    return false;
+  }
+  return true;
+}
+
+bool TOutFileStream::CommitLink() {
+  Pending_ = false;
+  Env* env = Env::Default();
+  const std::u16string target = env->AnsiToUtf16(LinkText);
+  if (!LinkTargetStaysInside(Target.LinkFolder, target))
+    return Fail(FileFault::kLink, "the link's target lies outside the destination");
+  return env->CreateLinkIn(Target.Folder, Target.Name, target, Target.Replace) || FailFromPlatform();
+}
+
+void TOutFileStream::Discard() {
+  if (!Pending_) return;
+  Pending_ = false;
+  File.Close();
+  if (!TemporaryName.empty()) Env::Default()->DeleteIn(Target.Folder, TemporaryName);
+  TemporaryName.clear();
+  LinkText.clear();
 }
 
 HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
+  if (Pending_ && Target.Link) {
+    // A link's target is a short text; anything longer is no link this system makes.
+    constexpr size_t kMaxLinkText = 4096;
+    if (LinkText.size() + size > kMaxLinkText) {
+      if (processedSize != nullptr) *processedSize = 0;
+      WriteFailed = true;
+      Fail(FileFault::kOther, "the link's target is too long");
+      return kWriteFailed;
+    }
+    LinkText.append(static_cast<const char*>(data), size);
+    if (processedSize != nullptr) *processedSize = size;
+    return S_OK;
+  }
   const auto* bytes = static_cast<const uint8_t*>(data);
   uint32_t written = 0;
   while (written < size) {
@@ -183,6 +292,10 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     // A write that moves nothing would loop for ever; it counts as failed.
     if (!File.Write(bytes + written, size - written, done) || done == 0) {
       if (processedSize != nullptr) *processedSize = written;
+      if (!WriteFailed) {
+        WriteFailed = true;
+        FailFromPlatform();
+      }
       return kWriteFailed;
     }
     written += done;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/plugin_interfaces.h"
+#include "fileio/destination.h"
 #include "fileio/file_io.h"
 
 namespace tavro {
@@ -40,6 +41,10 @@ class TInFileStream final : public IInStream {
   HRESULT TAVRO_COM_CALL Read(void* data, uint32_t size, uint32_t* processedSize) override;
   HRESULT TAVRO_COM_CALL Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newPosition) override;
 
+  // The volume after the last one there when that one has the full size of
+  // the others: a set that will not open then misses it. Empty otherwise.
+  std::u16string VolumeAfterFullSet() const;
+
   TInFile File;
   uint8_t VolumeNumber = 1;
   int64_t SpanSize = 0;
@@ -59,15 +64,51 @@ class TInFileStream final : public IInStream {
   // Volume sets only: the position across the whole set, and the set's size.
   uint64_t SetPosition = 0;
   uint64_t SetSize = 0;
+  // The highest volume that exists, and whether it has the full span.
+  int LastVolume = 1;
+  bool LastVolumeFull = false;
 };
 
+// Each output file is placed whole or not at all: its data goes to a file of
+// its own folder that no one sees (unnamed, or under a hidden name), which
+// Commit dates, gives its attributes and then names with the real name.
+// Discard, a new Open and the stream's end remove a file that was not
+// committed, so a failure, a cancel or a stop leaves no partial file and
+// keeps whatever stood at the real name.
 class TOutFileStream final : public IOutStream {
  public:
   TOutFileStream() = default;
 
-  // Creates or replaces the file at path for writing (canUac is a Windows
-  // matter and has no effect).
+  // Creates the file at path, replacing an existing file when committed;
+  // the folder is taken as the caller names it (canUac is a Windows matter
+  // and has no effect).
   bool Open(const std::u16string& path, bool canUac);
+
+  // Where an item goes: its folder's handle (owned by the caller, open until
+  // Commit or Discard), its name, and for messages its full path.
+  struct Place {
+    FolderHandle Folder = kNoFolderHandle;
+    std::u16string Name;
+    std::u16string Path;
+    // Replace a file or link at the name; without it an entry there fails the commit.
+    bool Replace = false;
+    // A symbolic link: the data is its target, and LinkFolder (relative to
+    // the destination) is where it is resolved from.
+    bool Link = false;
+    std::u16string LinkFolder;
+    // The attributes it will get, so that the file can have them from the start.
+    uint32_t Attributes = 0;
+  };
+  bool OpenIn(const Place& place);
+
+  // Places the written file under its real name: the time when given, the
+  // attributes, then the name. On failure nothing is left but what stood
+  // there before.
+  bool Commit(const LocalDateTime* time, uint32_t attributes);
+  // Drops the item being written.
+  void Discard();
+  // True between a successful Open and its Commit or Discard.
+  bool Pending() const { return Pending_; }
 
   HRESULT TAVRO_COM_CALL QueryInterface(const GUID& iid, void** object) override;
   ULONG TAVRO_COM_CALL AddRef() override { return ++RefCount; }
@@ -77,12 +118,26 @@ class TOutFileStream final : public IOutStream {
   HRESULT TAVRO_COM_CALL SetSize(int64_t newSize) override;
 
   TOutFile File;
+  // The real path of the item being written (Place::Path).
   std::u16string OutputPath;
+  // Why the last Open, Write or Commit failed.
+  FileError Error;
+  // Set when a write of the pending item failed.
+  bool WriteFailed = false;
 
  private:
-  ~TOutFileStream() = default;
+  ~TOutFileStream() { Discard(); }
+  bool Fail(FileFault fault, const std::string& text);
+  bool FailFromPlatform();
+  bool CommitLink();
 
   std::atomic<ULONG> RefCount{0};
+  bool Pending_ = false;
+  Place Target;
+  std::u16string TemporaryName;
+  std::string LinkText;
+  // The folder for the whole-path form of Open.
+  TDestination OwnFolder;
 };
 
 }  // namespace tavro

@@ -61,6 +61,22 @@ inline constexpr uint32_t kFileAttributeReadOnly = 0x1;
 // Set when the high 16 bits carry Unix permission bits.
 inline constexpr uint32_t kFileAttributeUnixExtension = 0x8000;
 
+// ---- Folders by handle (see the section of the same name in Env) ----
+// An open folder; on Windows it carries a HANDLE.
+using FolderHandle = intptr_t;
+inline constexpr FolderHandle kNoFolderHandle = -1;
+
+// What stands under a name inside a folder; a link is never looked through.
+enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
+
+// Why a file or folder call of the calling thread last failed, as the
+// advice to the user depends on it.
+enum class FileFault { kNone, kNoSpace, kReadOnly, kAccess, kLink, kExists, kOther };
+struct FileError {
+  FileFault fault = FileFault::kNone;
+  std::string text;  // the platform's own wording, 8-bit
+};
+
 // Broken-down local time, as the Windows SYSTEMTIME carries it.
 struct LocalDateTime {
   int year = 0, month = 0, day = 0;
@@ -152,6 +168,50 @@ class Env {
   // exists already, its parent is missing, the path is relative, or the
   // platform refuses.
   virtual bool MakeFolder(const std::u16string& path) = 0;
+
+  // ---- Folders by handle ------------------------------------------------------
+  // (section owned by the file layer; see fileio/) Extraction reaches every
+  // item from the destination's own handle, one level at a time, so that no
+  // link inside the destination can redirect a write. Names are single
+  // components: no delimiter, not "." or "..".
+  // The failure of the calling thread's last failed call of this section or
+  // of the one above (opens, writes).
+  virtual FileError LastFileError() = 0;
+  // Opens the folder at an absolute path as the caller names it.
+  virtual bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) = 0;
+  // Opens the folder name inside parent, creating it (with the usual
+  // permissions) when it is missing and create is set; a link there fails
+  // with FileFault::kLink.
+  virtual bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create,
+                            FolderHandle* folder) = 0;
+  virtual void CloseFolderHandle(FolderHandle folder) = 0;
+  virtual EntryKind EntryIn(FolderHandle folder, const std::u16string& name) = 0;
+  // Creates a new file in folder, open for writing, that no one sees until
+  // PlaceFileIn names it: without a name where the platform can (*name
+  // empty; it vanishes with its handle, even when the process is killed;
+  // it has the permission bits of attributes, as SetFileHandleAttributes
+  // gives them, from the start), else owner-only under a fresh hidden name
+  // (*name).
+  virtual bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                                     FileHandle* file) = 0;
+  // Gives the still open file from CreateTemporaryFileIn (temporary: the
+  // name it received) the name name. Without replace an existing entry
+  // there makes it fail with FileFault::kExists; with it, a file or link
+  // there is replaced at once (never a folder).
+  virtual bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+                           const std::u16string& name, bool replace) = 0;
+  // Deletes a file or link (never a folder) in folder.
+  virtual bool DeleteIn(FolderHandle folder, const std::u16string& name) = 0;
+  // Creates a symbolic link name -> target in folder; the target is stored as
+  // it is, with the platform's delimiter. With replace a file or link at
+  // the name is replaced at once, as by PlaceFileIn.
+  virtual bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                            bool replace) = 0;
+  // Applies archive attribute bits (as ApplyFileAttributes) to an open file
+  // or folder; the permission bits are those the user's file-creation mask
+  // lets through.
+  virtual bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) = 0;
+  virtual bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) = 0;
 
   // ---- Libraries -----------------------------------------------------------
   // (section owned by the archive engine; see engine/)
@@ -256,6 +316,36 @@ class EnvWrapper : public Env {
     return target_->ApplyFileAttributes(path, attributes);
   }
   bool MakeFolder(const std::u16string& path) override { return target_->MakeFolder(path); }
+  FileError LastFileError() override { return target_->LastFileError(); }
+  bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override {
+    return target_->OpenFolderHandle(path, folder);
+  }
+  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) override {
+    return target_->OpenFolderIn(parent, name, create, folder);
+  }
+  void CloseFolderHandle(FolderHandle folder) override { target_->CloseFolderHandle(folder); }
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override {
+    return target_->EntryIn(folder, name);
+  }
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             FileHandle* file) override {
+    return target_->CreateTemporaryFileIn(folder, attributes, name, file);
+  }
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override {
+    return target_->PlaceFileIn(folder, file, temporary, name, replace);
+  }
+  bool DeleteIn(FolderHandle folder, const std::u16string& name) override { return target_->DeleteIn(folder, name); }
+  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                    bool replace) override {
+    return target_->CreateLinkIn(folder, name, target, replace);
+  }
+  bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override {
+    return target_->SetFileHandleAttributes(file, attributes);
+  }
+  bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override {
+    return target_->SetFolderAttributes(folder, attributes);
+  }
   void* OpenLibrary(const std::u16string& path) override { return target_->OpenLibrary(path); }
   void* LibrarySymbol(void* library, const std::string& name) override {
     return target_->LibrarySymbol(library, name);

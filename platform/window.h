@@ -285,10 +285,13 @@ bool StartProgram(const std::u16string& program, const std::vector<std::u16strin
 std::optional<int> RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
                               const std::u16string& folder, std::string* problem = nullptr);
 
-// Seams for tests: replace what the three calls above do (empty = restore).
+// Seams for tests: replace what the calls above do (empty = restore).
 void SetFolderBrowserForTesting(
     std::function<std::optional<std::u16string>(const std::u16string& title)> browser);
 void SetOpenerForTesting(std::function<void(const std::u16string& path)> opener);
+// Answers AskText where a person would (not in an unattended run).
+void SetTextQuestionForTesting(
+    std::function<std::optional<std::u16string>(const std::u16string& prompt, bool hidden)> question);
 
 // A thread with wait-for-end. The body is Execute, which runs on a thread of
 // its own once Start is called. A dialog cannot be shown from that thread,

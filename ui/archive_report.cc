@@ -48,6 +48,7 @@ int WithArchive(const std::function<int(TSevenZip&)>& work) {
   if (check == PasswordCheck::kCancelled) {
     status = kExitCancelled;
   } else if (const int id = PasswordMessageId(check); id != 0) {
+    WritePasswordFault(engine.Filename);
     env->ShowMessageBox(env->AnsiToUtf16(SfxSettings.ProductName()), env->AnsiToUtf16(LangString(id)),
                         MessageIcon::kInformation, MessageButtons::kOk);
   } else {

@@ -4,6 +4,7 @@
 #include "platform/path.h"
 #include "platform/stop_signals.h"
 #include "startup/sfx_globals.h"
+#include "ui/run_messages.h"
 #include "ui/szsfx.h"
 
 namespace tavro {
@@ -141,17 +142,25 @@ void TForm1::Button2Click() {
     cancelled = true;
   }
   ExtractGoOn = false;
-  // A plug-in that could not be loaded is no matter of disk space: only the
-  // download message, with the cause on standard error.
-  const std::string plugin_problem = SevenZip1.PluginProblem;
-  if (SevenZip1.ErrorCount != 0 && plugin_problem.empty() && password_message == 0) ShowMessage(33);
+  const std::vector<TExtractFault> faults = (cancelled || password_message != 0)
+                                                ? std::vector<TExtractFault>()
+                                                : SevenZip1.Faults.All();
+  // A refused password has its own message; its tries are no fault of the run.
+  const TRunMessages messages =
+      ChooseRunMessages(faults, password_message != 0 ? 0 : int32_t(SevenZip1.ErrorCount), result);
+  for (const TExtractFault& fault : faults) env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine(fault)));
+  if (password_message != 0 && !cancelled) WritePasswordFault(SevenZip1.Filename);
+  if (messages.WriteProblem) ShowMessage(33);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
-  if (!plugin_problem.empty()) Diagnose(plugin_problem);
   if (password_message != 0 && !cancelled) ShowMessage(password_message);
-  if (result != 0) ShowMessage(42);
+  if (messages.ArchiveProblem) ShowMessage(42);
+  if (!messages.MissingVolume.empty()) {
+    const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
+    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(LangString(38), SfxSettings.ProductName(), volume)));
+  }
   Button3->SetCaption(Text(8));
 
   if (result != 0 || SevenZip1.ErrorCount != 0 || cancelled || password_message != 0) {

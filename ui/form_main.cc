@@ -181,8 +181,10 @@ void TForm1::Button4Click() {
   Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(64), MessageIcon::kNone, MessageButtons::kOk);
 }
 
-void TForm1::ShowMessage(int id) {
-  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(id), MessageIcon::kInformation, MessageButtons::kOk);
+void TForm1::ShowMessage(int id) { ShowMessageText(Text(id)); }
+
+void TForm1::ShowMessageText(const std::u16string& text) {
+  Env::Default()->ShowMessageBox(Ansi(ProductCaption), text, MessageIcon::kInformation, MessageButtons::kOk);
 }
 
 void TForm1::RefuseDestination(int id) {

@@ -5,6 +5,7 @@
 #include "platform/env.h"
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
+#include "ui/run_messages.h"
 #include "ui/szsfx.h"
 
 namespace tavro {
@@ -102,6 +103,11 @@ int PasswordMessageId(PasswordCheck check) {
     case PasswordCheck::kNoPassword: return kEnterPasswordId;
     default: return 0;
   }
+}
+
+void WritePasswordFault(const std::u16string& archive) {
+  Env* env = Env::Default();
+  env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine({TFaultKind::kPassword, archive, kPasswordCause})));
 }
 
 }  // namespace tavro

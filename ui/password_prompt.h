@@ -58,6 +58,9 @@ PasswordCheck CheckPassword(TSevenZip& engine, TPasswordPrompt& prompt);
 
 // The message id for a failed check (0: none).
 int PasswordMessageId(PasswordCheck check);
+// The standard-error line for a failed check, as for the run's faults:
+// "<archive>: encrypted archive: no password or a wrong one".
+void WritePasswordFault(const std::u16string& archive);
 
 }  // namespace tavro
 

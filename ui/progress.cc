@@ -35,12 +35,16 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   message.lparam[DestinationFileName.size()] = u'\0';
   Form.PostMessage(std::move(message));
 
-  if (!ExtractGoOn || !env->FileExists(DestinationFileName)) return;
+  // Proceed comes in true when nothing stands at the path.
+  if (!ExtractGoOn || Proceed || !env->FileExists(DestinationFileName)) return;
+  // Proceed asks the engine to replace the existing file; it does so only
+  // once the new one is complete, so the old one is never lost to a failure.
   switch (OverwriteChoice) {
-    case 1:  // skip: the engine leaves an existing file alone
+    case 1:  // skip
+      Proceed = false;
       return;
-    case 2:  // overwrite: a file that cannot be deleted is skipped
-      env->DeleteFile(DestinationFileName);
+    case 2:  // overwrite
+      Proceed = true;
       return;
     default:
       break;
@@ -51,9 +55,8 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     answer = question.WaitFor();
   }
-  if (answer == kAnswerYes) {
-    env->DeleteFile(DestinationFileName);
-  } else if (answer == kAnswerCancel) {
+  Proceed = answer == kAnswerYes;
+  if (answer == kAnswerCancel) {
     ExtractGoOn = false;
     env->DeleteFile(WorkDir + kPluginFileName);
     env->RemoveFolder(WorkDir);

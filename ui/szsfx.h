@@ -118,6 +118,7 @@ class TForm1 {
 
  private:
   void ShowMessage(int id);
+  void ShowMessageText(const std::u16string& text);
   // A failed destination check: the user may try again, but a run that
   // asks nobody ends with the message.
   void RefuseDestination(int id);

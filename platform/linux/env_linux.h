@@ -45,6 +45,22 @@ class LinuxEnv : public Env {
   bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override;
   bool MakeFolder(const std::u16string& path) override;
 
+  // ---- Folders by handle (env_linux_folders.cc) ----
+  FileError LastFileError() override;
+  bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override;
+  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) override;
+  void CloseFolderHandle(FolderHandle folder) override;
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             FileHandle* file) override;
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override;
+  bool DeleteIn(FolderHandle folder, const std::u16string& name) override;
+  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                    bool replace) override;
+  bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override;
+  bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override;
+
   // ---- Libraries (env_linux_library.cc) ----
   void* OpenLibrary(const std::u16string& path) override;
   void* LibrarySymbol(void* library, const std::string& name) override;

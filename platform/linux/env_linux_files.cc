@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/linux/env_linux.h"
+#include "platform/linux/file_error.h"
 #include "platform/linux/local_time.h"
 #include "platform/linux/utf8.h"
 
@@ -45,7 +46,7 @@ bool LinuxEnv::OpenFileHandle(const std::u16string& path, uint32_t desired_acces
   do {
     fd = ::open(Native(path).c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) return linux_files::Fail(errno);
   struct stat st;
   // Folders open for reading on Linux; as files they do not exist.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -56,7 +57,7 @@ bool LinuxEnv::OpenFileHandle(const std::u16string& path, uint32_t desired_acces
   return true;
 }
 
-bool LinuxEnv::CloseFileHandle(FileHandle handle) { return ::close(Fd(handle)) == 0; }
+bool LinuxEnv::CloseFileHandle(FileHandle handle) { return ::close(Fd(handle)) == 0 || linux_files::Fail(errno); }
 
 bool LinuxEnv::ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) {
   ssize_t got;
@@ -73,7 +74,7 @@ bool LinuxEnv::WriteFileHandle(FileHandle handle, const void* buffer, uint32_t c
     put = ::write(Fd(handle), buffer, count);
   } while (put < 0 && errno == EINTR);
   *done = put < 0 ? 0 : static_cast<uint32_t>(put);
-  return put >= 0;
+  return put >= 0 || linux_files::Fail(errno);
 }
 
 bool LinuxEnv::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {

@@ -127,8 +127,10 @@ TEST_F(EnginePartsTest, ItemStreamWritesThroughTheOutputStream) {
   EXPECT_EQ(item->Seek(0, 0, &position), S_OK);
   EXPECT_EQ(position, 77u);  // it reports nothing
   EXPECT_EQ(item->Release(), 0u);
-  out->File.Close();
-  EXPECT_EQ(ReadFileBytes(work_ / "item.bin"), "abc");
+  // The file takes its name only when it is complete.
+  EXPECT_FALSE(fs::exists(work_ / "item.bin"));
+  ASSERT_TRUE(out->Commit(nullptr, 0));
+  EXPECT_EQ(Tree(work_), (std::map<std::string, std::string>{{"item.bin", "abc"}}));
   // A write the file refuses fails the item's stream.
   item = new TSequentialOutStream();
   item->AddRef();
@@ -148,9 +150,9 @@ TEST_F(EnginePartsTest, OutputStreamSeekAndSetSize) {
   uint64_t position = 0;
   EXPECT_EQ(out->Seek(0, 1, &position), S_OK);
   EXPECT_EQ(position, 10u);
-  EXPECT_EQ(fs::file_size(work_ / "o.bin"), 4u);
   EXPECT_EQ(out->Seek(0, 3, &position), STG_E_INVALIDFUNCTION);
-  out->File.Close();
+  ASSERT_TRUE(out->Commit(nullptr, 0));
+  EXPECT_EQ(fs::file_size(work_ / "o.bin"), 4u);
   EXPECT_EQ(out->SetSize(4), E_FAIL);
   EXPECT_EQ(out->Release(), 0u);
 }

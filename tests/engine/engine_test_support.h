@@ -14,6 +14,7 @@
 
 #include "engine/seven_zip.h"
 #include "tests/support/process.h"
+#include "tests/support/tree.h"
 
 namespace tavro::testing {
 
@@ -30,7 +31,6 @@ std::string Quote(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
 // Deterministic, poorly compressible bytes.
 std::string NoiseBytes(size_t size, uint32_t seed);
-
 
 // What the engine reported during one run, in order.
 struct Event {

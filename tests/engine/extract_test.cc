@@ -185,11 +185,10 @@ TEST_F(EngineTest, WithoutFolderNamesEveryFileGoesToTheBaseAndTheSecondIsSkipped
 
 // ---- Failures ---------------------------------------------------------------
 
-TEST_F(EngineTest, DamagedItemIsFinishedKeptAndCounted) {
+TEST_F(EngineTest, DamagedItemIsNeverPlacedAndAnOldFileAtItsNameStays) {
   const fs::path source = work_ / "source";
   const std::string first = NoiseBytes(4000, 7);
   Fill(source, {{"a.bin", first}, {"b.bin", NoiseBytes(3000, 8)}});
-  fs::last_write_time(source / "a.bin", fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
   // Stored, not solid: the items' bytes lie plainly behind the 32-byte start header.
   const fs::path archive = Make7z(source, "test.7z", "-mx0 -ms=off");
   std::string bytes = ReadFileBytes(archive);
@@ -197,26 +196,26 @@ TEST_F(EngineTest, DamagedItemIsFinishedKeptAndCounted) {
   bytes[32 + 100] = static_cast<char>(bytes[32 + 100] ^ 0x55);
   WriteFile(archive, bytes);
 
-  const fs::path destination = root_ / "out";
-  Prepare(archive, destination);
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(engine_.ErrorCount, 1);
-  std::string expected = first;
-  expected[100] = static_cast<char>(expected[100] ^ 0x55);
-  EXPECT_EQ(ReadFileBytes(destination / "a.bin"), expected);
-  EXPECT_EQ(ReadFileBytes(destination / "b.bin"), ReadFileBytes(source / "b.bin"));
-  int crcErrors = 0;
-  for (const Event& e : events_)
-    if (e.kind == Event::kEnd && e.result == 3) {
-      ++crcErrors;
-      EXPECT_EQ(e.file, "a.bin");
-    }
-  EXPECT_EQ(crcErrors, 1);
-  // Finished: it carries the archived time (to the even second), not the time of writing.
-  const auto archived = fs::last_write_time(source / "a.bin");
-  const auto written = fs::last_write_time(destination / "a.bin");
-  EXPECT_LE(written, archived);
-  EXPECT_GT(written, archived - std::chrono::seconds(2));
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing file" : "new file");
+    const fs::path destination = root_ / (existing ? "over" : "new");
+    if (existing) WriteFile(destination / "a.bin", "the user's own a.bin");
+    // Asked to replace whatever is there.
+    engine_.OnBegin = [](TSevenZip*, uint8_t, const std::u16string&, const std::u16string&, bool& proceed) {
+      proceed = true;
+    };
+    Prepare(archive, destination);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(engine_.ErrorCount, 1);
+    std::map<std::string, std::string> expected{{"b.bin", ReadFileBytes(source / "b.bin")}};
+    if (existing) expected["a.bin"] = "the user's own a.bin";
+    EXPECT_EQ(Tree(destination), expected);
+    const std::vector<TExtractFault> faults = engine_.Faults.All();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].Kind, TFaultKind::kDamaged);
+    EXPECT_EQ(U8(faults[0].File), (destination / "a.bin").string());
+    EXPECT_EQ(faults[0].Cause, "CRC error");
+  }
 }
 
 TEST_F(EngineTest, FileThatIsNoArchiveFailsTheRun) {
@@ -270,6 +269,8 @@ TEST_F(EngineTest, CancelInProgressStopsTheRun) {
     bool announced = false;
     for (const Event& e : begins) announced |= e.destination == (destination / name).string();
     EXPECT_TRUE(announced) << name;
+    // The file being written at the stop is dropped, not left cut short.
+    EXPECT_EQ(bytes, ReadFileBytes(source / name)) << name;
   }
 }
 

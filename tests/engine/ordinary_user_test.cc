@@ -37,6 +37,22 @@ TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(engine_.ErrorCount, 2);
     EXPECT_TRUE(Tree(box / "locked").empty());
+    // Made read-only after the first file: the second fails for want of
+    // permission, and leaves nothing behind.
+    const fs::path midRun = box / "midrun";
+    int begun = 0;
+    engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string&, bool&) {
+      if (mode == 0 && ++begun == 2) ::chmod(midRun.c_str(), 0555);
+    };
+    Prepare(box / "work" / "test.7z", midRun);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(engine_.ErrorCount, 1);
+    const std::vector<TExtractFault> faults = engine_.Faults.All();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].Kind, TFaultKind::kWrite);
+    EXPECT_EQ(faults[0].Cause, "Permission denied");
+    EXPECT_EQ(Tree(midRun).size(), 1u);
+    for (const auto& [name, bytes] : Tree(midRun)) EXPECT_EQ(bytes, ReadFileBytes(box / "work" / "source" / name));
     return;
   }
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the ordinary-user child";

@@ -180,6 +180,17 @@ std::string CommandOutput(const std::string& command) {
   return text;
 }
 
+bool WritingIn(int pid, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (error || target.rfind(folder + "/", 0) != 0) continue;
+    if (fs::file_size(entry.path(), error) > 0 && !error) return true;
+  }
+  return false;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});

@@ -80,6 +80,10 @@ std::string UnattendedMessage(const std::string& caption, const std::string& tex
 // What a shell command writes on standard output.
 std::string CommandOutput(const std::string& command);
 
+// True when process pid holds a file open in folder that has data already:
+// a file being written, which has no name there until it is complete.
+bool WritingIn(int pid, const std::string& folder);
+
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.

@@ -20,6 +20,7 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   // Reads until `text` has been shown after what earlier calls waited for
   // (up to 20 s); false when it never came.
   bool WaitFor(const std::string& text);

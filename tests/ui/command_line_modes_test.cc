@@ -135,10 +135,11 @@ TEST_F(CommandLineModesTest, AWrongOrMissingPasswordFailsListAndCheck) {
       ProcessResult wrong = stub.Run({mode, "/p", "nope"});
       EXPECT_EQ(wrong.exit_code, 1);
       EXPECT_EQ(wrong.out, "");
-      EXPECT_EQ(wrong.err, UnattendedMessage(kPackedProduct, "Incorrect Password. Please try again."));
+      const std::string cause = stub.archive().string() + ": encrypted archive: no password or a wrong one\n";
+      EXPECT_EQ(wrong.err, cause + UnattendedMessage(kPackedProduct, "Incorrect Password. Please try again."));
       ProcessResult none = stub.Run({mode});
       EXPECT_EQ(none.exit_code, 1);
-      EXPECT_EQ(none.err, UnattendedMessage(kPackedProduct, "Please enter the password"));
+      EXPECT_EQ(none.err, cause + UnattendedMessage(kPackedProduct, "Please enter the password"));
       EXPECT_EQ(wrong.err.find("nope"), std::string::npos);
       EXPECT_FALSE(fs::exists(stub.out()));
     }

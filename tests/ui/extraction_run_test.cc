@@ -156,6 +156,50 @@ TEST_F(ExtractionRunTest, FinishRunsTheTickedActions) {
   }
 }
 
+// The password question: its texts in turn, and what each end of it does.
+TEST_F(ExtractionRunTest, ThePasswordIsAskedUpToThreeTimes) {
+  const struct {
+    const char* name;
+    const char* options;
+    std::deque<std::optional<std::u16string>> typed;
+    std::vector<int> asked;  // the question's text ids, in turn
+    std::vector<int> boxes;
+    int status;
+  } cases[] = {
+      {"right", "-mhe=on", {u"pw"}, {51}, {}, kExitSuccess},
+      {"wrong, then right", "", {u"no", u"pw"}, {51, 52}, {}, kExitSuccess},
+      {"three wrong", "", {u"a", u"b", u"c"}, {51, 52, 52}, {52}, kExitFailure},
+      {"three wrong, names encrypted", "-mhe=on", {u"a", u"b", u"c"}, {51, 52, 52}, {52}, kExitFailure},
+      {"cancel", "", {std::nullopt}, {51}, {}, kExitCancelled},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest_);
+    RestorePluginCopy();
+    env_.boxes.clear();
+    asked_.clear();
+    typed_ = c.typed;
+    const fs::path source = root_ / ("pw-source" + std::to_string(++number));
+    WriteFile(source / "a.txt", NoiseBytes(5000, 9));
+    const fs::path archive = root_ / ("pw" + std::to_string(number) + ".7z");
+    ASSERT_EQ(std::system(("cd '" + source.string() + "' && 7z a -bso0 -bsp0 -ppw " + c.options + " '" +
+                           archive.string() + "' a.txt >/dev/null").c_str()),
+              0);
+    ArchivePath = U16(archive.string());
+    auto form = Create();
+    Show(*form);
+    form->Button2Click();
+    std::vector<int> asked;
+    for (const std::u16string& prompt : asked_) asked.push_back(prompt == Text(51) ? 51 : prompt == Text(52) ? 52 : 0);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(MessageIds(), c.boxes);
+    EXPECT_EQ(form->ExitStatus(), c.status);
+    EXPECT_EQ(fs::exists(dest_ / "a.txt"), c.status == kExitSuccess);
+    ExpectWorkFolderGone();
+  }
+}
+
 // The run is over: closing the window leaves the files and does nothing else.
 TEST_F(ExtractionRunTest, ClosingTheFinishViewRunsNoAction) {
   UseArchive({{"run.sh", "#!/bin/sh\necho run > marker.txt\n"}});
@@ -239,7 +283,11 @@ TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
   auto form = Create();
   Show(*form);
   form->Button2Click();
-  EXPECT_EQ(MessageIds(), (std::vector<int>{33, 42}));
+  // A damaged download: only the advice to fetch it again.
+  EXPECT_EQ(MessageIds(), (std::vector<int>{42}));
+  ASSERT_EQ(env_.error_lines.size(), 1u);
+  EXPECT_EQ(env_.error_lines[0], (root_ / "broken.7z").string() +
+                                     ": cannot open the archive: damaged, cut short or not a 7z archive");
   EXPECT_TRUE(form->Form.Closed());
   EXPECT_EQ(form->ExitStatus(), kExitFailure);
   ExpectWorkFolderGone();

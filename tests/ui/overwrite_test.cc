@@ -42,16 +42,18 @@ TEST_F(OverwriteTest, SkipAndOverwriteModesAskNothing) {
   }
 }
 
-TEST_F(OverwriteTest, AFileThatCannotBeDeletedIsSkippedWithoutMessage) {
+TEST_F(OverwriteTest, AFileThatCannotBeReplacedStaysAsItWasAndCounts) {
   Prepare(layout::kOverwriteAll);
   env_.undeletable.insert(U16((dest_ / "a.txt").string()));
   auto form = Create();
   Show(*form);
   form->Button2Click();
-  EXPECT_TRUE(env_.boxes.empty());
-  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "old a");
-  EXPECT_EQ(ReadFile(dest_ / "b.txt"), "new b");
-  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+  EXPECT_EQ(MessageIds(), std::vector<int>{33});
+  ASSERT_EQ(env_.error_lines.size(), 1u);
+  EXPECT_EQ(env_.error_lines[0].rfind((dest_ / "a.txt").string() + ": ", 0), 0u) << env_.error_lines[0];
+  // Nothing but the two files: the new one's hidden copy is gone.
+  EXPECT_EQ(Tree(dest_), (std::map<std::string, std::string>{{"a.txt", "old a"}, {"b.txt", "new b"}}));
+  EXPECT_EQ(form->ExitStatus(), kExitFailure);
 }
 
 TEST_F(OverwriteTest, ConfirmAnsweredNoThenYesReplacesOnlyTheSecond) {

@@ -18,6 +18,8 @@ namespace {
 const char kPassword[] = "s3cret pass";
 const char kEnterText[] = "Please enter the password";
 const char kWrongText[] = "Incorrect Password. Please try again.";
+// The standard-error line that names the archive.
+const char kPasswordCause[] = "encrypted archive: no password or a wrong one";
 
 struct Kind {
   const char* name;
@@ -100,7 +102,8 @@ TEST_F(PasswordTest, UnattendedRunsTakeThePasswordFromTheCommandLine) {
       EXPECT_TRUE(run.exited);
       EXPECT_EQ(run.exit_code, c.status) << run.err;
       if (c.message) {
-        EXPECT_EQ(run.err, UnattendedMessage(kPackedProduct, c.message));
+        EXPECT_EQ(run.err, (stub.root() / kind.archive).string() + ": " + kPasswordCause + "\n" +
+                               UnattendedMessage(kPackedProduct, c.message));
         EXPECT_TRUE(TreeOf(stub.out()).empty());
       } else {
         EXPECT_EQ(run.err, "");

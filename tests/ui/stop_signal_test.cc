@@ -47,11 +47,6 @@ bool WaitFor(Predicate ready) {
   return false;
 }
 
-bool Growing(const fs::path& file) {
-  std::error_code error;
-  return fs::file_size(file, error) > 0 && !error;
-}
-
 // The plug-in copy is loaded: the run has begun.
 bool PluginLoaded(int pid) {
   return ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find("7Z.DLL") != std::string::npos;
@@ -74,12 +69,13 @@ TEST_F(StopSignalTest, DuringARunEachSignalCancelsAndRemovesTheUnfinishedFile) {
     if (c.window) extra.push_back("DISPLAY=" + Display());
     RunningProcess run({stub->setup().string(), "/s", "/d", dest.string()}, stub->Environment(extra));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(WaitFor([&] { return Growing(dest / "big.txt"); })) << name;
+    ASSERT_TRUE(WaitFor([&] { return WritingIn(run.pid(), dest.string()); })) << name;
     run.Signal(c.signal);
     ProcessResult result = run.Wait();
     EXPECT_TRUE(result.exited) << name;
     EXPECT_EQ(result.exit_code, 2) << name << ": " << result.err;
-    EXPECT_FALSE(fs::exists(dest / "big.txt")) << name;
+    // Neither the file nor anything it was written under is left.
+    EXPECT_TRUE(fs::is_empty(dest)) << name;
     EXPECT_TRUE(stub->LeftInTemp().empty()) << name;
   }
 }

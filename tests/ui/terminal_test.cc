@@ -203,11 +203,6 @@ TEST_F(TerminalTest, FinishQuestionsDecideTheLaunch) {
   }
 }
 
-bool Growing(const fs::path& file) {
-  std::error_code error;
-  return fs::file_size(file, error) > 0 && !error;
-}
-
 // Ctrl-C typed on the terminal, and the other stop requests, during a run.
 TEST_F(TerminalTest, StopRequestsDuringARunCancelIt) {
   fs::create_hard_link(SlowArchive(), stub_.archive());
@@ -221,7 +216,7 @@ TEST_F(TerminalTest, StopRequestsDuringARunCancelIt) {
     fs::remove_all(dest);
     std::unique_ptr<PtySession> session = Start({"/a", "/d", dest.string()});
     ASSERT_TRUE(session->WaitFor("Extracting: ")) << c.name;
-    for (int i = 0; i < 10000 && !Growing(dest / "big.txt"); ++i)
+    for (int i = 0; i < 10000 && !WritingIn(session->pid(), dest.string()); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (c.signal == 0)
       session->Type(kCtrlC);
@@ -230,7 +225,8 @@ TEST_F(TerminalTest, StopRequestsDuringARunCancelIt) {
     ProcessResult result = session->Wait();
     EXPECT_TRUE(result.exited) << c.name;
     EXPECT_EQ(result.exit_code, 2) << c.name << "\n" << result.err;
-    EXPECT_FALSE(fs::exists(dest / "big.txt")) << c.name;
+    // Neither the file nor anything it was written under is left.
+    EXPECT_TRUE(fs::is_empty(dest)) << c.name;
     EXPECT_TRUE(stub_.LeftInTemp().empty()) << c.name;
   }
 }

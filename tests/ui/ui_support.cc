@@ -54,6 +54,23 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
   return target()->DeleteFile(path);
 }
 
+bool TestEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+                          const std::u16string& name, bool replace) {
+  // Replacing a file removes it as deleting does.
+  for (const auto& path : undeletable)
+    if (replace && path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+        path[path.size() - name.size() - 1] == u'/')
+      return false;
+  return target()->PlaceFileIn(folder, file, temporary, name, replace);
+}
+
+EntryKind TestEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
+  if (before_entry) before_entry(name);
+  return target()->EntryIn(folder, name);
+}
+
+void TestEnv::WriteDiagnostic(const std::string& line) { error_lines.push_back(line); }
+
 std::string TestEnv::ThousandsSeparator() { return separator; }
 
 namespace {
@@ -114,12 +131,20 @@ void WindowTest::SetUp() {
   Env::SetDefault(&env_);
   window::SetOpenerForTesting([this](const std::u16string& path) { opened_.push_back(path); });
   window::SetFolderBrowserForTesting(nullptr);
+  window::SetTextQuestionForTesting([this](const std::u16string& prompt, bool) -> std::optional<std::u16string> {
+    asked_.push_back(prompt);
+    if (typed_.empty()) return std::u16string();
+    std::optional<std::u16string> answer = typed_.front();
+    typed_.pop_front();
+    return answer;
+  });
 }
 
 void WindowTest::TearDown() {
   Env::SetDefault(nullptr);
   window::SetOpenerForTesting(nullptr);
   window::SetFolderBrowserForTesting(nullptr);
+  window::SetTextQuestionForTesting(nullptr);
   if (!root_.empty()) {
     std::error_code ec;
     fs::permissions(root_, fs::perms::all, ec);

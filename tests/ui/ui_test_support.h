@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/env.h"
+#include "tests/support/tree.h"
 #include "ui/szsfx.h"
 
 namespace tavro::testing {
@@ -32,8 +34,9 @@ std::string NoiseBytes(size_t size, uint32_t seed);
 // Waits (up to 20 s) until the file exists; true when it does.
 bool WaitForFile(const fs::path& path);
 
-// Message boxes are recorded and answered from a list; deletions can be made
-// to fail for chosen paths, as for a file the platform will not delete.
+// Message boxes are recorded and answered from a list; deletions and
+// replacements can be made to fail for chosen paths, as for a file the
+// platform will not delete; standard-error lines are recorded.
 class TestEnv : public EnvWrapper {
  public:
   struct Box {
@@ -47,12 +50,19 @@ class TestEnv : public EnvWrapper {
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                                MessageButtons buttons) override;
   bool DeleteFile(const std::u16string& path) override;
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override;
+  void WriteDiagnostic(const std::string& line) override;
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   std::string ThousandsSeparator() override;
 
   std::vector<Box> boxes;
   std::deque<MessageAnswer> answers;  // for questions; kNo when empty
   std::function<void()> while_shown;  // runs while a box is open
-  std::set<std::u16string> undeletable;
+  std::set<std::u16string> undeletable;  // nor replaced
+  std::vector<std::string> error_lines;   // standard error, UTF-8
+  // Runs before the engine looks at what stands at an item's name.
+  std::function<void(const std::u16string& name)> before_entry;
   std::string separator = ",";
 };
 
@@ -79,6 +89,10 @@ class WindowTest : public ::testing::Test {
   fs::path work_;   // WorkDir, holding the plug-in copy
   TestEnv env_;
   std::vector<std::u16string> opened_;  // paths handed to the desktop's opener
+  // The window layer's text questions: what was asked, and the answers
+  // given in turn (an empty text when none is left; nothing is Cancel).
+  std::vector<std::u16string> asked_;
+  std::deque<std::optional<std::u16string>> typed_;
 };
 
 }  // namespace tavro::testing
