@@ -1,31 +1,19 @@
 #include "engine/plugin_interfaces.h"
 
-#include <cstdlib>
 #include <cwchar>
+
+#include "platform/com_string.h"
 
 namespace tavro {
 
-// A BSTR points just behind a 32-bit count of its bytes (terminator not
-// counted); the block itself comes from malloc, as the plug-in's does.
 BSTR SysAllocString(const wchar_t* text) {
   if (text == nullptr) return nullptr;
-  const size_t length = std::wcslen(text);
-  void* block = std::malloc(sizeof(uint32_t) + (length + 1) * sizeof(wchar_t));
-  if (block == nullptr) return nullptr;
-  *static_cast<uint32_t*>(block) = static_cast<uint32_t>(length * sizeof(wchar_t));
-  BSTR result = reinterpret_cast<BSTR>(static_cast<uint32_t*>(block) + 1);
-  std::memcpy(result, text, (length + 1) * sizeof(wchar_t));
-  return result;
+  return com_string::Allocate(text, static_cast<uint32_t>(std::wcslen(text)));
 }
 
-void SysFreeString(BSTR text) {
-  if (text != nullptr) std::free(reinterpret_cast<uint32_t*>(text) - 1);
-}
+void SysFreeString(BSTR text) { com_string::Free(text); }
 
-uint32_t SysStringLen(BSTR text) {
-  if (text == nullptr) return 0;
-  return reinterpret_cast<uint32_t*>(text)[-1] / sizeof(wchar_t);
-}
+uint32_t SysStringLen(BSTR text) { return com_string::Length(text); }
 
 HRESULT PropVariantClear(PROPVARIANT* value) {
   if (value == nullptr) return S_OK;

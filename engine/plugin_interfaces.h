@@ -2,10 +2,10 @@
 // as the engine and the file streams use them. Only the method order and the
 // argument types matter: they must match the plug-in's tables slot by slot.
 //
-// On Linux the plug-in's IUnknown has no virtual destructor, its strings are
-// wchar_t (32-bit) and its BSTR is a malloc'd block with a 4-byte byte-length
-// prefix in front of the characters; on Windows the same declarations meet
-// the system's own COM types.
+// On Linux the plug-in's IUnknown has no virtual destructor and its strings
+// are wchar_t (32-bit); on Windows the same declarations meet the system's
+// own COM types. BSTRs come from the platform's allocator (see
+// platform/com_string.h).
 #ifndef TAVRO_ENGINE_PLUGIN_INTERFACES_H_
 #define TAVRO_ENGINE_PLUGIN_INTERFACES_H_
 

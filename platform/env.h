@@ -100,8 +100,8 @@ class Env {
   virtual std::u16string ExecutablePath() = 0;
   // The current folder, 8-bit, without trailing delimiter except at the root.
   virtual std::string CurrentFolder() = 0;
-  // Well-known folder of a destination macro ("%PROG%", "%DOCS%", "%win%" ...),
-  // 8-bit; empty when the platform has none.
+  // Well-known folder of a destination macro ("%PROG%", "%DOCS%", "%win%" ...,
+  // and "~", the home folder), 8-bit; empty when the platform has none.
   virtual std::string KnownFolder(const std::string& macro) = 0;
 
   // ---- Locale and text ---------------------------------------------------

@@ -242,6 +242,12 @@ struct Choice {
   MessageAnswer answer;
 };
 
+// The language of the window's texts, as a locale name ("de", "pt_BR",
+// "zh_TW"): the toolkit's own words on its dialogs' buttons (Yes, No,
+// Cancel, Select) follow it, whatever the C library's locale; English where
+// the toolkit has no words for it.
+void SetLanguage(const std::string& locale_name);
+
 // The words of the standard answers; English until set.
 struct AnswerWords {
   std::u16string ok = u"&OK", yes = u"&Yes", no = u"&No", cancel = u"&Cancel";

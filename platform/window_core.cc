@@ -33,6 +33,7 @@ std::deque<Posted> g_queue;   // guarded by g_queue_mutex
 std::vector<FormCore*> g_forms;  // user-interface thread only
 bool g_stop_delivered = false;
 AnswerWords g_words;
+std::string g_language;
 
 bool IsLive(FormCore* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
 
@@ -194,6 +195,9 @@ void ProcessMessages() {
     if (!toolkit->EventsPending() && internal::PostedQueueEmpty()) break;
   }
 }
+
+void SetLanguage(const std::string& locale_name) { internal::g_language = locale_name; }
+const std::string& internal::Language() { return internal::g_language; }
 
 void SetAnswerWords(const AnswerWords& words) { internal::g_words = words; }
 const AnswerWords& CurrentAnswerWords() { return internal::g_words; }

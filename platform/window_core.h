@@ -104,6 +104,9 @@ class FormCore : public Form {
 void DispatchPending();
 bool PostedQueueEmpty();
 
+// The language set with SetLanguage; empty until then.
+const std::string& Language();
+
 // "caption: text", the text's "\r" and "\r\n" as line breaks, a line break.
 std::u16string ReportLines(const std::u16string& caption, const std::u16string& text);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include "startup/package_layout.h"
@@ -57,6 +58,14 @@ constexpr LanguageRule kLanguageRules[] = {
 
 constexpr uint8_t kArabic = 16, kHebrew = 21, kJapanese = 6;
 
+// By index, from 1: the languages' primary locales (0416 is Brazil's
+// Portuguese, 0414 Norway's Bokmål).
+constexpr const char* kLocaleNames[] = {
+    "en", "da", "de", "fr", "it", "ja", "ko", "nl", "pt_BR", "sv", "zh_CN", "zh_TW", "es", "nb", "fi", "ar",
+    "bg", "cs", "et", "el", "he", "hr", "hu", "lt", "lv", "pl", "ro", "ru", "sk", "sl", "tr", "uk",
+};
+static_assert(std::size(kLocaleNames) == layout::kMaxLanguages);
+
 bool ListsId(std::string_view ids, std::string_view id) {
   if (id.size() != 4) return false;
   for (size_t at = 0; at + 4 <= ids.size(); at += 5)
@@ -105,6 +114,10 @@ void ChooseLanguage(const std::string& language_id) {
     RightToLeft = rule.index == kArabic || rule.index == kHebrew;
     JapaneseWordOrder = rule.index == kJapanese;
   }
+}
+
+const char* LocaleNameOf(int index) {
+  return index >= 1 && index <= int(std::size(kLocaleNames)) ? kLocaleNames[index - 1] : "en";
 }
 
 std::string ReplaceProductPlaceholder(std::string text, const std::string& product_name,

@@ -28,6 +28,10 @@ void ParseLanguageBlock(const uint8_t* buffer, uint32_t length, int language);
 // text (four lower-case hex digits). An id no rule lists keeps English.
 void ChooseLanguage(const std::string& language_id);
 
+// The locale name of language `index` (1..32): "en", "de", "pt_BR", "zh_TW"...;
+// "en" outside the table.
+const char* LocaleNameOf(int index);
+
 // The row of LangIndex with each "%Tavro Product%" replaced by
 // `product_name` (all its bytes, NUL bytes included).
 void SubstituteProductName(const std::string& product_name);

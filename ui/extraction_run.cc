@@ -85,6 +85,11 @@ void TForm1::Button2Click() {
     return;
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
+  // "~/" is the home folder, as a shell reads it; a folder named "~" is
+  // never what was meant.
+  if (destination.size() >= 2 && destination[0] == u'~' && destination[1] == path::kDelimiter) {
+    if (const std::string home = env->KnownFolder("~"); !home.empty()) destination.replace(0, 1, env->AnsiToUtf16(home));
+  }
   // A relative folder ("/d out" from a script) means one below the current
   // folder; the file layer takes only full paths.
   if (!destination.empty() && !path::IsAbsolute(destination))
@@ -171,8 +176,8 @@ void TForm1::Button2Click() {
   exit_status_ = kExitSuccess;
   if (SfxSettings.ShowFinishView() == 1) {
     Label1->SetVisible(false);
-    Label6->SetCaption(ShortenPathToWidth(
-        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391));
+    Label6->SetCaption(Isolated(ShortenPathToWidth(
+        SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391)));
     Label6->SetVisible(true);
     ProgressBar1->SetVisible(false);
     Label3->SetCaption(Text(48));

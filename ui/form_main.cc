@@ -2,6 +2,7 @@
 // and keys. The extraction run is in extraction_run.cc, the progress and
 // overwrite handling in progress.cc.
 #include "platform/env.h"
+#include "startup/language_table.h"
 #include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
 
@@ -20,6 +21,27 @@ constexpr int kClientHeight = 304;
 std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
 std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf16(text); }
 
+// A check box's tick and the gap after it.
+constexpr int kCheckIndicatorWidth = 24;
+
+// `before` + product + `after` as a caption with "&" marks: the product's
+// own "&" stays a character, and a name too long for `width` loses its end
+// to "..." so that the words around it are seen whole. The caption is
+// measured with its marks, a little wider than it is drawn.
+std::u16string WithProduct(const std::u16string& before, const std::u16string& product, const std::u16string& after,
+                           const window::Label& measure, int width) {
+  for (size_t keep = product.size();; --keep) {
+    std::u16string caption = before;
+    for (size_t i = 0; i < keep; ++i) {
+      if (product[i] == u'&') caption += u'&';
+      caption += product[i];
+    }
+    if (keep < product.size()) caption += u"...";
+    caption += after;
+    if (keep == 0 || measure.TextWidth(caption) <= width) return caption;
+  }
+}
+
 }  // namespace
 
 TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(*form_) {
@@ -28,7 +50,8 @@ TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(
   Bevel2 = Form.AddBevel({0, 58, 491, 2});
   Bevel1 = Form.AddBevel({0, 262, 497, 2});
   Label3 = Form.AddLabel({24, 65, 0, 0}, {.autosize = true});
-  Label4 = Form.AddLabel({32, 81, 433, 50}, {.word_wrap = true});
+  // Four lines of description reach down to the prompt.
+  Label4 = Form.AddLabel({32, 81, 433, 54}, {.word_wrap = true});
   Label1 = Form.AddLabel({32, 135, 425, 19});
   Edit1 = Form.AddEdit({32, 153, 393, 21});
   Button1 = Form.AddButton({432, 153, 25, 21});
@@ -97,7 +120,8 @@ void TForm1::CreateParams() {
 void TForm1::FormCreate() {
   const std::string product = SfxSettings.ProductName();
   ProductCaption = product;
-  CheckBox1->SetCaption(Text(50) + u" " + Ansi(product));
+  CheckBox1->SetCaption(WithProduct(Text(50) + u" ", Ansi(product), u"", *Label1,
+                                    CheckBox1->Placed().width - kCheckIndicatorWidth));
   CheckBox2->SetCaption(Text(49));
   if (!SfxSettings.RunCommand().empty()) {
     CheckBox1->SetChecked(true);
@@ -116,18 +140,23 @@ void TForm1::FormCreate() {
   Label4->SetCaption(Text(22));
   Label3->SetBold(true);
 
-  // Questions of the window layer answer with the language's own words.
+  // Questions of the window layer answer with the language's own words,
+  // and the toolkit's dialogs speak the same language.
   window::SetAnswerWords({Text(10), Text(14), Text(15), Text(7)});
+  window::SetLanguage(LocaleNameOf(LangIndex));
 
   Button2->SetCaption(Text(6));
   Button3->SetCaption(Text(7));
   Button4->SetCaption(Text(9));
   FinishViewShown = false;
 
+  const int prompt_width = Label1->Placed().width;
   if (JapaneseWordOrder)
-    Label1->SetCaption(Ansi(product) + u" " + Text(21) + u" " + Text(24), /*mnemonic=*/true);
+    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + Text(21) + u" " + Text(24), *Label1, prompt_width),
+                       /*mnemonic=*/true);
   else
-    Label1->SetCaption(Text(21) + u" " + Ansi(product) + u" " + Text(24), /*mnemonic=*/true);
+    Label1->SetCaption(WithProduct(Text(21) + u" ", Ansi(product), u" " + Text(24), *Label1, prompt_width),
+                       /*mnemonic=*/true);
 
   RadioGroup1->SetCaption(Text(25));
   RadioGroup1->SetItems({Text(26), Text(27), Text(28)});

@@ -73,9 +73,9 @@ void TForm1::DisplayMessage(window::Message& Msg) {
   if (Form.MessageWaiting(kDisplayMessageId)) return;
   Env* env = Env::Default();
   const std::u16string path(Msg.lparam.get());
-  const std::u16string text = env->AnsiToUtf16(LangString(46)) + u" " + path;
   // The status line is 8-bit text, as the other captions are.
-  const std::u16string caption = env->AnsiToUtf16(env->Utf16ToAnsi(text));
+  const std::u16string caption =
+      env->AnsiToUtf16(LangString(46)) + u" " + Isolated(env->AnsiToUtf16(env->Utf16ToAnsi(path)));
   Label1->SetCaption(ShortenPathToWidth(
       caption, [this](const std::u16string& s) { return Label1->TextWidth(s); }, kLabel1Width));
 }

@@ -49,6 +49,12 @@ TRunCommand SplitRunCommand(const std::u16string& command);
 // program's name.
 void Diagnose(const std::string& text);
 
+// A path or file name as it stands inside a text of the window: in a
+// right-to-left language on a display an isolate of its own (FSI ... PDI),
+// so that the bidirectional algorithm neither reorders it nor lets it
+// reorder the text around it; elsewhere as it is.
+std::u16string Isolated(const std::u16string& path);
+
 // The question asked before an existing file is overwritten.
 std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo);
 

@@ -42,13 +42,19 @@ std::string GroupThousands(const std::string& digits) {
   return s;
 }
 
+std::u16string Isolated(const std::u16string& path) {
+  // A terminal writes the text as it comes, without reordering it.
+  if (!RightToLeft || window::Start() != window::Surface::kDisplay) return path;
+  return u"\u2068" + path + u"\u2069";
+}
+
 std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo) {
   Env* env = Env::Default();
   auto text = [env](int id) { return env->AnsiToUtf16(LangString(id)); };
   const std::u16string indent(22, u' ');
-  return text(29) + u"\r\r" + text(30) + u": " + ExistingFile + u"\r" + indent +
-         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(30) + u": " + ExistingFile + u"\r" +
-         indent + NewFileInfo;
+  return text(29) + u"\r\r" + text(30) + u": " + Isolated(ExistingFile) + u"\r" + indent +
+         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(30) + u": " + Isolated(ExistingFile) +
+         u"\r" + indent + NewFileInfo;
 }
 
 TWarningThread::TWarningThread(std::u16string existing_file, std::u16string new_file_info)

@@ -14,22 +14,35 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+// The settings back end's own functions are declared only on request.
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 
 namespace tavro::window::internal {
 
 #define TAVRO_GTK_FUNCTIONS(X) \
+  X(g_build_filename) \
+  X(g_dir_make_tmp) \
+  X(g_file_get_contents) \
   X(g_file_test) \
   X(g_free) \
+  X(g_get_user_data_dir) \
   X(g_list_append) \
   X(g_list_free_full) \
   X(g_main_context_iteration) \
   X(g_main_context_wakeup) \
   X(g_object_ref) \
   X(g_object_ref_sink) \
+  X(g_object_set) \
   X(g_object_unref) \
+  X(g_path_get_dirname) \
+  X(g_settings_backend_get_default) \
   X(g_signal_connect_data) \
   X(g_signal_handler_disconnect) \
   X(g_source_remove) \
+  X(g_strcmp0) \
+  X(g_strdup) \
+  X(g_strdup_printf) \
   X(g_timeout_add) \
   X(g_type_check_instance_cast) \
   X(g_type_check_instance_is_a) \
@@ -94,6 +107,7 @@ namespace tavro::window::internal {
   X(gtk_grid_get_type) \
   X(gtk_grid_new) \
   X(gtk_grid_set_column_homogeneous) \
+  X(gtk_grid_set_column_spacing) \
   X(gtk_icon_theme_get_default) \
   X(gtk_icon_theme_load_icon) \
   X(gtk_image_new_from_icon_name) \
@@ -130,6 +144,7 @@ namespace tavro::window::internal {
   X(gtk_radio_button_new) \
   X(gtk_radio_button_new_with_mnemonic_from_widget) \
   X(gtk_separator_new) \
+  X(gtk_settings_get_default) \
   X(gtk_style_context_add_provider_for_screen) \
   X(gtk_style_provider_get_type) \
   X(gtk_toggle_button_get_active) \
@@ -142,6 +157,7 @@ namespace tavro::window::internal {
   X(gtk_widget_get_direction) \
   X(gtk_widget_get_frame_clock) \
   X(gtk_widget_get_mapped) \
+  X(gtk_widget_get_preferred_width) \
   X(gtk_widget_get_sensitive) \
   X(gtk_widget_get_type) \
   X(gtk_widget_get_visible) \
@@ -154,6 +170,7 @@ namespace tavro::window::internal {
   X(gtk_widget_queue_draw) \
   X(gtk_widget_realize) \
   X(gtk_widget_set_can_default) \
+  X(gtk_widget_set_default_direction) \
   X(gtk_widget_set_direction) \
   X(gtk_widget_set_halign) \
   X(gtk_widget_set_margin_end) \
@@ -166,10 +183,16 @@ namespace tavro::window::internal {
   X(gtk_widget_set_visible) \
   X(gtk_widget_show) \
   X(gtk_window_get_focus) \
+  X(gtk_window_get_position) \
+  X(gtk_window_get_size) \
+  X(gtk_window_get_transient_for) \
   X(gtk_window_get_type) \
+  X(gtk_window_move) \
   X(gtk_window_new) \
   X(gtk_window_present) \
+  X(gtk_window_resize) \
   X(gtk_window_set_default) \
+  X(gtk_window_set_default_size) \
   X(gtk_window_set_icon_list) \
   X(gtk_window_set_keep_above) \
   X(gtk_window_set_position) \
@@ -204,10 +227,18 @@ bool LoadGtk();
 
 // The loader itself names the table's entries by their own names.
 #ifndef TAVRO_GTK_LOADER
+#undef g_build_filename
+#define g_build_filename ::tavro::window::internal::gtk_functions.g_build_filename
+#undef g_dir_make_tmp
+#define g_dir_make_tmp ::tavro::window::internal::gtk_functions.g_dir_make_tmp
+#undef g_file_get_contents
+#define g_file_get_contents ::tavro::window::internal::gtk_functions.g_file_get_contents
 #undef g_file_test
 #define g_file_test ::tavro::window::internal::gtk_functions.g_file_test
 #undef g_free
 #define g_free ::tavro::window::internal::gtk_functions.g_free
+#undef g_get_user_data_dir
+#define g_get_user_data_dir ::tavro::window::internal::gtk_functions.g_get_user_data_dir
 #undef g_list_append
 #define g_list_append ::tavro::window::internal::gtk_functions.g_list_append
 #undef g_list_free_full
@@ -220,14 +251,26 @@ bool LoadGtk();
 #define g_object_ref ::tavro::window::internal::gtk_functions.g_object_ref
 #undef g_object_ref_sink
 #define g_object_ref_sink ::tavro::window::internal::gtk_functions.g_object_ref_sink
+#undef g_object_set
+#define g_object_set ::tavro::window::internal::gtk_functions.g_object_set
 #undef g_object_unref
 #define g_object_unref ::tavro::window::internal::gtk_functions.g_object_unref
+#undef g_path_get_dirname
+#define g_path_get_dirname ::tavro::window::internal::gtk_functions.g_path_get_dirname
+#undef g_settings_backend_get_default
+#define g_settings_backend_get_default ::tavro::window::internal::gtk_functions.g_settings_backend_get_default
 #undef g_signal_connect_data
 #define g_signal_connect_data ::tavro::window::internal::gtk_functions.g_signal_connect_data
 #undef g_signal_handler_disconnect
 #define g_signal_handler_disconnect ::tavro::window::internal::gtk_functions.g_signal_handler_disconnect
 #undef g_source_remove
 #define g_source_remove ::tavro::window::internal::gtk_functions.g_source_remove
+#undef g_strcmp0
+#define g_strcmp0 ::tavro::window::internal::gtk_functions.g_strcmp0
+#undef g_strdup
+#define g_strdup ::tavro::window::internal::gtk_functions.g_strdup
+#undef g_strdup_printf
+#define g_strdup_printf ::tavro::window::internal::gtk_functions.g_strdup_printf
 #undef g_timeout_add
 #define g_timeout_add ::tavro::window::internal::gtk_functions.g_timeout_add
 #undef g_type_check_instance_cast
@@ -356,6 +399,8 @@ bool LoadGtk();
 #define gtk_grid_new ::tavro::window::internal::gtk_functions.gtk_grid_new
 #undef gtk_grid_set_column_homogeneous
 #define gtk_grid_set_column_homogeneous ::tavro::window::internal::gtk_functions.gtk_grid_set_column_homogeneous
+#undef gtk_grid_set_column_spacing
+#define gtk_grid_set_column_spacing ::tavro::window::internal::gtk_functions.gtk_grid_set_column_spacing
 #undef gtk_icon_theme_get_default
 #define gtk_icon_theme_get_default ::tavro::window::internal::gtk_functions.gtk_icon_theme_get_default
 #undef gtk_icon_theme_load_icon
@@ -428,6 +473,8 @@ bool LoadGtk();
 #define gtk_radio_button_new_with_mnemonic_from_widget ::tavro::window::internal::gtk_functions.gtk_radio_button_new_with_mnemonic_from_widget
 #undef gtk_separator_new
 #define gtk_separator_new ::tavro::window::internal::gtk_functions.gtk_separator_new
+#undef gtk_settings_get_default
+#define gtk_settings_get_default ::tavro::window::internal::gtk_functions.gtk_settings_get_default
 #undef gtk_style_context_add_provider_for_screen
 #define gtk_style_context_add_provider_for_screen ::tavro::window::internal::gtk_functions.gtk_style_context_add_provider_for_screen
 #undef gtk_style_provider_get_type
@@ -452,6 +499,8 @@ bool LoadGtk();
 #define gtk_widget_get_frame_clock ::tavro::window::internal::gtk_functions.gtk_widget_get_frame_clock
 #undef gtk_widget_get_mapped
 #define gtk_widget_get_mapped ::tavro::window::internal::gtk_functions.gtk_widget_get_mapped
+#undef gtk_widget_get_preferred_width
+#define gtk_widget_get_preferred_width ::tavro::window::internal::gtk_functions.gtk_widget_get_preferred_width
 #undef gtk_widget_get_sensitive
 #define gtk_widget_get_sensitive ::tavro::window::internal::gtk_functions.gtk_widget_get_sensitive
 #undef gtk_widget_get_type
@@ -476,6 +525,8 @@ bool LoadGtk();
 #define gtk_widget_realize ::tavro::window::internal::gtk_functions.gtk_widget_realize
 #undef gtk_widget_set_can_default
 #define gtk_widget_set_can_default ::tavro::window::internal::gtk_functions.gtk_widget_set_can_default
+#undef gtk_widget_set_default_direction
+#define gtk_widget_set_default_direction ::tavro::window::internal::gtk_functions.gtk_widget_set_default_direction
 #undef gtk_widget_set_direction
 #define gtk_widget_set_direction ::tavro::window::internal::gtk_functions.gtk_widget_set_direction
 #undef gtk_widget_set_halign
@@ -500,14 +551,26 @@ bool LoadGtk();
 #define gtk_widget_show ::tavro::window::internal::gtk_functions.gtk_widget_show
 #undef gtk_window_get_focus
 #define gtk_window_get_focus ::tavro::window::internal::gtk_functions.gtk_window_get_focus
+#undef gtk_window_get_position
+#define gtk_window_get_position ::tavro::window::internal::gtk_functions.gtk_window_get_position
+#undef gtk_window_get_size
+#define gtk_window_get_size ::tavro::window::internal::gtk_functions.gtk_window_get_size
+#undef gtk_window_get_transient_for
+#define gtk_window_get_transient_for ::tavro::window::internal::gtk_functions.gtk_window_get_transient_for
 #undef gtk_window_get_type
 #define gtk_window_get_type ::tavro::window::internal::gtk_functions.gtk_window_get_type
+#undef gtk_window_move
+#define gtk_window_move ::tavro::window::internal::gtk_functions.gtk_window_move
 #undef gtk_window_new
 #define gtk_window_new ::tavro::window::internal::gtk_functions.gtk_window_new
 #undef gtk_window_present
 #define gtk_window_present ::tavro::window::internal::gtk_functions.gtk_window_present
+#undef gtk_window_resize
+#define gtk_window_resize ::tavro::window::internal::gtk_functions.gtk_window_resize
 #undef gtk_window_set_default
 #define gtk_window_set_default ::tavro::window::internal::gtk_functions.gtk_window_set_default
+#undef gtk_window_set_default_size
+#define gtk_window_set_default_size ::tavro::window::internal::gtk_functions.gtk_window_set_default_size
 #undef gtk_window_set_icon_list
 #define gtk_window_set_icon_list ::tavro::window::internal::gtk_functions.gtk_window_set_icon_list
 #undef gtk_window_set_keep_above

@@ -6,6 +6,7 @@
 #include "platform/stop_signals.h"
 
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/toolkit_words.h"
 #include "platform/gtk/window_text.h"
 
 namespace tavro::window::internal {
@@ -33,8 +34,8 @@ GtkMessageType MessageType(MessageIcon icon) {
   return GTK_MESSAGE_OTHER;
 }
 
-// GTK's own words for the standard answers: GTK translates them into the
-// desktop's language, as a system message box would be.
+// GTK's own words for the standard answers, as a system message box has
+// the system's words, in the window's language.
 const char* StockWord(MessageAnswer answer) {
   switch (answer) {
     case MessageAnswer::kOk: return "_OK";
@@ -87,7 +88,7 @@ int RunDialog(GtkWidget* dialog) {
 MessageAnswer GtkAsk(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                      const std::vector<Choice>& choices, size_t proposed) {
   GtkWidget* dialog = NewDialog(caption, text, icon);
-  for (size_t i = 0; i < choices.size(); ++i) gtk_dialog_add_button(GTK_DIALOG(dialog), StockWord(choices[i].answer), int(i));
+  for (size_t i = 0; i < choices.size(); ++i) gtk_dialog_add_button(GTK_DIALOG(dialog), ToolkitWord(StockWord(choices[i].answer)).c_str(), int(i));
   if (proposed < choices.size()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), int(proposed));
   const int response = RunDialog(dialog);
   if (response >= 0 && size_t(response) < choices.size()) return choices[size_t(response)].answer;
@@ -101,7 +102,8 @@ MessageAnswer GtkAsk(const std::u16string& caption, const std::u16string& text, 
 std::optional<std::u16string> GtkAskText(const std::u16string& caption, const std::u16string& prompt,
                                          const std::u16string& proposed, bool hidden) {
   GtkWidget* dialog = NewDialog(caption, prompt, MessageIcon::kQuestion);
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ToolkitWord("_Cancel").c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ToolkitWord("_OK").c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_text(GTK_ENTRY(entry), ToUtf8(proposed).c_str());

@@ -226,6 +226,17 @@ class GtkRadioGroupControl : public GtkControl<RadioGroup> {
     }
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(none_), TRUE);
     items_ = items;
+    // Columns share the width evenly while every item fits its share; a
+    // longer item makes each column as wide as its own items instead, and
+    // the group takes the width that needs.
+    gtk_grid_set_column_homogeneous(GTK_GRID(grid_), TRUE);
+    gtk_grid_set_column_spacing(GTK_GRID(grid_), 0);
+    int even = 0;
+    gtk_widget_get_preferred_width(grid_, &even, nullptr);
+    if (even + 16 > placed_.width) {
+      gtk_grid_set_column_homogeneous(GTK_GRID(grid_), FALSE);
+      gtk_grid_set_column_spacing(GTK_GRID(grid_), 8);
+    }
   }
   std::vector<std::u16string> Items() const override { return items_; }
   void SetItemIndex(int index) override {
@@ -286,6 +297,7 @@ gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
 GtkForm::GtkForm(int client_width, int client_height)
     : client_width_(client_width), client_height_(client_height) {
   ApplyCss();
+  gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);  // until SetRightToLeft
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window_, "tavro-form");
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -419,6 +431,10 @@ Bevel* GtkForm::AddBevel(Rect place) {
 void GtkForm::SetRightToLeft(bool rtl) {
   rtl_ = rtl;
   GtkTextDirection dir = rtl ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
+  // GTK takes the direction of the parts it makes itself (a frame's grid, a
+  // button's label, the dialogs) from the C library's locale; here they
+  // follow the window's language.
+  gtk_widget_set_default_direction(dir);
   gtk_widget_set_direction(window_, dir);
   gtk_widget_set_direction(fixed_, dir);
 }

@@ -2,11 +2,14 @@
 // go through GLib's main context; posted messages wait in the layer's own
 // queue, so that only the layer's processing (never a dialog's nested
 // loop) delivers them.
+#include <ftw.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/gtk/gtk_window.h"
+#include "platform/linux/stop_signals_internal.h"
 #include "platform/stop_signals.h"
 
 namespace tavro::window::internal {
@@ -21,6 +24,41 @@ bool DisplayNamed() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// GTK keeps its list of recently used files in the user's data folder and
+// rewrites it whenever the list changes (emptied, when recent files are
+// off). The stub writes nothing but the extracted files, so GTK's data
+// folder is one of the process's own, removed as the process ends. GLib
+// fixes the folder at its first lookup, made here.
+gchar* g_private_data_folder = nullptr;
+gchar* g_recent_files = nullptr;  // the one file GTK keeps there
+
+void RemovePrivateDataFolder() {
+  ::nftw(g_private_data_folder, +[](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+         16, FTW_DEPTH | FTW_PHYS);
+}
+
+// An immediate end by a stop request, inside the signal handler.
+void RemovePrivateDataFolderNow() {
+  ::unlink(g_recent_files);
+  ::rmdir(g_private_data_folder);
+}
+
+void UsePrivateDataFolder() {
+  g_private_data_folder = g_dir_make_tmp(".tavro-gtk-XXXXXX", nullptr);
+  if (g_private_data_folder == nullptr) return;
+  g_recent_files = g_build_filename(g_private_data_folder, "recently-used.xbel", nullptr);
+  std::atexit(RemovePrivateDataFolder);
+  stop_signals::internal::SetBeforeEnd(RemovePrivateDataFolderNow);
+  gchar* given = g_strdup(std::getenv("XDG_DATA_HOME"));
+  ::setenv("XDG_DATA_HOME", g_private_data_folder, 1);
+  g_get_user_data_dir();
+  if (given != nullptr)
+    ::setenv("XDG_DATA_HOME", given, 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  g_free(given);
+}
+
 bool StartGtk() {
   if (!DisplayNamed() || !LoadGtk()) return false;
   // The window draws nothing with OpenGL. Without this GDK probes GL at
@@ -29,9 +67,19 @@ bool StartGtk() {
   // later must not inherit it.
   const bool ours = std::getenv("GDK_GL") == nullptr;
   if (ours) ::setenv("GDK_GL", "disable", 1);
+  // The stub writes nothing but the extracted files: the settings GTK keeps
+  // (the folder chooser's size and columns) stay in memory. The back end is
+  // chosen once, at its first use, which is made here.
+  UsePrivateDataFolder();
+  const bool own_backend = std::getenv("GSETTINGS_BACKEND") == nullptr;
+  if (own_backend) ::setenv("GSETTINGS_BACKEND", "memory", 1);
   const bool ok = gtk_init_check(nullptr, nullptr);
+  if (ok) g_object_unref(g_settings_backend_get_default());
+  if (own_backend) ::unsetenv("GSETTINGS_BACKEND");
   if (ours) ::unsetenv("GDK_GL");
   if (!ok) return false;
+  // Nor does a chosen folder go into the desktop's list of recent files.
+  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   // A stop request wakes a loop that waits for the next event.
   if (stop_signals::WakeHandle() >= 0)
     g_unix_fd_add(stop_signals::WakeHandle(), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {

@@ -123,6 +123,7 @@ std::string LinuxEnv::CurrentFolder() {
 std::string LinuxEnv::KnownFolder(const std::string& macro) {
   if (macro == "%PROG%" || macro == "%prog%") return "/opt";
   const std::string home = HomeFolder();
+  if (macro == "~") return home.empty() || home[0] != '/' ? std::string() : FileSystemToAnsi(home);
   if (macro == "%DOCS%" || macro == "%DESKTOP%") {
     const bool docs = macro == "%DOCS%";
     std::string folder = XdgUserDir(docs ? "XDG_DOCUMENTS_DIR" : "XDG_DESKTOP_DIR", home);

@@ -1,13 +1,16 @@
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "engine/plugin_interfaces.h"
-#include "platform/linux/utf8.h"
 #include "tests/engine/engine_test_support.h"
+#if !defined(_WIN32)
+#include <sys/wait.h>
+
+#include "platform/linux/utf8.h"
+#endif
 
 namespace tavro::testing {
 
+#if !defined(_WIN32)  // the Windows forms of these are in engine_support_win32.cc
 std::u16string U16(const std::string& utf8) { return linux_text::Utf8ToUtf16(utf8); }
 std::string U8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
 std::u16string U16(const fs::path& path) { return U16(path.string()); }
@@ -22,6 +25,7 @@ std::string Quote(const fs::path& path) {
   for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+#endif
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -46,8 +50,13 @@ void EngineTest::SetUp() {
   work_ = root_ / "work";
   fs::create_directories(pluginDir_);
   fs::create_directories(work_);
-  // The packed image, as start-up writes it into its work folder.
+  // The packed image, as start-up writes it into its work folder. The
+  // Windows build has no image of its own yet: 7-Zip's DLL itself.
+#if defined(_WIN32)
+  const fs::path image = fs::path(TAVRO_SHARE_DIR) / "7z.dll";
+#else
   const fs::path image = fs::path(TAVRO_SHARE_DIR) / "plugin-image.so";
+#endif
   ASSERT_TRUE(fs::exists(image)) << image;
   fs::copy_file(image, pluginDir_ / U8(kPluginFileName));
 

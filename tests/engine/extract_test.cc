@@ -141,7 +141,7 @@ TEST_F(ExistingDestinationTest, MissingDestinationFolderIsCreatedWithParents) {
   EXPECT_EQ(engine_.ErrorCount, 0);
   EXPECT_EQ(ReadFileBytes(deep / "hello.txt"), "hello, world\n");
   // The property gains its delimiter.
-  EXPECT_EQ(U8(engine_.ExtractBaseDir), deep.string() + "/");
+  EXPECT_EQ(U8(engine_.ExtractBaseDir), (deep / "").string());
 }
 
 TEST_F(ExistingDestinationTest, EmptyOrRelativeBaseDirFailsEveryFile) {
@@ -367,7 +367,12 @@ TEST_F(EngineTest, ListItemsDescribesEachItem) {
     ASSERT_TRUE(engine_.ListItems(items));
     ASSERT_EQ(items.size(), 3u);
     std::map<std::string, const TArchiveItem*> by_path;
-    for (const TArchiveItem& item : items) by_path[U8(item.Path)] = &item;
+    for (const TArchiveItem& item : items) {
+      std::string path = U8(item.Path);
+      for (char& c : path)
+        if (c == '\\') c = '/';  // the plug-in's own separator where it runs
+      by_path[path] = &item;
+    }
     ASSERT_EQ(by_path.size(), 3u);
     const TArchiveItem& folder = *by_path.at("x");
     const TArchiveItem& one = *by_path.at("x/one.txt");
@@ -420,6 +425,7 @@ TEST_F(EngineTest, ItemPathsLeavingTheDestinationWriteNothingAndCount) {
 
 // ---- Times and permissions --------------------------------------------------
 
+#if !defined(_WIN32)  // Unix permission bits and nanosecond times
 TEST_F(EngineTest, TimesAndPermissionBitsAreApplied) {
   const fs::path source = work_ / "source";
   Fill(source, {{"odd.txt", "odd"}, {"old.txt", "old"}, {"tool.sh", "#!/bin/sh\n"}, {"suid.bin", "s"},
@@ -453,6 +459,7 @@ TEST_F(EngineTest, TimesAndPermissionBitsAreApplied) {
   EXPECT_EQ(mode("suid.bin"), 0755u);
   EXPECT_EQ(mode("readonly.txt"), 0444u);
 }
+#endif
 
 // ---- The plug-in library --------------------------------------------------------
 

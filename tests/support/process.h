@@ -2,6 +2,7 @@
 #ifndef TAVRO_TESTS_SUPPORT_PROCESS_H_
 #define TAVRO_TESTS_SUPPORT_PROCESS_H_
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -92,6 +93,17 @@ bool FileExists(const std::string& path);
 // Every entry below root: relative path -> "<dir>" or the file's bytes
 // (empty when root does not exist).
 std::map<std::string, std::string> Tree(const std::string& root);
+#if defined(_WIN32)
+// A path converts to std::string only on POSIX; on Windows the narrow forms
+// above take UTF-8.
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes, bool executable = false);
+bool FileExists(const std::filesystem::path& path);
+std::map<std::string, std::string> Tree(const std::filesystem::path& root);
+// Text literals would fit both forms.
+inline std::string ReadFileBytes(const char* path) { return ReadFileBytes(std::string(path)); }
+inline bool FileExists(const char* path) { return FileExists(std::string(path)); }
+#endif
 
 // A fresh folder under the temp folder, removed with its contents at scope end.
 class TempFolder {

@@ -84,6 +84,62 @@ TEST_F(FromFolder, AFailedPackMakesNoArchive) {
   EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"X.7z", "stub.bin"}));
 }
 
+TEST_F(FromFolder, MakesAMissingOutputFolder) {
+  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "-o",
+                                    folder_.Path("dist/final/out")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Extracted(folder_.Path("dist/final/Demo.7z"), "readme.txt"), "hello\n");
+  EXPECT_TRUE(testing::FileExists(folder_.Path("dist/final/out")));
+}
+
+TEST_F(FromFolder, AFailedPackTakesBackTheOutputFolderItMade) {
+  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z", "--volume-size",
+                                    "30b", "-o", folder_.Path("dist/final/out")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"X.7z", "stub.bin"}));
+}
+
+TEST_F(FromFolder, RefusesMoreVolumesThanTheStubReadsAndNamesASizeThatWorks) {
+  ProcessResult run = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z",
+                                    "--volume-size", "30b", "-o", folder_.Path("out")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("the stub reads at most 255: give --volume-size 1k or more"));
+  EXPECT_EQ(folder_.Listing(), (std::vector<std::string>{"X.7z", "stub.bin"}));
+  ProcessResult named = folder_.Pack({"--from", source_.path(), "--archive", "Demo.7z",
+                                      "--volume-size", "1k", "-o", folder_.Path("out")});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+}
+
+// The stub starts the part of the command before the first blank outside
+// quotes; a program whose name holds a blank must be quoted.
+struct RunCase {
+  const char* run;
+  const char* refusal;  // nullptr: accepted
+};
+
+TEST_F(FromFolder, RunProgramsWithBlanksMustBeQuoted) {
+  testing::WriteFileBytes(source_ / "my setup.sh", "#!/bin/sh\n");
+  testing::WriteFileBytes(source_ / "setup.sh", "#!/bin/sh\n");
+  const RunCase cases[] = {
+      {"my setup.sh", "the program \"my setup.sh\" holds a blank and would be cut at it; quote it: "
+                      "--run '\"my setup.sh\"'"},
+      {"my setup.sh --quiet", "quote it: --run '\"my setup.sh\" --quiet'"},
+      {"\"my setup.sh\" --quiet", nullptr},
+      {"setup.sh --quiet", nullptr},
+      {"sh setup.sh", nullptr},
+  };
+  for (const RunCase& c : cases) {
+    ProcessResult run = folder_.Pack(
+        {"--from", source_.path(), "--archive", "Demo.7z", "--run", c.run, "-o", folder_.Path("out")});
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(run.exit_code, 0) << c.run << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.exit_code, 1) << c.run;
+      EXPECT_THAT(run.err, HasSubstr(c.refusal)) << c.run;
+    }
+  }
+}
+
 TEST_F(FromFolder, SourceNamesStartingWithADashAreNotTakenForSwitches) {
   std::filesystem::path dashed = folder_.Path("-rf");
   std::filesystem::create_directory(dashed);

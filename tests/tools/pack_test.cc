@@ -201,6 +201,7 @@ TEST_P(BadInput, IsRefusedWithAMessageAndNoOutput) {
       if (arg == name) arg = folder.Path(name);
     }
     if (arg == "FOLDER") arg = folder.folder();
+    if (arg.starts_with("FOLDER/")) arg = folder.Path(arg.substr(7));
     args.push_back(arg);
   }
   ProcessResult run = folder.Pack(args);
@@ -320,6 +321,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"OutputInsideTheSourceFolder",
                      {"--archive", "Y.7z", "-o", "OUT", "--from", "FOLDER"},
                      "lies inside --from",
+                     1},
+        BadInputCase{"ProductHoldsThePlaceholder",
+                     {"--archive", "X.7z", "-o", "OUT", "--product", "My %Tavro Product% 2"},
+                     "--product must not hold the text \"%Tavro Product%\"",
+                     2},
+        BadInputCase{"OutputFolderMissingWithoutFrom",
+                     {"--archive", "X.7z", "-o", "FOLDER/dist/out"},
+                     "does not exist, so the archive X.7z cannot be in it",
                      1},
         BadInputCase{"UnknownTarget",
                      {"--archive", "X.7z", "-o", "OUT", "--target", "vms"},

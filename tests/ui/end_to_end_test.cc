@@ -46,6 +46,14 @@ class EndToEndTest : public ::testing::Test {
     ASSERT_EQ(Shell(command), 0) << command;
   }
 
+  // Waits until no window of that caption is shown any more.
+  void WaitUntilGone(const std::string& caption) {
+    const std::string command = "for try in $(seq 100); do DISPLAY=" + display_.name() +
+                                " xdotool search --onlyvisible --name '^" + caption +
+                                "$' >/dev/null 2>&1 || exit 0; sleep 0.2; done; exit 1";
+    ASSERT_EQ(Shell(command), 0) << command;
+  }
+
   // Its own display: keys sent there reach no other test's window.
   PrivateDisplay display_;
   fs::path root_;
@@ -83,6 +91,45 @@ TEST_F(EndToEndTest, EnterExtractsAndFinishLaunchesTheRunCommand) {
   EXPECT_EQ(ReadFile(status), "0\n");
   ASSERT_TRUE(WaitForFile(dest / "launched.txt"));
   EXPECT_EQ(ReadFile(dest / "launched.txt"), dest.string() + "\n");
+}
+
+// The folder chooser leaves nothing behind in the user's home: no recent
+// files, no settings. It opens at the nearest folder that exists above the
+// proposed one, which Select then takes. The home and the session are a
+// desktop's: GTK's configuration folder is there (its places list makes it
+// where it is missing), and so is the session's runtime folder (without it
+// GLib makes ~/.cache for it).
+TEST_F(EndToEndTest, FolderChooserWritesNothingUnderHome) {
+  const fs::path source = root_ / "files";
+  WriteFile(source / "README.txt", "read me\n");
+  const fs::path home = root_ / "home", chosen = root_ / "place", runtime = root_ / "runtime";
+  fs::create_directories(home / ".config/gtk-3.0");
+  fs::create_directories(chosen);
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  auto listing = [&] {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) entries.push_back(entry.path().string());
+    return entries;
+  };
+  const std::vector<std::string> before = listing();
+  ASSERT_EQ(Shell("'" + (kBin / "tavro-pack").string() + "' --from '" + source.string() +
+                  "' --archive E2E.7z --product 'Tavro E2E' --destination '" + (chosen / "not/yet").string() +
+                  "' --no-finish-view -o '" + (root_ / "E2E").string() + "' >/dev/null"),
+            0);
+  const fs::path status = root_ / "status";
+  ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( env -i PATH=/usr/bin:/bin HOME='" + home.string() +
+                  "' XDG_RUNTIME_DIR='" + runtime.string() + "' DISPLAY=" + display_.name() + " ./E2E >/dev/null 2>&1 & echo $! > pid; wait $!; echo $? > '" +
+                  status.string() + ".tmp'; mv '" + status.string() + ".tmp' '" + status.string() + "' ) &"),
+            0);
+  PressKey("Tavro E2E", "shift+Tab shift+Tab space");  // from Next back to the browse button
+  PressKey("Browse To:", "Return");                   // Select
+  WaitUntilGone("Browse To:");  // keys for the window go nowhere while the chooser is up
+  PressKey("Tavro E2E", "Return");                    // Next
+  ASSERT_TRUE(WaitForFile(status));
+  EXPECT_EQ(ReadFile(status), "0\n");
+  EXPECT_EQ(ReadFile(chosen / "README.txt"), "read me\n");
+  EXPECT_EQ(listing(), before);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct Placed {
 
 // Controls shown on the destination view with a size of their own.
 const Placed kDestinationLayout[] = {
-    {CONTROL(Label4), {32, 81, 433, 50}},
+    {CONTROL(Label4), {32, 81, 433, 54}},
     {CONTROL(Label1), {32, 135, 425, 19}},
     {CONTROL(Edit1), {32, 153, 393, 21}},
     {CONTROL(Button1), {432, 153, 25, 21}},
@@ -81,6 +81,32 @@ TEST_F(FormTest, DestinationViewShowsItsControlsAndTexts) {
     EXPECT_FALSE(hidden->Visible());
   EXPECT_EQ(form->CheckBox1->Caption(), u"&Launch Tavro Test");
   EXPECT_EQ(form->CheckBox2->Caption(), u"O&pen the specified folder");
+}
+
+// Product names in the captions with "&" marks: an "&" stays a character,
+// and a long name loses its end, not the words around it.
+TEST_F(FormTest, ProductNamesKeepTheirAmpersandAndLongOnesAreShortenedInside) {
+  struct Case {
+    std::string product;
+    std::u16string prompt_start, prompt_end, check_box_start;
+  };
+  const Case cases[] = {
+      {"R&D Tools", u"Extract R&&D Tools to:", u"Extract R&&D Tools to:", u"&Launch R&&D Tools"},
+      {std::string(100, 'W'), u"Extract WWW", u"W... to:", u"&Launch WWW"},
+      {std::string(60, 'W') + "&" + std::string(39, 'W'), u"Extract WWW", u"W... to:", u"&Launch WWW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    SfxSettings.SetText(layout::kProductName, c.product);
+    auto form = Create();
+    const std::u16string prompt = form->Label1->Caption(), check = form->CheckBox1->Caption();
+    EXPECT_TRUE(prompt.starts_with(c.prompt_start)) << U8(prompt);
+    EXPECT_TRUE(prompt.ends_with(c.prompt_end)) << U8(prompt);
+    EXPECT_LE(form->Label1->TextWidth(prompt), form->Label1->Placed().width);
+    EXPECT_TRUE(check.starts_with(c.check_box_start)) << U8(check);
+    EXPECT_LE(form->Label1->TextWidth(check), form->CheckBox1->Placed().width);
+    EXPECT_EQ(form->Form.Caption(), U16(c.product));
+  }
 }
 
 TEST_F(FormTest, JapaneseWordOrderPutsTheProductFirst) {

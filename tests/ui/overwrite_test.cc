@@ -143,6 +143,37 @@ TEST_F(OverwriteTest, QuestionShowsTheFullSizeOfALargeFile) {
   EXPECT_NE(missing.find(u"/nonexistent/file\r" + std::u16string(22, u' ') + u"\r\r"), std::u16string::npos);
 }
 
+// In a right-to-left language every path stands in an isolate of its own
+// (FSI ... PDI), in the question, the status line and the finish view.
+TEST_F(OverwriteTest, PathsInRightToLeftTextsAreIsolated) {
+  const std::u16string fsi = u"\u2068", pdi = u"\u2069";
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    RightToLeft = rtl;
+    const std::u16string path = u"/tmp/some folder/file.txt";
+    const std::u16string isolated = rtl ? fsi + path + pdi : path;
+    const std::u16string text = OverwriteQuestionText(path, u"1 bytes");
+    EXPECT_EQ(text, Text(29) + u"\r\r" + Text(30) + u": " + isolated + u"\r" + std::u16string(22, u' ') + u"\r\r" +
+                        Text(30) + u": " + isolated + u"\r" + std::u16string(22, u' ') + u"1 bytes");
+    auto form = Create();
+    Show(*form);
+    ExtractGoOn = true;
+    bool proceed = true;
+    form->SevenZip1Begin(&form->SevenZip1, 0, u"", u"/x/file.txt", proceed);
+    window::ProcessMessages();
+    EXPECT_EQ(form->Label1->Caption(), u"Extracting:  " + (rtl ? fsi + u"/x/file.txt" + pdi : u"/x/file.txt"));
+    ExtractGoOn = false;
+    UseArchive({{"a.txt", "a"}});
+    RestorePluginCopy();
+    auto run = Create();
+    Show(*run);
+    run->Button2Click();
+    const std::u16string dest = U16(dest_.string() + "/");
+    EXPECT_EQ(run->Label6->Caption(), rtl ? fsi + dest + pdi : dest);
+  }
+  RightToLeft = false;
+}
+
 TEST_F(OverwriteTest, BeginEventsReachTheStatusLineThroughPostedMessages) {
   auto form = Create();
   Show(*form);

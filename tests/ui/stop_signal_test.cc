@@ -95,11 +95,17 @@ TEST_F(StopSignalTest, BeforeAndAfterARunTheWorkFolderGoesAndTheStatusIsTwo) {
       std::vector<std::string> argv = {stub->setup().string()};
       argv.insert(argv.end(), arguments.begin(), arguments.end());
       RunningProcess run(argv, stub->Environment({"DISPLAY=" + Display()}));
+      // The work folder; GTK's private data folder lives as long as the process.
+      auto work_folder_there = [&] {
+        for (const std::string& entry : stub->LeftInTemp())
+          if (!entry.starts_with(".tavro-gtk-")) return true;
+        return false;
+      };
       if (after) {
         // The finish view waits once the plug-in copy is gone again.
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(dest / "big.txt") && stub->LeftInTemp().empty(); })) << name;
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dest / "big.txt") && !work_folder_there(); })) << name;
       } else {
-        ASSERT_TRUE(WaitFor([&] { return !stub->LeftInTemp().empty(); })) << name;
+        ASSERT_TRUE(WaitFor(work_folder_there)) << name;
       }
       std::this_thread::sleep_for(milliseconds(300));
       ASSERT_TRUE(run.Running()) << name;

@@ -73,12 +73,14 @@ void TestEnv::WriteDiagnostic(const std::string& line) { error_lines.push_back(l
 
 std::string TestEnv::ThousandsSeparator() { return separator; }
 
-namespace {
-
-// The English source texts: "id = text" with \r \n \\ \xHH escapes.
-void LoadEnglish() {
-  std::ifstream in(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/01-english.txt");
-  ASSERT_TRUE(in) << "English texts not found";
+// The source texts: "id = text" with \r \n \\ \xHH escapes.
+void LoadLanguage(int index) {
+  const std::string prefix = (index < 10 ? "0" : "") + std::to_string(index) + "-";
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(std::string(TAVRO_SOURCE_DIR) + "/tools/languages"))
+    if (entry.path().filename().string().starts_with(prefix)) file = entry.path().string();
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "texts of language " << index << " not found";
   TLangRow row;
   std::string line;
   while (std::getline(in, line)) {
@@ -100,10 +102,8 @@ void LoadEnglish() {
     }
     if (id >= 1 && id <= layout::kMaxStringIds) row[id - 1] = text;
   }
-  LangStrings[0] = row;
+  LangStrings[index - 1] = row;
 }
-
-}  // namespace
 
 void WindowTest::SetUp() {
   if (!window::Initialize()) GTEST_SKIP() << "no display";
@@ -114,7 +114,7 @@ void WindowTest::SetUp() {
   work_ = root_ / "_KVSFX1";
   RestorePluginCopy();
 
-  LoadEnglish();
+  LoadLanguage(1);
   LangIndex = 1;
   RightToLeft = false;
   JapaneseWordOrder = false;

@@ -34,6 +34,9 @@ std::string NoiseBytes(size_t size, uint32_t seed);
 // Waits (up to 20 s) until the file exists; true when it does.
 bool WaitForFile(const fs::path& path);
 
+// Fills row `index` (1..32) of LangStrings from the language's source texts.
+void LoadLanguage(int index);
+
 // Message boxes are recorded and answered from a list; deletions and
 // replacements can be made to fail for chosen paths, as for a file the
 // platform will not delete; standard-error lines are recorded.

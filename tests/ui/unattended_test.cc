@@ -44,6 +44,16 @@ TEST_F(UnattendedTest, SilentRunExtractsWhatSevenZipExtracts) {
   EXPECT_TRUE(stub_.LeftInTemp().empty());
 }
 
+// "~/" is the home folder, as in a shell, not a folder named "~".
+TEST_F(UnattendedTest, ADestinationUnderTildeIsInTheHomeFolder) {
+  stub_.Pack(kFiles);
+  ProcessResult run = stub_.Run({"/s", "/d", "~/chosen"});  // HOME is the root
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(TreeOf(stub_.root() / "chosen"), SevenZipTree(stub_.archive()));
+  EXPECT_FALSE(fs::exists(stub_.root() / "~"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "~"));
+}
+
 // Without /s and with nobody to ask, the proposed answers are taken: the
 // proposed folder, Next, Finish.
 TEST_F(UnattendedTest, WithoutSwitchesTheProposedAnswersAreTaken) {

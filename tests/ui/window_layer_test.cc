@@ -99,12 +99,13 @@ TEST_F(WindowLayerTest, StartProgramRunsDirectlyOrHandsToTheOpener) {
   std::vector<std::u16string> opened;
   window::SetOpenerForTesting([&](const std::u16string& p) { opened.push_back(p); });
 
-  // No shell reads the arguments: quotes, blanks and ";" arrive as they are.
-  WriteFile(dir / "tool", "#!/bin/sh\nprintf '%s|' \"$PWD\" \"$@\" \"${GDK_GL-unset}\" > out.txt\n");
+  // No shell reads the arguments: quotes, blanks and ";" arrive as they are;
+  // what GTK was started with stays GTK's.
+  WriteFile(dir / "tool", "#!/bin/sh\nprintf '%s|' \"$PWD\" \"$@\" \"${GDK_GL-unset}\" \"${GSETTINGS_BACKEND-unset}\" \"${XDG_DATA_HOME-unset}\" > out.txt\n");
   fs::permissions(dir / "tool", fs::perms::owner_all, fs::perm_options::add);
   EXPECT_TRUE(window::StartProgram(U16((dir / "tool").string()), {u"a b", u"; touch x", u"\"q\""}, U16(dir.string())));
   ASSERT_TRUE(WaitForFile(dir / "out.txt"));
-  EXPECT_EQ(ReadFile(dir / "out.txt"), dir.string() + "|a b|; touch x|\"q\"|unset|");
+  EXPECT_EQ(ReadFile(dir / "out.txt"), dir.string() + "|a b|; touch x|\"q\"|unset|unset|unset|");
   EXPECT_FALSE(fs::exists(dir / "x"));
 
   WriteFile(dir / "readme.txt", "text");

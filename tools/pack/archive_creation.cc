@@ -15,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFirstVolumeSuffix = ".001";
+// The stub reads a set of at most this many volumes.
+constexpr size_t kMaxVolumes = 255;
 
 // A three-digit volume number after `base` and a dot.
 bool IsVolumeOf(const std::string& file_name, const std::string& base) {
@@ -63,6 +65,13 @@ int Run7z(const std::vector<std::string>& args, std::string* error) {
     return -1;
   }
   return 0;
+}
+
+// The size, in whole KiB, at which `total` bytes fill no more than
+// kMaxVolumes volumes.
+std::string SmallestVolumeSize(uintmax_t total) {
+  const uintmax_t bytes = (total + kMaxVolumes - 1) / kMaxVolumes;
+  return std::to_string((bytes + 1023) / 1024) + "k";
 }
 
 }  // namespace
@@ -125,6 +134,16 @@ bool CreateArchive(const std::string& from, const std::string& folder, const std
                       : made.size() == 1 && made[0] == base;
   if (!expected) {
     *error = "7z did not make the archive " + name + " it was asked for";
+    cleanup();
+    return false;
+  }
+
+  if (volumes && made.size() > kMaxVolumes) {
+    uintmax_t total = 0;
+    for (const std::string& file : made) total += fs::file_size(fs::path(work) / file, ec);
+    *error = "--volume-size " + volume_size + " makes " + std::to_string(made.size()) +
+             " volumes; the stub reads at most " + std::to_string(kMaxVolumes) +
+             ": give --volume-size " + SmallestVolumeSize(total) + " or more";
     cleanup();
     return false;
   }

@@ -16,6 +16,7 @@
 #include "tools/pack/pack_options.h"
 #include "tools/pack/package_show.h"
 #include "tools/pack/package_writer.h"
+#include "tools/pack/run_command_check.h"
 #include "tools/pack/settings_builder.h"
 #include "tools/pack/target_encoding.h"
 #include "tools/plugin/system_plugin_paths.h"
@@ -93,9 +94,15 @@ int Pack(PackOptions options) {
   const fs::path output(options.output);
   const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    return Fail("the output folder " + folder.string() + " does not exist");
+  // A missing output folder is made for an archive made here; an archive
+  // that is to be found there cannot be in a folder that does not exist.
+  const bool make_folder = !fs::is_directory(folder, ec);
+  if (make_folder && options.from.empty())
+    return Fail("the output folder " + folder.string() + " does not exist, so the archive " +
+                StoredArchiveName(options.archive, options.volume_size) + " cannot be in it");
   if (fs::is_directory(output, ec)) return Fail("the output " + options.output + " is a folder");
+  if (const std::string problem = UnquotedProgramProblem(options.run, options.from); !problem.empty())
+    return Fail(problem);
 
   const std::string archive_name = StoredArchiveName(options.archive, options.volume_size);
   if (output.filename() == archive_name || output.filename() == options.archive) {
@@ -127,8 +134,14 @@ int Pack(PackOptions options) {
   if (!package) return Fail(error);
 
   if (!options.from.empty()) {
+    // The topmost folder made here goes again when the archive fails.
+    fs::path made = folder;
+    while (make_folder && made.has_parent_path() && !fs::exists(made.parent_path(), ec)) made = made.parent_path();
+    if (make_folder && !fs::create_directories(folder, ec))
+      return Fail("cannot create the output folder " + folder.string() + ": " + ec.message());
     if (!CreateArchive(options.from, folder.string(), options.archive, options.volume_size,
                        &error)) {
+      if (make_folder) fs::remove_all(made, ec);
       return Fail(error);
     }
   } else if (!fs::is_regular_file(folder / archive_name, ec)) {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "tools/languages/language_catalogue.h"
+
 namespace tavro::pack {
 namespace {
 
@@ -239,6 +241,12 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
   }
   if (options.output.empty()) {
     *error = "-o/--output FILE is required";
+    return std::nullopt;
+  }
+  if (options.product.find(languages::kProductPlaceholder) != std::string::npos) {
+    // The stub puts the product name in place of that text in every
+    // message, again and again while the name brings it back.
+    *error = "--product must not hold the text \"" + std::string(languages::kProductPlaceholder) + "\"";
     return std::nullopt;
   }
   if (!options.volume_size.empty() && options.from.empty()) {

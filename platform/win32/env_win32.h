@@ -1,0 +1,91 @@
+// The Win32 Env, over the wide-character API. Every path reaches the system
+// in the long form (see long_path.h). Its methods are defined by area in
+// env_win32_*.cc.
+#ifndef TAVRO_PLATFORM_WIN32_ENV_WIN32_H_
+#define TAVRO_PLATFORM_WIN32_ENV_WIN32_H_
+
+#include "platform/env.h"
+
+namespace tavro {
+
+class Win32Env : public Env {
+ public:
+  // ---- Process and system folders (env_win32_system.cc) ----
+  std::u16string TempPath() override;
+  std::u16string ExecutablePath() override;
+  std::string CurrentFolder() override;
+  std::string KnownFolder(const std::string& macro) override;
+
+  // ---- Locale and text (env_win32_system.cc) ----
+  std::string UserLanguageId() override;
+  std::u16string AnsiToUtf16(const std::string& text) override;
+  std::string Utf16ToAnsi(const std::u16string& text) override;
+
+  // ---- Message boxes (env_win32_message_box.cc) ----
+  MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
+                               MessageIcon icon, MessageButtons buttons) override;
+
+  // ---- Start-up files (env_win32_startup_files.cc) ----
+  CreateFolderResult CreatePrivateFolder(const std::u16string& path) override;
+  std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override;
+  std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override;
+  bool DeleteFile(const std::u16string& path) override;
+  bool RemoveFolder(const std::u16string& path) override;
+  bool FileExists(const std::u16string& path) override;
+  bool FolderExists(const std::u16string& path) override;
+
+  // ---- Files and folders (env_win32_files.cc) ----
+  bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
+                      uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) override;
+  bool CloseFileHandle(FileHandle handle) override;
+  bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) override;
+  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override;
+  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
+  bool SetEndOfFileHandle(FileHandle handle) override;
+  bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) override;
+  bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override;
+  bool MakeFolder(const std::u16string& path) override;
+
+  // ---- Folders by handle (env_win32_folders.cc) ----
+  FileError LastFileError() override;
+  bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override;
+  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) override;
+  void CloseFolderHandle(FolderHandle folder) override;
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             FileHandle* file) override;
+  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+                   bool replace) override;
+  bool DeleteIn(FolderHandle folder, const std::u16string& name) override;
+  bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
+                    bool replace) override;
+  bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override;
+  bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override;
+
+  // ---- Libraries (env_win32_library.cc) ----
+  void* OpenLibrary(const std::u16string& path) override;
+  void* LibrarySymbol(void* library, const std::string& name) override;
+  void CloseLibrary(void* library) override;
+  std::string LibraryError() override;
+  bool FolderAllowsPrograms(const std::u16string& folder) override;
+  bool FileAllowsPrograms(const std::u16string& path) override;
+  std::u16string RuntimeFolder() override;
+  std::u16string CacheFolder() override;
+  void WriteDiagnostic(const std::string& line) override;
+  void WriteOutputLine(const std::u16string& line) override;
+
+  // ---- Time and regional formats (env_win32_time.cc) ----
+  bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override;
+  LocalDateTime CurrentLocalTime() override;
+  std::string ThousandsSeparator() override;
+  std::string FormatShortDate(const LocalDateTime& time) override;
+  std::string FormatShortTime(const LocalDateTime& time) override;
+  std::string FormatLongTime(const LocalDateTime& time) override;
+
+  // ---- Window (env_win32_window.cc) ----
+  bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) override;
+};
+
+}  // namespace tavro
+
+#endif  // TAVRO_PLATFORM_WIN32_ENV_WIN32_H_

@@ -1,0 +1,56 @@
+// Library loading for the Win32 Env: the plug-in is a DLL.
+#include "platform/win32/env_win32.h"
+#include "platform/win32/standard_error.h"
+#include "platform/win32/system_message.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/windows_api.h"
+
+namespace tavro {
+namespace {
+
+// GetLastError's text is gone after the next failing call; kept for LibraryError.
+thread_local std::string last_library_error;
+
+}  // namespace
+
+void* Win32Env::OpenLibrary(const std::u16string& path) {
+  // Only a full path: a bare name would send the loader along its search
+  // order. The plug-in's own imports are looked for beside it first.
+  const std::wstring native = win32::LongPath(path);
+  if (native.empty()) {
+    last_library_error = "not a full path";
+    return nullptr;
+  }
+  HMODULE library = LoadLibraryExW(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  last_library_error = library == nullptr ? win32::SystemMessage(GetLastError()) : "";
+  return reinterpret_cast<void*>(library);
+}
+
+void* Win32Env::LibrarySymbol(void* library, const std::string& name) {
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
+}
+
+void Win32Env::CloseLibrary(void* library) {
+  if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::string Win32Env::LibraryError() { return last_library_error; }
+
+// Windows has no mount that forbids code: whatever keeps a library from
+// loading, the loader's own error names it.
+bool Win32Env::FolderAllowsPrograms(const std::u16string& /*folder*/) { return true; }
+
+bool Win32Env::FileAllowsPrograms(const std::u16string& /*path*/) { return true; }
+
+// The places for a work folder where the temp folder allows no programs;
+// never needed here (see FolderAllowsPrograms).
+std::u16string Win32Env::RuntimeFolder() { return {}; }
+
+std::u16string Win32Env::CacheFolder() { return {}; }
+
+void Win32Env::WriteDiagnostic(const std::string& line) { win32::WriteStandardError(AnsiToUtf16(line), line); }
+
+void Win32Env::WriteOutputLine(const std::u16string& line) { win32::WriteStandardOutput(line, Utf16ToAnsi(line)); }
+
+}  // namespace tavro

@@ -1,0 +1,82 @@
+# The test programs of the Windows build, run under Wine through the build's
+# cross-compiling emulator. Test files that need a POSIX system stay in the
+# Linux build; so do single cases, kept out by name below.
+set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_win32.cc)
+
+function(tavro_windows_test folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE" "SOURCES;LIBRARIES")
+  set(target tavro_${folder}_tests)
+  list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_executable(${target} ${arg_SOURCES} ${TAVRO_WINDOWS_TEST_SUPPORT})
+  tavro_test_program(${target} ${arg_LIBRARIES})
+  add_dependencies(${target} tavro_windows_plugin)
+  set(filter "*")
+  if(arg_EXCLUDE)
+    set(filter "*-${arg_EXCLUDE}")
+  endif()
+  gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_FILTER ${filter}
+                       PROPERTIES LABELS ${folder} RUN_SERIAL ${arg_SERIAL} DISCOVERY_TIMEOUT 120)
+  set(${folder}_FILTER ${filter} PARENT_SCOPE)
+endfunction()
+
+# Kept out: item names made for a system where the backslash is no
+# delimiter, a planted symbolic link (Wine makes none), and the loader's
+# messages for Linux libraries.
+tavro_windows_test(engine
+  SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc engine/threads_test.cc
+          engine/engine_support.cc engine/engine_support_win32.cc
+  LIBRARIES tavro_engine tavro_fileio tavro_platform
+  EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed:EngineTest.PluginProblemNamesWhyTheOpenFailed")
+
+# Strings cross between the engine and the plug-in in both directions (item
+# names, the password); Wine's heap checker names every one freed by the
+# wrong allocator.
+add_test(NAME engine.StringsStayOnTheSystemHeap
+         COMMAND tavro_engine_tests --gtest_filter=${engine_FILTER})
+set_tests_properties(engine.StringsStayOnTheSystemHeap PROPERTIES
+  LABELS engine
+  ENVIRONMENT WINEDEBUG=warn+heap
+  FAIL_REGULAR_EXPRESSION "mismatching heap")
+
+tavro_windows_test(fileio
+  SOURCES fileio/win32/file_io_win32_test.cc
+  LIBRARIES tavro_fileio tavro_platform)
+
+# Kept out: a pattern written with the Linux delimiter.
+tavro_windows_test(startup
+  SOURCES startup/command_line_test.cc startup/language_table_test.cc startup/package_reader_test.cc
+          startup/path_macros_test.cc
+          startup/package_fixture_support.cc
+  LIBRARIES tavro_startup tavro_platform
+  EXCLUDE "PathMacrosTest.TempUniqueDrawsANumberAndACharacter")
+
+# Wine keeps the user's regional formats in the prefix's registry and
+# rewrites them when a program starts under another locale: the tests that
+# read them run one at a time.
+tavro_windows_test(platform
+  SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
+          platform/win32/message_box_win32_test.cc platform/win32/folders_win32_test.cc
+  LIBRARIES tavro_platform
+  SERIAL)
+
+# The locale tests once more under each of these user locales, taken by
+# Wine from LC_ALL.
+foreach(locale de_DE:0407 ja_JP:0411 ru_RU:0419 he_IL:040d)
+  string(REPLACE ":" ";" parts ${locale})
+  list(GET parts 0 name)
+  list(GET parts 1 id)
+  add_test(NAME platform.Win32Locale.${name}
+           COMMAND tavro_platform_tests --gtest_filter=Win32LocaleTest.*)
+  set_tests_properties(platform.Win32Locale.${name} PROPERTIES
+    LABELS platform
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${name}.UTF-8;TAVRO_EXPECTED_LANGUAGE_ID=${id}")
+endforeach()
+
+# Linked statically: the test program that holds the engine and everything
+# below it needs no DLL but Windows' own.
+add_test(NAME engine.ImportsOnlySystemLibraries
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_engine_tests>
+                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
+                 -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
+set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
