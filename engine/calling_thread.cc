@@ -1,29 +1,21 @@
 #include "engine/calling_thread.h"
 
 #include <chrono>
+#include <utility>
 
 namespace tavro {
 namespace {
 
-// Small files come one after another every few tens of microseconds; going
-// to sleep and being woken for each would cost more than the file itself.
-// Both sides therefore watch for a short while before they sleep.
-constexpr auto kServeSpin = std::chrono::microseconds(200);
-constexpr auto kCallerSpin = std::chrono::microseconds(100);
-
-template <typename Ready>
-bool SpinUntil(const Ready& ready, std::chrono::microseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (ready()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    if (std::chrono::steady_clock::now() >= end) return false;
-  }
-}
+// A small file's events come every few tens of microseconds; waking the
+// calling thread for each would cost more than serving them. It is woken
+// once this many posts wait, and looks by itself at least this often, which
+// is also how often the window is serviced while nothing else happens.
+constexpr int kBatch = 4;
+constexpr auto kLookInterval = std::chrono::milliseconds(15);
+// How many posts the worker may leave unserved before it waits: a Cancel
+// stops the run within about that many items, and the status line is never
+// further behind.
+constexpr int kRoom = 8;
 
 }  // namespace
 
@@ -33,66 +25,124 @@ CallingThread::CallingThread(std::function<void(uint64_t)> progress)
 void CallingThread::Serve(const std::function<void()>& body) {
   std::thread worker([this, &body] {
     body();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     bodyDone_ = true;
-    due_.store(true, std::memory_order_release);
-    wake_.notify_one();
+    const bool wake = TakeSleeper();
+    lock.unlock();
+    // Serve joins this thread before the object can go.
+    if (wake) wake_.notify_one();
   });
 
+  std::vector<Entry> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
       if (bodyDone_) break;
-      lock.unlock();
-      SpinUntil([this] { return due_.load(std::memory_order_acquire); }, kServeSpin);
-      lock.lock();
-      wake_.wait(lock, [this] { return Due(); });
+      serverAsleep_ = true;
+      wake_.wait_for(lock, kLookInterval);
+      serverAsleep_ = false;
       continue;
     }
-    const Entry entry = queue_.front();
-    queue_.pop_front();
-    due_.store(Due(), std::memory_order_release);
+    batch.swap(queue_);
+    posts_ = 0;
+    const bool room = postersWaiting_ > 0;
     lock.unlock();
-    if (entry.request != nullptr) {
-      entry.request->run(entry.request->work);
-    } else {
-      progress_(entry.progress);
+    if (room) room_.notify_all();
+    for (Entry& entry : batch) {
+      if (entry.request != nullptr) {
+        entry.request->run(entry.request->work);
+        // The caller leaves, taking its request with it, once it sees done
+        // under the lock; notify before letting go of it.
+        std::lock_guard<std::mutex> done(mutex_);
+        entry.request->done = true;
+        entry.request->finished.notify_one();
+      } else if (entry.posted) {
+        entry.posted();
+      } else {
+        uint64_t value;
+        {
+          // The latest value, also one left after this entry was queued.
+          std::lock_guard<std::mutex> latest(mutex_);
+          value = progressValue_;
+          progressQueued_ = false;
+          progressInService_ = true;
+        }
+        progress_(value);
+        std::lock_guard<std::mutex> served(mutex_);
+        progressInService_ = false;
+        ++progressServed_;
+        if (progressWaiters_ > 0) progressDone_.notify_all();
+      }
     }
+    batch.clear();
     lock.lock();
-    Request* request = entry.request;
-    if (request == nullptr) continue;
-    // A caller still watching may leave, and take its request with it, as
-    // soon as it sees done; one asleep cannot before this lock is released.
-    const bool sleeping = request->sleeping;
-    request->done.store(true, std::memory_order_release);
-    if (sleeping) request->finished.notify_one();
   }
   lock.unlock();
   worker.join();
 }
 
-void CallingThread::HandOver(Request& request) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(Entry{&request, 0});
-    due_.store(true, std::memory_order_release);
-    wake_.notify_one();
-  }
-  if (SpinUntil([&request] { return request.done.load(std::memory_order_acquire); }, kCallerSpin)) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  request.sleeping = true;
-  request.finished.wait(lock, [&request] { return request.done.load(std::memory_order_acquire); });
+// The wakes below notify after letting go of the lock, so that the woken
+// thread does not at once wait for the lock its waker still holds.
+bool CallingThread::TakeSleeper() {
+  if (!serverAsleep_) return false;
+  serverAsleep_ = false;  // one wake is enough until it sleeps again
+  return true;
 }
 
-void CallingThread::PostProgress(uint64_t value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!queue_.empty() && queue_.back().request == nullptr) {
-    queue_.back().progress = value;
+void CallingThread::HandOver(Request& request) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Entry entry;
+  entry.request = &request;
+  queue_.push_back(std::move(entry));
+  if (TakeSleeper()) {
+    lock.unlock();
+    wake_.notify_one();
+    lock.lock();
+  }
+  request.finished.wait(lock, [&request] { return request.done; });
+}
+
+void CallingThread::Post(std::function<void()> work) {
+  if (std::this_thread::get_id() == home_) {
+    work();
     return;
   }
-  queue_.push_back(Entry{nullptr, value});
-  due_.store(true, std::memory_order_release);
-  wake_.notify_one();
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (posts_ >= kRoom) {
+    if (TakeSleeper()) wake_.notify_one();
+    ++postersWaiting_;
+    room_.wait(lock);
+    --postersWaiting_;
+  }
+  Entry entry;
+  entry.posted = std::move(work);
+  queue_.push_back(std::move(entry));
+  const bool wake = ++posts_ >= kBatch && TakeSleeper();
+  lock.unlock();
+  if (wake) wake_.notify_one();
+}
+
+void CallingThread::PostProgress(uint64_t value, bool soon, bool wait) {
+  if (std::this_thread::get_id() == home_) {
+    progress_(value);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  progressValue_ = value;
+  if (!progressQueued_) {
+    progressQueued_ = true;
+    queue_.push_back(Entry{});
+  }
+  const bool wake = (soon || wait) && TakeSleeper();
+  // The queued entry is served after the one in service, if any.
+  const uint64_t target = progressServed_ + (progressInService_ ? 2 : 1);
+  lock.unlock();
+  if (wake) wake_.notify_one();
+  if (!wait) return;
+  lock.lock();
+  ++progressWaiters_;
+  progressDone_.wait(lock, [&] { return progressServed_ >= target; });
+  --progressWaiters_;
 }
 
 }  // namespace tavro

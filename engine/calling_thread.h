@@ -4,16 +4,22 @@
 // from inside them), one at a time and in the order the plug-in asked for
 // them. During a run that thread only serves a CallingThread: the plug-in's
 // Extract runs on a worker, and the callbacks hand over what raises events.
+//
+// Only what needs an answer waits (Call); everything else is left in the
+// queue (Post, PostProgress) and the worker goes on. The calling thread is
+// woken for a Call, for a full batch, for a progress value its poster asks
+// to be seen at once, and when the body ends; otherwise it looks at the
+// queue by itself every few milliseconds. Nobody spins.
 #ifndef TAVRO_ENGINE_CALLING_THREAD_H_
 #define TAVRO_ENGINE_CALLING_THREAD_H_
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/seven_zip.h"
 
@@ -44,43 +50,69 @@ class CallingThread {
     HandOver(request);
   }
 
-  // Leaves a progress value for the calling thread without waiting for it.
-  // A value that has not been served yet and has nothing queued behind it is
-  // replaced: the progress arithmetic only adds up differences, so skipping
-  // a value changes no total, only how many events the window sees.
-  void PostProgress(uint64_t value);
+  // Leaves work for the calling thread without waiting for it; it runs after
+  // everything handed over before it. A worker that gets too far ahead waits
+  // for room, so the queue stays short and a stop request is soon seen.
+  void Post(std::function<void()> work);
+
+  // Leaves a progress value for the calling thread. At most one value waits
+  // in the queue, and it is the latest: the progress arithmetic only adds up
+  // differences, so skipping a value changes no total, only how many events
+  // the window sees (and which item a few bytes are counted to: the per-file
+  // figure is approximate anyway). soon: wake the calling thread for it (the
+  // value shows a visible change). wait: return only once the value has
+  // been served, so that a stop asked for there is seen before going on.
+  void PostProgress(uint64_t value, bool soon, bool wait);
 
  private:
   struct Request {
     void (*run)(void*) = nullptr;
     void* work = nullptr;
-    std::atomic<bool> done{false};
-    bool sleeping = false;  // under the lock: the caller waits on finished
+    bool done = false;  // under the lock
     std::condition_variable finished;
   };
   struct Entry {
-    Request* request;  // none: a progress value
-    uint64_t progress;
+    Request* request = nullptr;    // a Call
+    std::function<void()> posted;  // a Post; neither: the progress value
   };
 
   void HandOver(Request& request);
-  // Something queued, or the body has returned.
-  bool Due() const { return !queue_.empty() || bodyDone_; }
+  // Under the lock: true when the calling thread sleeps and is to be woken
+  // by the caller (it then counts as awake).
+  bool TakeSleeper();
 
   const std::thread::id home_;
   const std::function<void(uint64_t)> progress_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Entry> queue_;
+  std::condition_variable wake_;  // the calling thread sleeps here
+  std::condition_variable room_;  // posters wait here while the queue is full
+  std::vector<Entry> queue_;
+  // All under the lock.
   bool bodyDone_ = false;
-  // Mirrors Due() for the calling thread's short spin before it sleeps.
-  std::atomic<bool> due_{false};
+  bool serverAsleep_ = false;
+  int posts_ = 0;  // posts in queue_
+  int postersWaiting_ = 0;
+  bool progressQueued_ = false;
+  bool progressInService_ = false;
+  uint64_t progressValue_ = 0;
+  uint64_t progressServed_ = 0;  // values served so far
+  int progressWaiters_ = 0;
+  std::condition_variable progressDone_;
 };
 
 template <typename Work>
 void TSevenZip::OnCallingThread(Work&& work) {
   if (Relay != nullptr) {
     Relay->Call(work);
+  } else {
+    work();
+  }
+}
+
+template <typename Work>
+void TSevenZip::LaterOnCallingThread(Work&& work) {
+  if (Relay != nullptr) {
+    Relay->Post(std::forward<Work>(work));
   } else {
     work();
   }

@@ -84,11 +84,20 @@ HRESULT TArchiveExtractCallback::SetTotal(uint64_t total) {
 
 // The progress event need not hold up the plug-in: the value is left for
 // the engine's thread, and a stop request takes effect through CancelFlag.
+// That thread is woken at once only when the run's percentage moves, so
+// that the bar follows and Cancel stays quick without a wake per report.
+// Should it fall behind by a few percent (a busy machine, a slow handler),
+// the plug-in waits for it: a stop is then seen within that much of the run.
 HRESULT TArchiveExtractCallback::SetCompleted(const uint64_t* completeValue) {
+  constexpr int kMostPercentBehind = 2;
   if (completeValue == nullptr) return S_OK;
   TSevenZip* engine = CurrentEngine;
   if (engine->Relay != nullptr) {
-    engine->Relay->PostProgress(*completeValue);
+    const uint64_t total = engine->TotalSize;
+    const int percent = total == 0 ? 0 : static_cast<int>(*completeValue * 100 / total);
+    const bool moved = engine->LastShownPercent.exchange(percent) != percent;
+    const bool behind = engine->OnProgress && percent > engine->ServedPercent + kMostPercentBehind;
+    engine->Relay->PostProgress(*completeValue, moved, behind);
   } else {
     ReportProgress(*completeValue);
   }
@@ -100,6 +109,7 @@ void TArchiveExtractCallback::ReportProgress(uint64_t completeValue) {
   engine->FileDone += completeValue - engine->LastCompleted;
   engine->LastCompleted = completeValue;
   const uint64_t totalSize = engine->TotalSize;
+  if (totalSize != 0) engine->ServedPercent = static_cast<int>(completeValue * 100 / totalSize);
   if (totalSize == 0 || engine->CurrentItemSize == 0 || !engine->OnProgress) return;
   const auto total = static_cast<uint8_t>(completeValue * 100 / totalSize);
   const auto file = static_cast<uint8_t>(engine->FileDone * 100 / engine->CurrentItemSize);
@@ -107,13 +117,13 @@ void TArchiveExtractCallback::ReportProgress(uint64_t completeValue) {
   engine->RaiseProgress(file, total);
 }
 
-// Runs where the events run: it raises OnBegin, and it resets the counters
-// that the progress arithmetic works on there.
+// Runs on the plug-in's thread. Only the begin event goes to the engine's
+// thread, with the reset of the progress counters that live there, and the
+// plug-in waits for it only when a file is in the way (the handler may
+// delete it or ask the user).
 HRESULT TArchiveExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream,
                                            int32_t askExtractMode) {
-  HRESULT result = S_OK;
-  CurrentEngine->OnCallingThread([&] { result = OpenItem(index, outStream, askExtractMode); });
-  return result;
+  return OpenItem(index, outStream, askExtractMode);
 }
 
 TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISequentialOutStream** outStream,
@@ -143,21 +153,27 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   PropVariantClear(&sizeValue);
   PropVariantClear(&timeValue);
 
-  engine->ExtractBaseDir = path::WithTrailingDelimiter(engine->ExtractBaseDir);
-  engine->CurrentItemSize = size;
+  if (engine->ExtractBaseDir.empty() || engine->ExtractBaseDir.back() != path::kDelimiter)
+    engine->ExtractBaseDir = path::WithTrailingDelimiter(engine->ExtractBaseDir);
   if (!env->FileTimeToLocal(fileTime, &engine->CurrentItemTime)) engine->CurrentItemTime = env->CurrentLocalTime();
-  engine->FileDone = 0;
+  const LocalDateTime itemTime = engine->CurrentItemTime;
 
   engine->CurrentItemPath = engine->ExtractBaseDir + path;
-  if (engine->CancelFlag) return S_OK;
-  // A test decodes without writing; its result names the item.
-  if (askExtractMode == kTest) engine->CurrentFileName = path;
-  if (askExtractMode != kExtract) return S_OK;
-  if (LeavesDestination(path)) {
-    RecordFailure(TFaultKind::kRefused, "the path leads outside the destination");
-    return S_OK;
-  }
-  if (isFolder) {
+  const bool writes = askExtractMode == kExtract && !engine->CancelFlag && !LeavesDestination(path) && !isFolder;
+  if (!writes) {
+    // The progress counters live on the engine's thread; they start again there.
+    engine->LaterOnCallingThread([engine, size] {
+      engine->CurrentItemSize = size;
+      engine->FileDone = 0;
+    });
+    if (engine->CancelFlag) return S_OK;
+    // A test decodes without writing; its result names the item.
+    if (askExtractMode == kTest) engine->CurrentFileName = path;
+    if (askExtractMode != kExtract) return S_OK;
+    if (LeavesDestination(path)) {
+      RecordFailure(TFaultKind::kRefused, "the path leads outside the destination");
+      return S_OK;
+    }
     if (!engine->UseFolderNames) return S_OK;
     FolderHandle folder = kNoFolderHandle;
     if (!engine->OpenDestination() || !engine->Destination.Folder(path, true, &folder)) {
@@ -182,11 +198,26 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   const bool reached =
       engine->OpenDestination() && engine->Destination.Folder(relativeFolder, true, &place.Folder);
   const FileError walkError = reached ? FileError{} : env->LastFileError();
+  // The one look at the destination; the handler is told what it found.
   const EntryKind existing = reached ? env->EntryIn(place.Folder, name) : EntryKind::kNone;
   bool proceed = existing == EntryKind::kNone;
-  if (engine->OnBegin) {
-    engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, engine->CurrentItemTime, env)),
-                    destination, proceed);
+  const auto begin = [engine, env, size, itemTime, destination, existing](bool& answer) {
+    engine->CurrentItemSize = size;
+    engine->FileDone = 0;
+    if (!engine->OnBegin) return;
+    engine->BeginFileExists = existing == EntryKind::kFile || existing == EntryKind::kOther;
+    engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, itemTime, env)), destination, answer);
+    engine->BeginFileExists = false;
+  };
+  if (existing != EntryKind::kNone && engine->OnBegin) {
+    // Something stands at the name: the plug-in waits for the handler's answer.
+    engine->OnCallingThread([&] { begin(proceed); });
+  } else {
+    // Nothing does: the file is made at once, and the event follows.
+    engine->LaterOnCallingThread([begin] {
+      bool answer = true;
+      begin(answer);
+    });
   }
   if (!reached) {
     RecordFailure(walkError.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite, walkError.text);
@@ -249,10 +280,12 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
       RecordFailure(stream->Error.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite,
                     stream->Error.text);
   }
-  // The file is finished on the plug-in's thread; only the event moves.
+  // The file is finished on the plug-in's thread; only the event moves, and
+  // nothing waits for it.
   if (engine->OnEnd) {
-    engine->OnCallingThread(
-        [&] { engine->OnEnd(engine, engine->CurrentFileName, static_cast<uint8_t>(operationResult)); });
+    engine->LaterOnCallingThread([engine, name = engine->CurrentFileName, operationResult] {
+      engine->OnEnd(engine, name, static_cast<uint8_t>(operationResult));
+    });
   }
   return S_OK;
 }

@@ -130,6 +130,7 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
     PropVariantClear(&solid);
   }
   if (!IsOpen_) InStream->File.Close();
+  OpenedFilename_ = IsOpen_ ? Filename : std::u16string();
   ArchiveRefused = !IsOpen_;
   return IsOpen_;
 }
@@ -154,12 +155,18 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
   CurrentEngine = this;
   CancelFlag = false;
   LastCompleted = 0;
+  LastShownPercent = -1;
+  ServedPercent = 0;
   ErrorCount = 0;
   LastResult = 0;
   LastErrorText.clear();
   Faults.Clear();
 
-  if (!OpenArchive()) {
+  // The window opens the archive just before the run. That open stands: the
+  // archive's headers (50,000 items take some 30 ms) and the end of a volume
+  // set are not read a second time.
+  const bool opened = (IsOpen_ && OpenedFilename_ == Filename) || OpenArchive();
+  if (!opened) {
     LastResult = 1;
     ErrorCount = 1;
     // A missing volume has said so already.

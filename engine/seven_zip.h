@@ -118,6 +118,14 @@ class TSevenZip {
   std::atomic<int32_t> ErrorCount{0};
   int32_t LastResult = 0;
   std::u16string LastErrorText;
+  // During OnBegin with Mode 0: whether a file was at DestinationFileName
+  // when the engine raised the event (false for the other modes). The engine
+  // looks once per item and a handler acts on this, not on a look of its
+  // own: for a file that was not there the engine goes on creating it
+  // without waiting for the handler, which may therefore run after the new
+  // file has appeared. For a file that was there it waits, and afterwards
+  // skips the item if a file is still there.
+  bool BeginFileExists = false;
   // Why the plug-in could not be used by the last open, in one line; empty
   // when it was loaded and handed out its 7z handler.
   std::string PluginProblem;
@@ -138,6 +146,9 @@ class TSevenZip {
 
   bool IsOpen_ = false;
   bool OldSolid_ = false;
+  // What the last successful OpenArchive opened; ExtractArchive goes on
+  // with that open when it is still the archive's.
+  std::u16string OpenedFilename_;
   // Set by OpenArchive: the plug-in was there and refused the archive.
   bool ArchiveRefused = false;
   // A password was asked for in this open or run.
@@ -149,6 +160,10 @@ class TSevenZip {
   void OnCallingThread(Work&& work);
   // ExtractArchive and TestArchive: open, the plug-in's Extract, close.
   int32_t Run(int32_t TestMode, const std::vector<uint32_t>& Indices);
+  // The same without waiting for it: work runs there after what was handed
+  // over before, and must therefore own what it uses.
+  template <typename Work>
+  void LaterOnCallingThread(Work&& work);
   // OnProgress with CancelFlag as Cancel; calling thread only.
   void RaiseProgress(uint8_t FileProgress, uint8_t TotalProgress);
 
@@ -164,8 +179,14 @@ class TSevenZip {
   TOutFileStream* OutStream = nullptr;
 
   // Set by the plug-in's thread, read by the progress arithmetic on the
-  // calling thread; the other counters live on the calling thread only.
+  // calling thread; LastCompleted, FileDone and CurrentItemSize live on the
+  // calling thread only, CurrentItemTime, CurrentItemAttributes and
+  // CurrentFileName on the plug-in's.
   std::atomic<uint64_t> TotalSize{0};
+  // The last percentage for which the calling thread was woken at once, and
+  // the last one it has served.
+  std::atomic<int> LastShownPercent{-1};
+  std::atomic<int> ServedPercent{0};
   uint64_t LastCompleted = 0;
   uint64_t FileDone = 0;
   uint64_t CurrentItemSize = 0;

@@ -1,6 +1,7 @@
 #include "fileio/file_streams.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/calling_thread.h"
 #include "engine/seven_zip.h"
@@ -11,7 +12,36 @@ namespace {
 
 constexpr int kMaxVolumes = 255;
 
+constexpr uint64_t kUnknownOffset = ~uint64_t(0);
+
 bool Cancelled() { return CurrentEngine != nullptr && CurrentEngine->CancelFlag; }
+
+// The volume number of a name in baseName's folder: 2 to 255 for
+// "<name of baseName>.NNN", else 0.
+int VolumeNumberOf(const std::u16string& name, const std::u16string& stem) {
+  if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != u'.') return 0;
+  int n = 0;
+  for (size_t i = stem.size() + 1; i < name.size(); ++i) {
+    if (name[i] < u'0' || name[i] > u'9') return 0;
+    n = n * 10 + (name[i] - u'0');
+  }
+  return n >= 2 && n <= kMaxVolumes ? n : 0;
+}
+
+// The highest-numbered volume after the first that exists as a file, or 1.
+// One listing of the folder names the candidates; only those are looked at.
+int HighestVolume(const std::u16string& baseName) {
+  Env* env = Env::Default();
+  bool candidate[kMaxVolumes + 1];
+  std::vector<std::u16string> names;
+  const bool listed = env->FolderNames(path::FolderPart(baseName), &names);
+  std::fill(candidate, candidate + kMaxVolumes + 1, !listed);
+  const std::u16string stem = path::NamePart(baseName);
+  for (const std::u16string& name : names) candidate[VolumeNumberOf(name, stem)] = true;
+  for (int n = kMaxVolumes; n > 1; --n)
+    if (candidate[n] && env->FileExists(baseName + VolumeSuffix(static_cast<uint8_t>(n)))) return n;
+  return 1;
+}
 
 }  // namespace
 
@@ -50,20 +80,15 @@ bool TInFileStream::Open(const std::u16string& path, uint8_t mode, const std::u1
   VolumeNumber = 1;
   SetPosition = 0;
   SetSize = 0;
+  VolumeOffset = kUnknownOffset;
   if (mode != 0) return false;
   Opened = File.Open(path);
   if (!Opened || SpanSize <= 0) return Opened;
 
+  VolumeOffset = 0;
   // The set ends with the highest-numbered volume that exists. A gap before
   // it is a missing volume, reported when a read reaches it.
-  Env* env = Env::Default();
-  int last = 1;
-  for (int n = kMaxVolumes; n > 1; --n) {
-    if (env->FileExists(BaseName + VolumeSuffix(static_cast<uint8_t>(n)))) {
-      last = n;
-      break;
-    }
-  }
+  const int last = HighestVolume(BaseName);
   uint64_t lastSize = 0;
   if (last == 1) {
     uint64_t ignored = 0;
@@ -97,6 +122,7 @@ bool TInFileStream::SelectVolume(uint8_t n) {
     return false;
   }
   File.Open(name);  // a volume that cannot be opened fails the reads instead
+  VolumeOffset = 0;
   RaiseVolumeEvent(10, name);
   return true;
 }
@@ -127,18 +153,25 @@ HRESULT TInFileStream::ReadVolumes(uint8_t* data, uint32_t size, uint32_t* proce
         return total > 0 ? S_OK : E_ABORT;
       }
     }
-    uint64_t position = 0;
-    if (!File.GetPosition(position)) return E_FAIL;
-    if (position != offset && (!File.SeekFromStart(offset, position) || position != offset)) return E_FAIL;
+    // The file's position is kept here: reads that follow one another need
+    // no seek, nor a question to the kernel where the last one ended.
+    if (VolumeOffset != offset) {
+      uint64_t position = 0;
+      VolumeOffset = kUnknownOffset;
+      if (!File.SeekFromStart(offset, position) || position != offset) return E_FAIL;
+      VolumeOffset = offset;
+    }
     const uint64_t wanted = std::min<uint64_t>({size - total, span - offset, SetSize - SetPosition});
     uint32_t got = 0;
     if (!File.Read(data + total, static_cast<uint32_t>(wanted), got)) {
       if (processedSize != nullptr) *processedSize = total + got;
       SetPosition += got;
+      VolumeOffset = kUnknownOffset;
       return E_FAIL;
     }
     total += got;
     SetPosition += got;
+    VolumeOffset += got;
     if (got < wanted) break;  // a volume shorter than the others: the set ends early
   }
   if (processedSize != nullptr) *processedSize = total;

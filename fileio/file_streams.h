@@ -49,6 +49,8 @@ class TInFileStream final : public IInStream {
   uint8_t VolumeNumber = 1;
   int64_t SpanSize = 0;
   std::u16string BaseName;
+  // After Open: the size of the whole set (0 for a single file).
+  uint64_t SetSizeFound() const { return SetSize; }
 
  private:
   ~TInFileStream() = default;
@@ -64,6 +66,8 @@ class TInFileStream final : public IInStream {
   // Volume sets only: the position across the whole set, and the set's size.
   uint64_t SetPosition = 0;
   uint64_t SetSize = 0;
+  // Where File's position is within the open volume; all ones: not known.
+  uint64_t VolumeOffset = ~uint64_t(0);
   // The highest volume that exists, and whether it has the full span.
   int LastVolume = 1;
   bool LastVolumeFull = false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavro {
 
@@ -168,6 +169,10 @@ class Env {
   // exists already, its parent is missing, the path is relative, or the
   // platform refuses.
   virtual bool MakeFolder(const std::u16string& path) = 0;
+  // The names in a folder, "." and ".." left out, in no particular order;
+  // false when it cannot be read. An Env without listings keeps this
+  // default, and its callers then look name by name.
+  virtual bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) { return false; }
 
   // ---- Folders by handle ------------------------------------------------------
   // (section owned by the file layer; see fileio/) Extraction reaches every
@@ -316,6 +321,9 @@ class EnvWrapper : public Env {
     return target_->ApplyFileAttributes(path, attributes);
   }
   bool MakeFolder(const std::u16string& path) override { return target_->MakeFolder(path); }
+  bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override {
+    return target_->FolderNames(path, names);
+  }
   FileError LastFileError() override { return target_->LastFileError(); }
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override {
     return target_->OpenFolderHandle(path, folder);

@@ -35,8 +35,10 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   message.lparam[DestinationFileName.size()] = u'\0';
   Form.PostMessage(std::move(message));
 
-  // Proceed comes in true when nothing stands at the path.
-  if (!ExtractGoOn || Proceed || !env->FileExists(DestinationFileName)) return;
+  // The engine has looked for the file already (Proceed comes in true when
+  // nothing stands at the path); a look of our own could find the new file
+  // the engine is writing.
+  if (!ExtractGoOn || !Sender->BeginFileExists) return;
   // Proceed asks the engine to replace the existing file; it does so only
   // once the new one is complete, so the old one is never lost to a failure.
   switch (OverwriteChoice) {

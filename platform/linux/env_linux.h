@@ -44,6 +44,7 @@ class LinuxEnv : public Env {
   bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) override;
   bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override;
   bool MakeFolder(const std::u16string& path) override;
+  bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
 
   // ---- Folders by handle (env_linux_folders.cc) ----
   FileError LastFileError() override;

@@ -1,5 +1,6 @@
 // The file layer's part of the Linux Env: handles for the archive, its
 // volumes and the extracted files, their times and permission bits.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,10 +98,8 @@ bool LinuxEnv::SetEndOfFileHandle(FileHandle handle) {
 }
 
 bool LinuxEnv::SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) {
-  struct tm parts = linux_time::ToTm(local_time);
-  errno = 0;
-  const time_t seconds = ::mktime(&parts);
-  if (seconds == time_t(-1) && errno != 0) return false;
+  time_t seconds = 0;
+  if (!linux_time::LocalToUtc(linux_time::ToTm(local_time), &seconds)) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -123,6 +122,19 @@ bool LinuxEnv::ApplyFileAttributes(const std::u16string& path, uint32_t attribut
 bool LinuxEnv::MakeFolder(const std::u16string& path) {
   // Relative paths are refused as the opens refuse them.
   return !path.empty() && path[0] == u'/' && ::mkdir(Native(path).c_str(), 0777) == 0;
+}
+
+bool LinuxEnv::FolderNames(const std::u16string& path, std::vector<std::u16string>* names) {
+  if (path.empty() || path[0] != u'/') return false;
+  DIR* folder = ::opendir(Native(path).c_str());
+  if (folder == nullptr) return false;
+  names->clear();
+  while (const struct dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(linux_text::Utf8ToUtf16(name));
+  }
+  ::closedir(folder);
+  return true;
 }
 
 }  // namespace tavro

@@ -32,4 +32,21 @@ LocalDateTime FromTm(const struct tm& parts, int millisecond) {
   return time;
 }
 
+bool LocalToUtc(const struct tm& parts, time_t* seconds) {
+  struct tm fields = parts;
+  const time_t asIfUtc = ::timegm(&fields);
+  // The offset from UTC may differ between the guess and the answer; two
+  // steps settle it except inside a change, where a third ends it.
+  time_t moment = asIfUtc;
+  for (int step = 0; step < 3; ++step) {
+    struct tm local;
+    if (::localtime_r(&moment, &local) == nullptr) return false;
+    const time_t next = asIfUtc - local.tm_gmtoff;
+    if (next == moment) break;
+    moment = next;
+  }
+  *seconds = moment;
+  return true;
+}
+
 }  // namespace tavro::linux_time

@@ -13,6 +13,13 @@ namespace tavro::linux_time {
 struct tm ToTm(const LocalDateTime& time);
 LocalDateTime FromTm(const struct tm& parts, int millisecond);
 
+// The moment (seconds since 1970, UTC) of a local date and time, by the
+// rules of the time zone in force then. Unlike mktime, which looks at the
+// time zone file again on every call, this reads the zone once per process
+// (localtime_r; tzset reads it anew). A time that the clocks skip or show
+// twice at a change gives one of the moments next to it.
+bool LocalToUtc(const struct tm& parts, time_t* seconds);
+
 }  // namespace tavro::linux_time
 
 #endif  // TAVRO_PLATFORM_LINUX_LOCAL_TIME_H_

@@ -135,4 +135,25 @@ std::vector<Event> EngineTest::ProgressEvents() const {
   return result;
 }
 
+bool CallCounter::FileExists(const std::u16string& path) {
+  ++fileLooks;
+  return EnvWrapper::FileExists(path);
+}
+bool CallCounter::FolderExists(const std::u16string& path) {
+  ++folderLooks;
+  return EnvWrapper::FolderExists(path);
+}
+bool CallCounter::FolderNames(const std::u16string& path, std::vector<std::u16string>* names) {
+  ++listings;
+  return EnvWrapper::FolderNames(path, names);
+}
+EntryKind CallCounter::EntryIn(FolderHandle folder, const std::u16string& name) {
+  ++entryLooks;
+  return EnvWrapper::EntryIn(folder, name);
+}
+bool CallCounter::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {
+  ++seeks;
+  return EnvWrapper::SeekFileHandle(handle, distance, origin, position);
+}
+
 }  // namespace tavro::testing

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -31,6 +32,20 @@ std::string Quote(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
 // Deterministic, poorly compressible bytes.
 std::string NoiseBytes(size_t size, uint32_t seed);
+
+
+// Counts the calls that look for files and folders and move file positions,
+// from any thread.
+class CallCounter : public EnvWrapper {
+ public:
+  CallCounter() : EnvWrapper(Env::Default()) {}
+  bool FileExists(const std::u16string& path) override;
+  bool FolderExists(const std::u16string& path) override;
+  bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
+  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
+  EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
+  std::atomic<int> fileLooks{0}, folderLooks{0}, listings{0}, seeks{0}, entryLooks{0};
+};
 
 // What the engine reported during one run, in order.
 struct Event {

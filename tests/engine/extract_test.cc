@@ -258,8 +258,10 @@ TEST_F(EngineTest, CancelInProgressStopsTheRun) {
   EXPECT_EQ(engine_.LastResult, result);
   EXPECT_EQ(U8(engine_.LastErrorText),
             "Error " + std::to_string(result) + " when extracting " + (work_ / "test.7z").string());
-  // The handler ran once: the stop came before a second report, and no 100/100 followed.
-  EXPECT_EQ(progressEvents, 1);
+  // No 100/100 followed. The plug-in does not wait for the handler, so a
+  // report it made before it saw the stop may still come; not one per item.
+  EXPECT_GE(progressEvents, 1);
+  EXPECT_LT(progressEvents, 8);
   // Items after the stop raise no OnBegin and are not written.
   const std::vector<Event> begins = BeginEvents(0);
   EXPECT_LT(begins.size(), 8u);

@@ -37,12 +37,16 @@ TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(engine_.ErrorCount, 2);
     EXPECT_TRUE(Tree(box / "locked").empty());
-    // Made read-only after the first file: the second fails for want of
-    // permission, and leaves nothing behind.
+    // Made read-only before the second file: a file standing at its name
+    // makes the engine wait for the handler, which locks the folder and asks
+    // for a replacement; that fails for want of permission, and the old
+    // file stays as it was.
     const fs::path midRun = box / "midrun";
-    int begun = 0;
-    engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string&, bool&) {
-      if (mode == 0 && ++begun == 2) ::chmod(midRun.c_str(), 0555);
+    WriteFile(midRun / "writable.txt", "old");
+    engine_.OnBegin = [&](TSevenZip* sender, uint8_t mode, const std::u16string&, const std::u16string&, bool& proceed) {
+      if (mode != 0 || !sender->BeginFileExists) return;
+      ::chmod(midRun.c_str(), 0555);
+      proceed = true;
     };
     Prepare(box / "work" / "test.7z", midRun);
     EXPECT_EQ(Run(), 0);
@@ -51,8 +55,9 @@ TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].Kind, TFaultKind::kWrite);
     EXPECT_EQ(faults[0].Cause, "Permission denied");
-    EXPECT_EQ(Tree(midRun).size(), 1u);
-    for (const auto& [name, bytes] : Tree(midRun)) EXPECT_EQ(bytes, ReadFileBytes(box / "work" / "source" / name));
+    EXPECT_EQ(Tree(midRun).size(), 2u);
+    EXPECT_EQ(ReadFileBytes(midRun / "readonly.txt"), "keep me");
+    EXPECT_EQ(ReadFileBytes(midRun / "writable.txt"), "old");
     return;
   }
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the ordinary-user child";

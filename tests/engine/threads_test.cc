@@ -3,6 +3,7 @@
 // must still come on the thread that runs the engine, one at a time: the
 // window's handlers service the window from inside them.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -61,11 +62,18 @@ TEST_P(ThreadsTest, EveryEventRunsOnTheCallingThreadWhileThePluginDecodesOnSever
     --inside;
   };
   engine_.OnProgress = [&](TSevenZip*, uint8_t, uint8_t, bool&) { note(Event::kProgress); };
-  engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string&, bool&) {
+  // Begin and end of each file, in the order the handlers saw them.
+  std::vector<std::string> order;
+  const std::string out = (root_ / "out").string() + "/";
+  engine_.OnBegin = [&](TSevenZip*, uint8_t mode, const std::u16string&, const std::u16string& path, bool&) {
     if (mode == 10) ++volumeEvents;
+    if (mode == 0) order.push_back("begin " + U8(path).substr(out.size()));
     note(Event::kBegin);
   };
-  engine_.OnEnd = [&](TSevenZip*, const std::u16string&, uint8_t) { note(Event::kEnd); };
+  engine_.OnEnd = [&](TSevenZip*, const std::u16string& name, uint8_t) {
+    order.push_back("end " + U8(name));
+    note(Event::kEnd);
+  };
   engine_.OnPassword = [&](TSevenZip*, const std::u16string&, std::u16string& password) {
     password = u"SECRET";
     note(Event::kPassword);
@@ -84,6 +92,12 @@ TEST_P(ThreadsTest, EveryEventRunsOnTheCallingThreadWhileThePluginDecodesOnSever
   EXPECT_EQ(events[Event::kBegin] - volumeEvents, 21);  // one per file
   EXPECT_EQ(events[Event::kEnd], 22);  // the folder too
   EXPECT_GT(events[Event::kProgress], 1);
+  // Every file's end comes right after its begin: nothing overtook.
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i].rfind("begin ", 0) != 0) continue;
+    ASSERT_LT(i + 1, order.size());
+    EXPECT_EQ(order[i + 1], "end " + order[i].substr(6));
+  }
   if (std::string(GetParam().options).find("-p") != std::string::npos) {
     EXPECT_GE(events[Event::kPassword], 2);  // the open's and the extraction's
   }
@@ -101,6 +115,96 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadCase{"EncryptedVolumes", "-m0=lzma2:d=64k:c=256k -mmt=8 -ms=on -mhe=on -pSECRET -v700k",
                                  "big.7z.001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The engine looks at each destination once and tells the begin handler
+// what it found; only for a file in the way does the plug-in wait for the
+// handler's answer.
+struct LookCase {
+  const char* name;
+  const char* planted;  // what lies at hello.txt before the run: "", "file", "folder"
+  bool handlerDeletes;
+  bool expectExists;
+  const char* expectBytes;  // hello.txt afterwards; "" for a folder
+  int expectErrors;
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class BeginLookTest : public EngineTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(BeginLookTest, HandlerIsToldWhetherAFileIsInTheWay) {
+  const LookCase& c = GetParam();
+  WriteFile(work_ / "source" / "hello.txt", "new");
+  const fs::path archive = Make7z(work_ / "source", "one.7z");
+  const fs::path out = root_ / "out";
+  if (std::string(c.planted) == "file") WriteFile(out / "hello.txt", "old");
+  if (std::string(c.planted) == "folder") fs::create_directories(out / "hello.txt");
+  Prepare(archive, out);
+  std::vector<bool> seen;
+  engine_.OnBegin = [&](TSevenZip* sender, uint8_t mode, const std::u16string&, const std::u16string& path, bool&) {
+    if (mode != 0) return;
+    seen.push_back(sender->BeginFileExists);
+    if (c.handlerDeletes && sender->BeginFileExists) fs::remove(fs::path(U8(path)));
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(seen, std::vector<bool>{c.expectExists});
+  EXPECT_FALSE(engine_.BeginFileExists);  // only during the event
+  EXPECT_EQ(engine_.ErrorCount, c.expectErrors);
+  if (*c.expectBytes != '\0') EXPECT_EQ(ReadFileBytes(out / "hello.txt"), c.expectBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, BeginLookTest,
+    ::testing::Values(LookCase{"Nothing", "", false, false, "new", 0},
+                      LookCase{"FileKept", "file", false, true, "old", 0},
+                      LookCase{"FileDeleted", "file", true, true, "new", 0},
+                      LookCase{"FolderInTheWay", "folder", false, false, "", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// New files are created, written and finished where the plug-in calls, not
+// on the engine's thread: a begin handler that holds that thread up finds
+// every file of the archive on disk meanwhile.
+TEST_F(EngineTest, FilesAreWrittenWhileTheBeginHandlerHoldsTheCallingThread) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 5; ++i) files["f" + std::to_string(i) + ".txt"] = std::string(100 + i, 'a' + i);
+  for (const auto& [name, bytes] : files) WriteFile(work_ / "source" / name, bytes);
+  const fs::path archive = Make7z(work_ / "source", "five.7z");
+  const fs::path out = root_ / "out";
+  Prepare(archive, out);
+  bool first = true, allThere = false;
+  const auto complete = [&] {
+    for (const auto& [name, bytes] : files) {
+      std::error_code error;
+      if (fs::file_size(out / name, error) != bytes.size()) return false;
+    }
+    return true;
+  };
+  engine_.OnBegin = [&](TSevenZip*, uint8_t, const std::u16string&, const std::u16string&, bool&) {
+    if (!first) return;
+    first = false;
+    // Bounded, so that a regression fails instead of hanging.
+    for (int i = 0; i < 2000 && !(allThere = complete()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(allThere);
+  EXPECT_EQ(Tree(out), Tree(work_ / "source"));
+}
+
+TEST_F(EngineTest, EachNewFileIsLookedForOnce) {
+  for (int i = 0; i < 12; ++i) WriteFile(work_ / "source" / ("d" + std::to_string(i % 3)) / ("f" + std::to_string(i)), "x");
+  const fs::path archive = Make7z(work_ / "source", "twelve.7z");
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  Prepare(archive, out);
+  CallCounter counter;
+  Env::SetDefault(&counter);
+  EXPECT_EQ(Run(), 0);
+  Env::SetDefault(nullptr);
+  EXPECT_EQ(Tree(out), Tree(work_ / "source"));
+  EXPECT_EQ(counter.entryLooks, 12);
+  EXPECT_EQ(counter.fileLooks, 1);    // the archive, when it is opened
+  EXPECT_EQ(counter.folderLooks, 1);  // the destination, once: the walk below goes by handle
+}
 
 }  // namespace
 }  // namespace tavro::testing

@@ -265,6 +265,77 @@ TEST_F(InStreamTest, OffersNoInterfaceThroughQueries) {
   }
 }
 
+TEST_F(InStreamTest, ReadsThatFollowOneAnotherNeedNoSeek) {
+  CallCounter counter;
+  Env::SetDefault(&counter);
+  EXPECT_EQ(ReadAll(700), whole_);
+  const int whileReading = counter.seeks;
+  uint64_t position = 0;
+  ASSERT_EQ(stream_->Seek(1500, 0, &position), S_OK);
+  std::string buffer(10, '\0');
+  uint32_t got = 0;
+  EXPECT_EQ(stream_->Read(buffer.data(), 10, &got), S_OK);
+  Env::SetDefault(nullptr);
+  EXPECT_EQ(whileReading, 0);
+  EXPECT_EQ(counter.seeks, 1);  // back into volume 2: one seek, no position query
+  EXPECT_EQ(buffer, whole_.substr(1500, 10));
+}
+
+// The set ends with the highest volume that is a file; other names beside
+// it do not count, and only the candidates are looked at.
+struct SetEndCase {
+  const char* name;
+  std::vector<std::string> planted;  // beside arc.7z.001 to .004; "name/" is a folder
+  uint64_t setSize;
+};
+void PrintTo(const SetEndCase& c, std::ostream* os) { *os << c.name; }
+
+class SetEndTest : public InStreamTest, public ::testing::WithParamInterface<SetEndCase> {};
+
+TEST_P(SetEndTest, FoundWithOneListing) {
+  for (const std::string& name : GetParam().planted) {
+    if (name.back() == '/') {
+      fs::create_directories(work_ / name);
+    } else {
+      WriteFile(work_ / name, "xyz");
+    }
+  }
+  CallCounter counter;
+  Env::SetDefault(&counter);
+  TInFileStream* stream = new TInFileStream();
+  stream->AddRef();
+  stream->SpanSize = 1000;
+  EXPECT_TRUE(stream->Open(U16(work_ / "arc.7z.001"), 0, u""));
+  Env::SetDefault(nullptr);
+  EXPECT_EQ(stream->SetSizeFound(), GetParam().setSize);
+  EXPECT_EQ(counter.listings, 1);
+  // An Env that cannot list folders looks name by name instead.
+  std::vector<std::u16string> names;
+  if (Env::Default()->FolderNames(U16(work_), &names)) EXPECT_LE(counter.fileLooks, 2);
+  stream->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SetEndTest,
+    ::testing::Values(SetEndCase{"JustTheSet", {}, 3123},
+                      SetEndCase{"OtherNames", {"arc.7z.1000", "arc.7z.0x9", "arc.7z.256", "arc.7z", "xarc.7z.009"}, 3123},
+                      SetEndCase{"AfterAGap", {"arc.7z.007"}, 6003},
+                      SetEndCase{"FolderIsNoVolume", {"arc.7z.009/", "arc.7z.006"}, 5003}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The window opens the archive before the run, and the run opens it again:
+// the set's end is looked for once.
+TEST_F(VolumeSetTest, OpenThenExtractLooksForTheSetEndOnce) {
+  CallCounter counter;
+  Env::SetDefault(&counter);
+  Prepare(first_, root_ / "out");
+  ASSERT_TRUE(engine_.OpenArchive());
+  EXPECT_EQ(Run(), 0);
+  Env::SetDefault(nullptr);
+  EXPECT_EQ(counter.listings, 1);
+  EXPECT_EQ(Tree(root_ / "out"), Tree(source_));
+}
+
 TEST(VolumeSuffixTest, ThreeDigits) {
   EXPECT_EQ(VolumeSuffix(1), u".001");
   EXPECT_EQ(VolumeSuffix(12), u".012");

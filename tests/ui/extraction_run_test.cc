@@ -297,7 +297,7 @@ TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
 // progress event.
 TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
   std::map<std::string, std::string> files;
-  for (int i = 0; i < 20; ++i) files["f" + std::to_string(100 + i) + ".bin"] = NoiseBytes(1 << 20, i);
+  for (int i = 0; i < 48; ++i) files["f" + std::to_string(100 + i) + ".bin"] = NoiseBytes(1 << 19, i);
   for (const char* how : {"button", "Escape", "close"}) {
     SCOPED_TRACE(how);
     fs::remove_all(dest_);
