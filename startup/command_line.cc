@@ -61,7 +61,7 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
 }
 
 std::string UsageMessage(const std::string& program_name) {
-  return "Tavro SFX 1.0\r\n"
+  return "Tavro SFX " TAVRO_VERSION "\r\n"
          "Self-extracting archive\r\n"
          "\r\n"
          "Usage:\r\n"

@@ -85,6 +85,9 @@ std::string CommandOutput(const std::string& command);
 // a file being written, which has no name there until it is complete.
 bool WritingIn(int pid, const std::string& folder);
 
+// `text` in single quotes, for a shell command line.
+std::string ShellQuoted(const std::string& text);
+
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // Throws when the file cannot be written; mode 0755 when `executable`.

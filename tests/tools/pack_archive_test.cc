@@ -150,5 +150,54 @@ TEST_F(FromFolder, SourceNamesStartingWithADashAreNotTakenForSwitches) {
   EXPECT_EQ(Extracted(folder_.Path("-Demo.7z"), "a.txt"), "a");
 }
 
+// --- Progress display --------------------------------------------------------
+
+struct ProgressCase {
+  const char* name;
+  bool on_terminal;  // standard error (and output) on a pseudo-terminal
+  std::vector<std::string> args;
+  bool shows_progress;
+  const char* archive;  // the archive's first file
+};
+
+const ProgressCase kProgressCases[] = {
+    {"Terminal", true, {}, true, "Demo.7z"},
+    {"TerminalWithVolumes", true, {"--volume-size", "4k"}, true, "Demo.7z.001"},
+    {"TerminalQuiet", true, {"-q"}, false, "Demo.7z"},
+    {"TerminalQuietWithVolumes", true, {"--quiet", "--volume-size", "4k"}, false, "Demo.7z.001"},
+    {"Pipe", false, {}, false, "Demo.7z"},
+};
+
+class Progress : public FromFolder, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(Progress, ShowsOnlyOnATerminalAndNotWithQuiet) {
+  const ProgressCase& c = GetParam();
+  std::vector<std::string> args = {testing::kPackerPath, "--stub", folder_.stub(), "--from",
+                                   source_.path(), "--archive", "Demo.7z", "-o",
+                                   folder_.Path("out")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  std::string said;
+  if (c.on_terminal) {
+    std::string command;
+    for (const std::string& a : args) command += testing::ShellQuoted(a) + " ";
+    ProcessResult run = testing::RunProcess({"/usr/bin/script", "-qec", command, "/dev/null"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    said = run.out;
+  } else {
+    ProcessResult run = testing::RunProcess(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    said = run.out + run.err;
+  }
+  if (c.shows_progress) {
+    EXPECT_THAT(said, HasSubstr("%"));
+  } else {
+    EXPECT_EQ(said, "");
+  }
+  EXPECT_EQ(Extracted(folder_.Path(c.archive), "readme.txt"), "hello\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Packer, Progress, ::testing::ValuesIn(kProgressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavro

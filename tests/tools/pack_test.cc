@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "unknown option --bogus",
                      2},
         BadInputCase{
-            "UnknownShortOption", {"--archive", "X.7z", "-o", "OUT", "-q"}, "unknown option -q", 2},
+            "UnknownShortOption", {"--archive", "X.7z", "-o", "OUT", "-z"}, "unknown option -z", 2},
         BadInputCase{"OverwriteModeUnknown",
                      {"--archive", "X.7z", "-o", "OUT", "--overwrite", "always"},
                      "--overwrite takes overwrite, skip or confirm",

@@ -82,7 +82,7 @@ std::string StoredArchiveName(const std::string& name, const std::string& volume
 }
 
 bool CreateArchive(const std::string& from, const std::string& folder, const std::string& name,
-                   const std::string& volume_size, std::string* error) {
+                   const std::string& volume_size, bool progress, std::string* error) {
   std::error_code ec;
   if (!fs::is_directory(from, ec)) {
     *error = "--from " + from + " is not a folder";
@@ -114,7 +114,7 @@ bool CreateArchive(const std::string& from, const std::string& folder, const std
   auto cleanup = [&] { fs::remove_all(work, ec); };
 
   // "DIR/." makes 7z store the folder's contents without the folder's name.
-  std::vector<std::string> args = {"7z", "a", "-t7z", "-y", "-bso0", "-bsp0"};
+  std::vector<std::string> args = {"7z", "a", "-t7z", "-y", "-bso0", progress ? "-bsp2" : "-bsp0"};
   if (volumes) args.push_back("-v" + volume_size);
   args.push_back("--");
   args.push_back((fs::path(work) / base).string());

@@ -15,10 +15,11 @@ std::string StoredArchiveName(const std::string& name, const std::string& volume
 // `name`, or as volumes NAME.001, NAME.002, ... of `volume_size` when that is
 // not empty. The archive is made in a temporary folder first and moved into
 // place only when 7z succeeded; volumes left over from an earlier, longer set
-// are removed, so they cannot join the new set. Returns false, with `error`
-// set, on any failure; nothing is left behind then.
+// are removed, so they cannot join the new set. With `progress` 7z draws its
+// progress line (percent, file being added) on our stderr. Returns false,
+// with `error` set, on any failure; nothing is left behind then.
 bool CreateArchive(const std::string& from, const std::string& folder, const std::string& name,
-                   const std::string& volume_size, std::string* error);
+                   const std::string& volume_size, bool progress, std::string* error);
 
 }  // namespace tavro::pack
 

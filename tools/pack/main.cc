@@ -12,6 +12,7 @@
 
 #include "tools/pack/archive_creation.h"
 #include "tools/pack/carried_plugin.h"
+#include "tools/pack/default_inputs.h"
 #include "tools/pack/language_set.h"
 #include "tools/pack/pack_options.h"
 #include "tools/pack/package_show.h"
@@ -33,8 +34,7 @@ int Fail(const std::string& message) {
 
 void Warn(const std::string& message) { std::cerr << "tavro-pack: warning: " << message << "\n"; }
 
-// The folder of this executable: the defaults are found relative to it, so
-// the packer works from the build tree and from an installed tree alike.
+// The folder of this executable: the defaults are found relative to it.
 fs::path OwnFolder() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -70,13 +70,12 @@ std::string InstalledPluginPlaces() {
 }
 
 int Pack(PackOptions options) {
-  const fs::path own = OwnFolder();
-  if (options.stub.empty()) options.stub = (own / "tavro-sfx").string();
+  const DefaultInputs defaults(OwnFolder());
+  if (options.stub.empty()) options.stub = defaults.Stub().string();
   const bool uses_system_plugin = options.plugin == kSystemPlugin;
   if (options.image.empty()) {
     options.image =
-        (own / (uses_system_plugin ? "../share/tavro/plugin-image.so" : "../share/tavro/plugin-image-carried.so"))
-            .string();
+        defaults.Data(uses_system_plugin ? "plugin-image.so" : "plugin-image-carried.so").string();
   }
   if (options.plugin.empty()) {
     options.plugin = InstalledPlugin();
@@ -86,7 +85,7 @@ int Pack(PackOptions options) {
                   "that uses the one installed where it runs");
     }
   }
-  if (options.languages.empty()) options.languages = (own / "../share/tavro/languages").string();
+  if (options.languages.empty()) options.languages = defaults.Data("languages").string();
 
   auto target = TargetEncoding::ForTarget(options.target);
   if (!target) return Fail("unknown target " + options.target);
@@ -139,8 +138,10 @@ int Pack(PackOptions options) {
     while (make_folder && made.has_parent_path() && !fs::exists(made.parent_path(), ec)) made = made.parent_path();
     if (make_folder && !fs::create_directories(folder, ec))
       return Fail("cannot create the output folder " + folder.string() + ": " + ec.message());
+    // 7z's own progress line, for someone watching a terminal.
+    const bool progress = !options.quiet && isatty(STDERR_FILENO) == 1;
     if (!CreateArchive(options.from, folder.string(), options.archive, options.volume_size,
-                       &error)) {
+                       progress, &error)) {
       if (make_folder) fs::remove_all(made, ec);
       return Fail(error);
     }
@@ -172,6 +173,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << UsageText();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << VersionText();
     return 0;
   }
   if (!options->show.empty()) return ShowPackage(options->show, std::cout, std::cerr);

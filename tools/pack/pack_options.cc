@@ -27,10 +27,13 @@ enum LongOnly {
   kVolumeSize,
   kShow,
   kTarget,
+  kVersion,
 };
 
 const option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"quiet", no_argument, nullptr, 'q'},
     {"output", required_argument, nullptr, 'o'},
     {"archive", required_argument, nullptr, kArchive},
     {"product", required_argument, nullptr, kProduct},
@@ -74,8 +77,8 @@ std::string OffendingOption(char** argv) {
 
 std::string UsageText() {
   return R"(Usage: tavro-pack --archive NAME -o FILE [OPTION]...
-       tavro-pack --from DIR [--volume-size SIZE] --archive NAME -o FILE [OPTION]...
-       tavro-pack --show FILE
+  or:  tavro-pack --from DIR [--volume-size SIZE] --archive NAME -o FILE [OPTION]...
+  or:  tavro-pack --show FILE
 Writes a self-extracting package: the stub, the plug-in image, the interface
 texts of every language and the settings record. The archive is not part of
 the package; it stays a separate file beside it.
@@ -101,7 +104,8 @@ the package; it stays a separate file beside it.
       --hide-overwrite-choice  do not let the user change the overwrite mode
       --auto-extract           start extracting as soon as the window shows
       --no-finish-view         end without the finish view after a good run
-      --stub FILE              the stub (default: tavro-sfx beside tavro-pack)
+      --stub FILE              the stub (default: tavro-sfx in ../lib/tavro from
+                               tavro-pack's folder; in the build tree, beside it)
       --plugin LIBRARY|system  the 7-Zip plug-in library the package carries
                                (default: /usr/lib/p7zip/7z.so or
                                /usr/lib/7zip/7z.so, as installed here); system:
@@ -109,15 +113,20 @@ the package; it stays a separate file beside it.
                                machine that runs the package
       --image FILE             the plug-in image (default: plugin-image-carried.so,
                                or plugin-image.so with --plugin system, in
-                               ../share/tavro beside tavro-pack)
-      --languages DIR          compiled interface texts (default:
-                               ../share/tavro/languages beside tavro-pack)
+                               ../lib/tavro; in the build tree ../share/tavro)
+      --languages DIR          compiled interface texts (default: languages in
+                               ../lib/tavro; in the build tree ../share/tavro)
       --target SYSTEM          the system the package runs on: linux (default;
                                texts in UTF-8)
       --show FILE              print the layout of an existing package
+  -q, --quiet                  no progress display (it shows only when standard
+                               error is a terminal)
   -h, --help                   print this help
+      --version                print the version
 )";
 }
+
+std::string VersionText() { return "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"; }
 
 std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error) {
   PackOptions options;
@@ -125,11 +134,17 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
   opterr = 0;
   optind = 0;  // full reset, so the parser can be run more than once
   int c;
-  while ((c = getopt_long(argc, argv, ":ho:", kOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":hqo:", kOptions, nullptr)) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     switch (c) {
       case 'h':
         options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case 'q':
+        options.quiet = true;
         break;
       case 'o':
         options.output = value;
@@ -227,7 +242,7 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
     *error = std::string("unexpected argument \"") + argv[optind] + "\"";
     return std::nullopt;
   }
-  if (options.help || !options.show.empty()) return options;
+  if (options.help || options.version || !options.show.empty()) return options;
 
   if (!archive_given || options.archive.empty()) {
     *error = "--archive NAME is required";

@@ -13,6 +13,8 @@ inline constexpr char kSystemPlugin[] = "system";
 
 struct PackOptions {
   bool help = false;
+  bool version = false;
+  bool quiet = false;  // no progress display
   std::string show;  // --show FILE: print a package's layout, pack nothing
 
   std::string archive;  // file name beside the output
@@ -26,13 +28,13 @@ struct PackOptions {
   bool auto_extract = false;
   bool show_finish_view = true;
 
-  std::string stub;       // empty: <bindir>/tavro-sfx
+  std::string stub;  // empty: see DefaultInputs, as for image and languages
   // The 7-Zip plug-in library the package carries, or kSystemPlugin for a
   // package that uses the one installed where it runs; empty: the library
   // installed here.
   std::string plugin;
-  std::string image;      // empty: <bindir>/../share/tavro/plugin-image[-carried].so
-  std::string languages;  // empty: <bindir>/../share/tavro/languages
+  std::string image;  // empty: plugin-image[-carried].so
+  std::string languages;
   std::string target = "linux";
 
   std::string from;         // folder to make the archive from
@@ -43,6 +45,7 @@ struct PackOptions {
 std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error);
 
 std::string UsageText();
+std::string VersionText();
 
 }  // namespace tavro::pack
 

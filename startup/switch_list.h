@@ -1,0 +1,38 @@
+// The stub's switches as its manual page describes them. The parser is
+// ApplySwitches (command_line.h); a test holds the two together.
+#ifndef TAVRO_STARTUP_SWITCH_LIST_H_
+#define TAVRO_STARTUP_SWITCH_LIST_H_
+
+namespace tavro {
+
+struct DocumentedSwitch {
+  // As typed, separated by blanks. One written with "/" may also be written
+  // with "-"; one written with "-" only so.
+  const char* spellings;
+  const char* argument;  // what follows it on the command line; "" for none
+  const char* effect;    // one or more sentences
+};
+
+inline constexpr DocumentedSwitch kDocumentedSwitches[] = {
+    {"/a", "", "Extract at once, without waiting for Next."},
+    {"/x", "", "Do not run the package's command after extraction."},
+    {"/s", "",
+     "Silent: extract at once, overwrite existing files and end without the finish view. "
+     "Nothing is asked: messages go to standard error."},
+    {"/t", "",
+     "Show the wizard, its questions and messages on the terminal, even where a window could "
+     "be shown."},
+    {"/q", "", "Existing files: ask before overwriting each one."},
+    {"/o", "", "Existing files: overwrite them."},
+    {"/n", "", "Existing files: skip them."},
+    {"/d", "dir",
+     "Extract to the folder dir. It is taken as it is: folder macros in it are not expanded."},
+    {"/#", "arguments...",
+     "Append the remaining arguments, each after a blank, to the command run after "
+     "extraction (at most 100 characters in all). No argument after it is a switch."},
+    {"/? -h --help", "", "Show the usage message and end."},
+};
+
+}  // namespace tavro
+
+#endif  // TAVRO_STARTUP_SWITCH_LIST_H_
