@@ -5,9 +5,12 @@
 namespace tavro {
 namespace {
 
-// Each part of the date-time text must fit the 16-byte buffer it had on
-// Windows, terminator included; a longer part is left out.
-constexpr size_t kMaxDateTimePart = 15;
+// Each part of the date-time text must fit a 64-byte buffer, terminator
+// included; a longer part is left out. Windows formats each part into 16
+// bytes of the code page, where Chinese, Japanese and Korean characters take
+// two bytes; in UTF-8 they take three and others up to four, and the long
+// dates of some locales (weekday and month by name) need more still.
+constexpr size_t kMaxDateTimePart = 63;
 
 std::string FittingPart(std::string part) { return part.size() > kMaxDateTimePart ? std::string() : part; }
 

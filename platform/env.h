@@ -41,6 +41,22 @@ class NewFile {
   virtual ~NewFile() = default;
   // Writes all `size` bytes; false when fewer could be written.
   virtual bool Write(const void* data, size_t size) = 0;
+  // Puts what was written on the medium and closes the file; false when
+  // the system reports that any of it did not get there. Nothing can be
+  // written afterwards.
+  virtual bool Finish() = 0;
+};
+
+// What other users can do to a folder, as far as a destination cares.
+enum class FolderTrust {
+  kMissing,  // nothing at the path
+  kShared,   // a temp folder as /tmp is: anybody may create names in it, but
+             // only an entry's owner may remove it (world-writable, sticky,
+             // owned by the system or the running user)
+  kPrivate,  // owned by the running user or the system; nobody else may
+             // write in it
+  kForeign,  // anything else: another user's folder, one others may change,
+             // a link, a file
 };
 
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
@@ -101,6 +117,8 @@ class Env {
   virtual std::u16string ExecutablePath() = 0;
   // The current folder, 8-bit, without trailing delimiter except at the root.
   virtual std::string CurrentFolder() = 0;
+  // Fills `size` bytes from the system's random source; false when it has none.
+  virtual bool RandomBytes(void* buffer, size_t size) = 0;
   // Well-known folder of a destination macro ("%PROG%", "%DOCS%", "%win%" ...,
   // and "~", the home folder), 8-bit; empty when the platform has none.
   virtual std::string KnownFolder(const std::string& macro) = 0;
@@ -129,6 +147,9 @@ class Env {
   // Creates a new file, owner-only, open for writing. Fails (nullptr) when
   // anything exists at the path, a symbolic link included, which is not followed.
   virtual std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) = 0;
+  // What other users can do to the folder at the path; a link is never
+  // followed, and counts as kForeign.
+  virtual FolderTrust TrustOfFolder(const std::u16string& path) = 0;
   // Opens an existing file for reading; nullptr on failure.
   virtual std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) = 0;
   // Deletes a file (a symbolic link itself, not its target); false on failure.
@@ -180,7 +201,8 @@ class Env {
   // link inside the destination can redirect a write. Names are single
   // components: no delimiter, not "." or "..".
   // The failure of the calling thread's last failed call of this section or
-  // of the one above (opens, writes).
+  // of the one above (opens, writes), or of a start-up file call that makes
+  // something (CreatePrivateFolder, CreateNewFile and its NewFile).
   virtual FileError LastFileError() = 0;
   // Opens the folder at an absolute path as the caller names it.
   virtual bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) = 0;
@@ -277,6 +299,7 @@ class EnvWrapper : public Env {
   std::u16string TempPath() override { return target_->TempPath(); }
   std::u16string ExecutablePath() override { return target_->ExecutablePath(); }
   std::string CurrentFolder() override { return target_->CurrentFolder(); }
+  bool RandomBytes(void* buffer, size_t size) override { return target_->RandomBytes(buffer, size); }
   std::string KnownFolder(const std::string& macro) override { return target_->KnownFolder(macro); }
   std::string UserLanguageId() override { return target_->UserLanguageId(); }
   std::u16string AnsiToUtf16(const std::string& text) override { return target_->AnsiToUtf16(text); }
@@ -291,6 +314,7 @@ class EnvWrapper : public Env {
   std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override {
     return target_->CreateNewFile(path);
   }
+  FolderTrust TrustOfFolder(const std::u16string& path) override { return target_->TrustOfFolder(path); }
   std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override {
     return target_->OpenReadOnlyFile(path);
   }

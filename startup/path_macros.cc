@@ -1,6 +1,7 @@
 #include "startup/path_macros.h"
 
 #include <string_view>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/path.h"
@@ -18,15 +19,33 @@ constexpr std::string_view kMacros[] = {
     "%prog%", "%DOCS%",        "%DESKTOP%", "%FONTS%",
 };
 
+// A taken name is a coincidence with 64 random bits, never a state another
+// user can bring about; a few draws are plenty.
+constexpr int kMaxUniqueDraws = 16;
+
+std::vector<std::u16string>& UniqueFolders() {
+  static std::vector<std::u16string> folders;
+  return folders;
+}
+
+// The temp folder is shared: a name there that another user could guess
+// might already hold their folder, with links inside. So the name comes from
+// 64 random bits, and the folder is made here, owner-only and new; a name
+// that is taken is never used. When nothing can be made at all, the name is
+// returned as it is and the run's own creation of it fails.
 std::string TempUnique() {
-  // The number first, then the character: 97 plus 0..27 runs past "z" to
-  // "{" and "|".
-  const uint32_t number = RandomBelow(1000);
-  const char letter = char(97 + RandomBelow(28));
-  std::u16string name = TempPath + path::kDelimiter + u"~SFX";
-  for (char c : std::to_string(number)) name += char16_t(c);
-  name += char16_t(letter);
-  return Env::Default()->Utf16ToAnsi(name);
+  std::u16string folder;
+  for (int draw = 0; draw < kMaxUniqueDraws; ++draw) {
+    folder = TempPath;
+    folder += path::kDelimiter;
+    folder += u"~SFX";
+    folder += UnguessableName();
+    const CreateFolderResult made = Env::Default()->CreatePrivateFolder(folder);
+    if (made == CreateFolderResult::kAlreadyExists) continue;
+    if (made == CreateFolderResult::kCreated) UniqueFolders().push_back(folder);
+    break;
+  }
+  return Env::Default()->Utf16ToAnsi(folder);
 }
 
 std::string MacroValue(std::string_view macro) {
@@ -36,6 +55,11 @@ std::string MacroValue(std::string_view macro) {
 }
 
 }  // namespace
+
+void RemoveUnusedUniqueFolders() {
+  for (const std::u16string& folder : UniqueFolders()) Env::Default()->RemoveFolder(folder);
+  UniqueFolders().clear();
+}
 
 std::string ExpandPathMacros(const std::string& text) {
   std::string result = text;

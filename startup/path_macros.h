@@ -12,7 +12,14 @@ namespace tavro {
 // in a fixed order. Names match exactly, case included. A value that brings
 // its macro back would repeat the passes without end, so they stop after
 // 1,000 passes or once the text has grown past 1 MiB.
+//
+// "%temp-unique%" names a new folder under the temp folder that the call
+// creates itself, owner-only: "~SFX" and 16 random hexadecimal digits.
 std::string ExpandPathMacros(const std::string& text);
+
+// Removes the folders "%temp-unique%" made that are still empty (the
+// destination was changed, or nothing was extracted into it).
+void RemoveUnusedUniqueFolders();
 
 }  // namespace tavro
 

@@ -41,12 +41,33 @@ void ShowStartupMessage(const std::string& text, MessageIcon icon) {
 
 int EndWith(int status) {
   RemoveWorkFolder();
+  RemoveUnusedUniqueFolders();
   return status;
 }
 
 int FailWith(const std::string& text) {
   ShowStartupMessage(text, MessageIcon::kError);
   return EndWith(kExitFailure);
+}
+
+// The temp folder (or the place the work folder moved to) could not take
+// the work folder or the plug-in copy. The line on standard error names the
+// folder and the cause; the message is start-up's opening error, as the
+// language is not chosen yet and every language text about space and write
+// access speaks of the destination.
+int FailInWorkPlace(const char* what, const std::string& cause) {
+  Env* env = Env::Default();
+  const std::u16string place = WorkFolderPlace();
+  // Appended piece by piece: this path is rare, and the stub must stay small.
+  std::string line = kStartupCaption;
+  line += ": ";
+  line += what;
+  line += place == TempPath ? " in the temp folder " : " in the folder ";
+  line += env->Utf16ToAnsi(place);
+  line += ": ";
+  line += cause;
+  env->WriteDiagnostic(line);
+  return FailWith(kOpeningError);
 }
 
 // The first line of the file, without its line end. A relative name is
@@ -99,11 +120,12 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
     window::SetPreferences({.terminal = CommandSwitches.terminal, .unattended = CommandSwitches.silent});
   }
 
-  // The work folder under the temp folder; its number comes from the
-  // generator, seeded here once for the whole process.
+  // The work folder under the temp folder; the generator is seeded here once
+  // for the whole process.
   TempPath = env->TempPath();
   SeedRandomFromClock();
-  CreateWorkFolder();
+  std::string cause;
+  if (!CreateWorkFolder(&cause)) return FailInWorkPlace("cannot create a work folder", cause);
   // From here on a stop request removes the work folder again.
   stop_signals::Install(PluginCopyPath(), WorkDir);
 
@@ -112,12 +134,9 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   // The package. Both files stay open until the language is chosen.
   const std::u16string executable_path = env->ExecutablePath();
   std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
-  std::unique_ptr<NewFile> plugin_copy;
-  if (!WorkDir.empty()) plugin_copy = env->CreateNewFile(PluginCopyPath());
-  if (!executable) {
-    plugin_copy.reset();
-    return FailWith(kOpeningError);
-  }
+  if (!executable) return FailWith(kOpeningError);
+  std::unique_ptr<NewFile> plugin_copy = env->CreateNewFile(PluginCopyPath());
+  if (!plugin_copy) return FailInWorkPlace("cannot create the plug-in copy", env->LastFileError().text);
 
   ExecutableSource source(*executable);
   PackageContents package;
@@ -130,9 +149,11 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
     plugin_copy.reset();
     return FailWith(kOpeningError);
   }
-  // A copy that cannot be written passes unnoticed here: the engine fails to
-  // load it when the run starts, and the window reports that.
-  if (plugin_copy) plugin_copy->Write(package.image.data(), package.image.size());
+  if (!WritePluginCopy(*plugin_copy, package.image, &cause)) {
+    plugin_copy.reset();
+    return FailInWorkPlace("cannot write the plug-in copy", cause);
+  }
+  plugin_copy.reset();
 
   for (size_t k = 0; k < package.block_bodies.size(); ++k) {
     const std::string& body = package.block_bodies[k];
@@ -140,7 +161,6 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
     ParseLanguageBlock(reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()), int(k + 1));
   }
   if (status == PackageStatus::kBadMagic) {
-    plugin_copy.reset();
     // The language is not chosen yet and the product name not put in.
     return FailWith(LangStrings[0][kSettingsErrorId - 1]);
   }
@@ -153,10 +173,11 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   JapaneseWordOrder = false;
   ChooseLanguage(QueryLocaleInfo(kLocaleILanguage));
   executable.reset();
-  plugin_copy.reset();
   // Closed, the copy can be tried as program code; a work folder where it
   // cannot run moves on.
-  MoveWorkFolderWhereProgramsRun(package.image);
+  if (!MoveWorkFolderWhereProgramsRun(package.image, &cause))
+    return FailInWorkPlace("cannot write the plug-in copy", cause);
+  stop_signals::Install(PluginCopyPath(), WorkDir);  // the folder may have moved
 
   if (SfxSettings.ProductName().empty()) SfxSettings.SetText(layout::kProductName, kDefaultProductName);
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/plugin_file_name.h"
-#include "platform/env.h"
 #include "platform/path.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"
@@ -11,18 +10,15 @@
 namespace tavro {
 namespace {
 
-// Enough draws to find a free one of the 999 numbers even when most are
-// taken; the loop ends at once on any failure other than a taken name.
-constexpr int kMaxDraws = 10000;
+// With 64 random bits a taken name is a rare coincidence, never a state the
+// temp folder can be brought into; a few draws are plenty. The loop ends at
+// once on any failure other than a taken name.
+constexpr int kMaxDraws = 16;
+
+constexpr char kNoPlaceForPrograms[] = "no folder lets programs run (noexec mounts)";
 
 // Index, in Places(), of the place that holds WorkDir.
 size_t CurrentPlace = 0;
-
-std::u16string Decimal(uint32_t number) {
-  std::u16string text;
-  for (char c : std::to_string(number)) text += char16_t(c);
-  return text;
-}
 
 // Where a work folder may go, in order; an empty entry is a place the user
 // does not have.
@@ -31,10 +27,10 @@ std::vector<std::u16string> Places() {
   return {TempPath, env->RuntimeFolder(), env->CacheFolder()};
 }
 
-bool CreateIn(const std::u16string& place) {
+bool CreateIn(const std::u16string& place, std::string* cause) {
   const std::u16string base = path::WithTrailingDelimiter(place) + u"_KVSFX";
   for (int draw = 0; draw < kMaxDraws; ++draw) {
-    const std::u16string folder = base + Decimal(1 + RandomBelow(999)) + path::kDelimiter;
+    const std::u16string folder = base + UnguessableName() + path::kDelimiter;
     switch (Env::Default()->CreatePrivateFolder(folder)) {
       case CreateFolderResult::kCreated:
         WorkDir = folder;
@@ -42,15 +38,17 @@ bool CreateIn(const std::u16string& place) {
       case CreateFolderResult::kAlreadyExists:
         continue;
       case CreateFolderResult::kFailed:
-        return false;
+        break;
     }
+    break;
   }
+  *cause = Env::Default()->LastFileError().text;
   return false;
 }
 
 // The first place from `first` on that allows programs gets the folder; a
 // failure to make it there is final, as it always was for the temp folder.
-void CreateFrom(size_t first) {
+bool CreateFrom(size_t first, std::string* cause) {
   Env* env = Env::Default();
   WorkDir.clear();
   const std::vector<std::u16string> places = Places();
@@ -60,30 +58,48 @@ void CreateFrom(size_t first) {
     if (k + 1 == places.size() && !env->FolderExists(places[k])) env->CreatePrivateFolder(places[k]);
     if (!env->FolderAllowsPrograms(places[k])) continue;
     CurrentPlace = k;
-    CreateIn(places[k]);
-    return;
+    return CreateIn(places[k], cause);
   }
+  *cause = kNoPlaceForPrograms;
+  return false;
 }
 
 }  // namespace
 
-void CreateWorkFolder() {
+bool CreateWorkFolder(std::string* cause) {
+  CurrentPlace = 0;
   if (TempPath.empty()) {
     WorkDir.clear();
-    return;
+    *cause = "there is no temp folder";
+    return false;
   }
-  CreateFrom(0);
+  return CreateFrom(0, cause);
 }
 
-void MoveWorkFolderWhereProgramsRun(const std::string& image) {
+std::u16string WorkFolderPlace() {
+  const std::vector<std::u16string> places = Places();
+  return CurrentPlace < places.size() ? places[CurrentPlace] : TempPath;
+}
+
+bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
+  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
+  *cause = Env::Default()->LastFileError().text;
+  return false;
+}
+
+bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause) {
   Env* env = Env::Default();
   while (!WorkDir.empty() && !env->FileAllowsPrograms(PluginCopyPath())) {
     RemoveWorkFolder();
-    CreateFrom(CurrentPlace + 1);
-    if (WorkDir.empty()) return;
+    if (!CreateFrom(CurrentPlace + 1, cause)) return false;
     std::unique_ptr<NewFile> copy = env->CreateNewFile(PluginCopyPath());
-    if (copy) copy->Write(image.data(), image.size());
+    if (!copy) {
+      *cause = env->LastFileError().text;
+      return false;
+    }
+    if (!WritePluginCopy(*copy, image, cause)) return false;
   }
+  return true;
 }
 
 std::u16string PluginCopyPath() {

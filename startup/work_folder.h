@@ -2,10 +2,8 @@
 //
 // A shared temp folder lets any user make folders there, so the work folder
 // is never one that someone else made: it is created fresh and owner-only,
-// with a new number drawn while a name is taken, and the plug-in copy is
-// created inside it as a new file. When no folder can be made, WorkDir stays
-// empty, and no copy is written (the engine then fails to load the plug-in
-// and the run reports it).
+// under a name drawn from 64 random bits (another name while one is taken),
+// and the plug-in copy is created inside it as a new file.
 //
 // The copy is a library, so the folder must be one where programs may run.
 // It lies under the temp folder unless that is on a mount that forbids
@@ -16,17 +14,30 @@
 
 #include <string>
 
+#include "platform/env.h"
+
 namespace tavro {
 
-// Sets WorkDir to PLACE + "_KVSFX" + a number from 1 to 999 + delimiter, a
+// Sets WorkDir to PLACE + "_KVSFX" + 16 hexadecimal digits + delimiter, a
 // folder this call created, PLACE the first of the places above that allows
-// programs; to empty when none could be created.
-void CreateWorkFolder();
+// programs. False, with WorkDir empty and the reason in *cause, when none
+// could be created.
+bool CreateWorkFolder(std::string* cause);
+
+// The place that holds WorkDir, or where the last attempt to make it was.
+std::u16string WorkFolderPlace();
+
+// Writes all of `image` to a copy just created, puts it on the medium and
+// closes it. False, with the system's reason in *cause, when any of that
+// failed: a cut-short library must never be loaded.
+bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause);
 
 // After the copy has been written: when the system still refuses to map it
 // as program code, moves the work folder on to the next place and writes
-// `image` there, until a place takes it or none is left (WorkDir empty).
-void MoveWorkFolderWhereProgramsRun(const std::string& image);
+// `image` there, until a place takes it. False, with the reason in *cause,
+// when no place is left or the folder or the copy there could not be made
+// whole (WorkDir then names what is left, for the caller's clean-up).
+bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause);
 
 // WorkDir + the plug-in copy's name; empty while WorkDir is empty.
 std::u16string PluginCopyPath();

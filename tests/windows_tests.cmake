@@ -1,7 +1,8 @@
 # The test programs of the Windows build, run under Wine through the build's
 # cross-compiling emulator. Test files that need a POSIX system stay in the
 # Linux build; so do single cases, kept out by name below.
-set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_win32.cc)
+set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_win32.cc
+                                ${CMAKE_CURRENT_SOURCE_DIR}/support/scripted_random.cc)
 
 function(tavro_windows_test folder)
   cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE" "SOURCES;LIBRARIES")
@@ -42,13 +43,13 @@ tavro_windows_test(fileio
   SOURCES fileio/win32/file_io_win32_test.cc
   LIBRARIES tavro_fileio tavro_platform)
 
-# Kept out: a pattern written with the Linux delimiter.
+# path_macros_test.cc keeps its test of the new private folder (POSIX modes,
+# the Linux delimiter) to the Linux build.
 tavro_windows_test(startup
   SOURCES startup/command_line_test.cc startup/language_table_test.cc startup/package_reader_test.cc
           startup/path_macros_test.cc
           startup/package_fixture_support.cc
-  LIBRARIES tavro_startup tavro_platform
-  EXCLUDE "PathMacrosTest.TempUniqueDrawsANumberAndACharacter")
+  LIBRARIES tavro_startup tavro_platform)
 
 # Wine keeps the user's regional formats in the prefix's registry and
 # rewrites them when a program starts under another locale: the tests that

@@ -3,6 +3,7 @@
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"
+#include "startup/random.h"
 #include "startup/sfx_globals.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
@@ -13,28 +14,46 @@ namespace {
 
 std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
 
-// Creates the folder and every missing parent, outermost first.
+// Creates the folder and every missing parent, outermost first. Below a
+// shared temp folder (as /tmp), another local user may have made a folder of
+// the destination's name in advance, with links inside it that would carry
+// the files elsewhere. So there every folder on the way must be one this run
+// made, the user's own that nobody else can write in, or a temp folder of
+// the same kind again.
 bool CreateFolderTree(const std::u16string& folder) {
   Env* env = Env::Default();
   std::u16string path = folder;
   while (path.size() > 1 && path.back() == path::kDelimiter) path.pop_back();
-  if (path.empty() || env->FolderExists(path)) return !path.empty();
-  std::u16string parent = path::FolderPart(path);
-  if (!parent.empty() && parent != path && !CreateFolderTree(parent)) return false;
-  // Another process may have made it meanwhile; what counts is that it is there.
-  return env->MakeFolder(path) || env->FolderExists(path);
+  if (path.empty()) return false;
+  bool below_shared = false;
+  for (size_t end = path.find(path::kDelimiter, 1);; end = path.find(path::kDelimiter, end + 1)) {
+    const std::u16string part = path.substr(0, end);
+    if (part.back() != path::kDelimiter) {  // "a//b" names "a/" once
+      FolderTrust trust = env->TrustOfFolder(part);
+      // Another process may make it meanwhile; then it is judged as found.
+      const bool made = trust == FolderTrust::kMissing && env->MakeFolder(part);
+      if (!made) {
+        if (trust == FolderTrust::kMissing) trust = env->TrustOfFolder(part);
+        if (trust == FolderTrust::kMissing || !env->FolderExists(part)) return false;
+        if (below_shared && trust == FolderTrust::kForeign) return false;
+        if (trust == FolderTrust::kShared) below_shared = true;
+      }
+    }
+    if (end == std::u16string::npos) return true;
+  }
 }
 
-// Proves that a file can be written in the folder, without touching any
-// file that is there already.
+// Proves that a file can be written in the folder. The probe's name is
+// drawn at random and the file created as a new one, so it never touches a
+// file that is there already, nor the probe of another run in the folder.
 bool WriteProbe(const std::u16string& folder) {
   Env* env = Env::Default();
-  std::u16string name = u"_KV$TEMP$.$$$";
-  const std::u16string base = path::WithTrailingDelimiter(folder);
-  while (env->FileExists(base + name)) name += u'$';
-  const std::u16string probe = base + name;
+  std::u16string probe = path::WithTrailingDelimiter(folder);
+  probe += u"_KV$TEMP$";
+  probe += UnguessableName();
+  probe += u".$$$";
   FileHandle handle = kNoFileHandle;
-  if (!env->OpenFileHandle(probe, kGenericRead | kGenericWrite, 0, kCreateAlways, kFileAttributeNormal, &handle))
+  if (!env->OpenFileHandle(probe, kGenericRead | kGenericWrite, 0, kCreateNew, kFileAttributeNormal, &handle))
     return false;
   env->CloseFileHandle(handle);
   const bool exists = env->FileExists(probe);
@@ -95,7 +114,7 @@ void TForm1::Button2Click() {
   if (!destination.empty() && !path::IsAbsolute(destination))
     destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
   Edit1->SetText(destination);
-  if (destination.empty() || (!env->FolderExists(destination) && !CreateFolderTree(destination))) {
+  if (destination.empty() || !CreateFolderTree(destination)) {
     RefuseDestination(41);
     return;
   }

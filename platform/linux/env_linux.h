@@ -13,6 +13,7 @@ class LinuxEnv : public Env {
   std::u16string TempPath() override;
   std::u16string ExecutablePath() override;
   std::string CurrentFolder() override;
+  bool RandomBytes(void* buffer, size_t size) override;
   std::string KnownFolder(const std::string& macro) override;
 
   // ---- Locale and text (env_linux_system.cc) ----
@@ -27,6 +28,7 @@ class LinuxEnv : public Env {
   // ---- Start-up files (env_linux_startup_files.cc) ----
   CreateFolderResult CreatePrivateFolder(const std::u16string& path) override;
   std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override;
+  FolderTrust TrustOfFolder(const std::u16string& path) override;
   std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override;
   bool DeleteFile(const std::u16string& path) override;
   bool RemoveFolder(const std::u16string& path) override;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/linux/env_linux.h"
+#include "platform/linux/file_error.h"
 #include "platform/linux/utf8.h"
 
 namespace tavro {
@@ -53,17 +54,32 @@ class PosixReadOnlyFile : public ReadOnlyFile {
 class PosixNewFile : public NewFile {
  public:
   explicit PosixNewFile(int fd) : fd_(fd) {}
-  ~PosixNewFile() override { ::close(fd_); }
+  ~PosixNewFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   bool Write(const void* data, size_t size) override {
+    if (fd_ < 0) return linux_files::Fail(EBADF);
     const auto* in = static_cast<const char*>(data);
     while (size > 0) {
       ssize_t put = ::write(fd_, in, size);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
+      // A write that moves nothing has no errno of its own.
+      if (put <= 0) return linux_files::Fail(put == 0 ? ENOSPC : errno);
       in += put;
       size -= size_t(put);
     }
+    return true;
+  }
+
+  bool Finish() override {
+    if (fd_ < 0) return linux_files::Fail(EBADF);
+    // A file system may report a failed write only at the sync or the close
+    // (delayed allocation, network file systems).
+    const int synced = ::fsync(fd_) == 0 ? 0 : errno;
+    const int closed = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    if (synced != 0 || closed != 0) return linux_files::Fail(synced != 0 ? synced : closed);
     return true;
   }
 
@@ -76,14 +92,39 @@ class PosixNewFile : public NewFile {
 CreateFolderResult LinuxEnv::CreatePrivateFolder(const std::u16string& path) {
   if (!IsFull(path)) return CreateFolderResult::kFailed;
   if (::mkdir(Native(path).c_str(), 0700) == 0) return CreateFolderResult::kCreated;
-  return errno == EEXIST ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
+  const int error = errno;
+  linux_files::Fail(error);
+  return error == EEXIST ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
 }
 
 std::unique_ptr<NewFile> LinuxEnv::CreateNewFile(const std::u16string& path) {
   if (!IsFull(path)) return nullptr;
   int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    linux_files::Fail(errno);
+    return nullptr;
+  }
   return std::make_unique<PosixNewFile>(fd);
+}
+
+FolderTrust LinuxEnv::TrustOfFolder(const std::u16string& path) {
+  if (!IsFull(path)) return FolderTrust::kForeign;
+  std::string native = Native(path);
+  // A trailing "/" would make lstat follow a link at the path.
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT ? FolderTrust::kMissing : FolderTrust::kForeign;
+  if (!S_ISDIR(st.st_mode)) return FolderTrust::kForeign;
+  const bool owned = st.st_uid == ::geteuid();
+  if (st.st_mode & S_IWOTH) {
+    const bool sticky = (st.st_mode & S_ISVTX) != 0;
+    return sticky && (owned || st.st_uid == 0) ? FolderTrust::kShared : FolderTrust::kForeign;
+  }
+  // Write access through the group counts as someone else's unless the
+  // group is the user's own. The system's own folders are trusted as the
+  // user's: whoever owns them could do anything anyway.
+  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid() && st.st_gid != 0;
+  return (owned || st.st_uid == 0) && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
 }
 
 std::unique_ptr<ReadOnlyFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {

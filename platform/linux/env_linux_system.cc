@@ -1,10 +1,12 @@
 // The Linux Env: process and system folders, locale and text.
 #include <pwd.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,18 @@ std::string LinuxEnv::CurrentFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return FileSystemToAnsi(buffer.data());
+}
+
+bool LinuxEnv::RandomBytes(void* buffer, size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::getrandom(out, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    size -= size_t(got);
+  }
+  return true;
 }
 
 std::string LinuxEnv::KnownFolder(const std::string& macro) {

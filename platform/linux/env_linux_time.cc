@@ -34,23 +34,33 @@ std::string Format(const std::string& format, const LocalDateTime& time) {
   return std::string(buffer, length);
 }
 
-// The locale's time format with its seconds field and the separator in
-// front of it removed: "%H:%M:%S" becomes "%H:%M", "%I:%M:%S %p" "%I:%M %p".
+// The locale's time format without its seconds: "%H:%M:%S" becomes "%H:%M",
+// "%I:%M:%S %p" "%I:%M %p". Where the seconds carry a unit of their own
+// instead of a separator in front ("%H時%M分%S秒", "%H시 %M분 %S초"), the unit
+// and the blanks in front go with them.
 std::string WithoutSeconds(std::string format) {
   for (size_t i = 0; (i = format.find("%T", i)) != std::string::npos;) format.replace(i, 2, "%H:%M:%S");
   for (size_t i = 0; (i = format.find("%r", i)) != std::string::npos;) format.replace(i, 2, "%I:%M:%S %p");
+  size_t literal_start = 0;  // where the text after the last conversion begins
   for (size_t i = 0; i + 1 < format.size(); ++i) {
     if (format[i] != '%') continue;
     size_t end = i + 1;
     if (format[end] == 'E' || format[end] == 'O') ++end;
     if (end < format.size() && format[end] == 'S') {
       size_t start = i;
+      size_t stop = end + 1;
       // Only a plain separator goes with it; never a byte of a longer character.
-      if (start > 0 && (format[start - 1] == ':' || format[start - 1] == '.' || format[start - 1] == ',')) --start;
-      format.erase(start, end + 1 - start);
+      if (start > literal_start && (format[start - 1] == ':' || format[start - 1] == '.' || format[start - 1] == ',')) {
+        --start;
+      } else {
+        while (stop < format.size() && format[stop] != '%' && format[stop] != ' ') ++stop;
+        while (start > literal_start && format[start - 1] == ' ') --start;
+      }
+      format.erase(start, stop - start);
       break;
     }
     i = end;  // skip the conversion character, "%%" included
+    literal_start = end + 1;
   }
   return format;
 }

@@ -14,6 +14,7 @@ class Win32Env : public Env {
   std::u16string TempPath() override;
   std::u16string ExecutablePath() override;
   std::string CurrentFolder() override;
+  bool RandomBytes(void* buffer, size_t size) override;
   std::string KnownFolder(const std::string& macro) override;
 
   // ---- Locale and text (env_win32_system.cc) ----
@@ -28,6 +29,7 @@ class Win32Env : public Env {
   // ---- Start-up files (env_win32_startup_files.cc) ----
   CreateFolderResult CreatePrivateFolder(const std::u16string& path) override;
   std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override;
+  FolderTrust TrustOfFolder(const std::u16string& path) override;
   std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override;
   bool DeleteFile(const std::u16string& path) override;
   bool RemoveFolder(const std::u16string& path) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/win32/env_win32.h"
+#include "platform/win32/file_error.h"
 #include "platform/win32/long_path.h"
 
 namespace tavro {
@@ -45,17 +46,32 @@ class Win32ReadOnlyFile : public ReadOnlyFile {
 class Win32NewFile : public NewFile {
  public:
   explicit Win32NewFile(HANDLE handle) : handle_(handle) {}
-  ~Win32NewFile() override { CloseHandle(handle_); }
+  ~Win32NewFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
 
   bool Write(const void* data, size_t size) override {
+    if (handle_ == INVALID_HANDLE_VALUE) return win32::Fail(ERROR_INVALID_HANDLE);
     const auto* in = static_cast<const char*>(data);
     while (size > 0) {
       const DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
       DWORD put = 0;
-      if (!WriteFile(handle_, in, chunk, &put, nullptr) || put == 0) return false;
+      if (!WriteFile(handle_, in, chunk, &put, nullptr)) return win32::FailLast();
+      // A write that moves nothing reports no error of its own.
+      if (put == 0) return win32::Fail(ERROR_DISK_FULL);
       in += put;
       size -= put;
     }
+    return true;
+  }
+
+  bool Finish() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return win32::Fail(ERROR_INVALID_HANDLE);
+    const DWORD flushed = FlushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
+    const DWORD closed = CloseHandle(handle_) ? ERROR_SUCCESS : GetLastError();
+    handle_ = INVALID_HANDLE_VALUE;
+    if (flushed != ERROR_SUCCESS || closed != ERROR_SUCCESS)
+      return win32::Fail(flushed != ERROR_SUCCESS ? flushed : closed);
     return true;
   }
 
@@ -76,7 +92,9 @@ CreateFolderResult Win32Env::CreatePrivateFolder(const std::u16string& path) {
   // The folder inherits the protection of the user's temp folder, which
   // only its owner (and the administrators) may enter.
   if (CreateDirectoryW(native.c_str(), nullptr)) return CreateFolderResult::kCreated;
-  return GetLastError() == ERROR_ALREADY_EXISTS ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
+  const DWORD error = GetLastError();
+  win32::Fail(error);
+  return error == ERROR_ALREADY_EXISTS ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
 }
 
 std::unique_ptr<NewFile> Win32Env::CreateNewFile(const std::u16string& path) {
@@ -85,8 +103,26 @@ std::unique_ptr<NewFile> Win32Env::CreateNewFile(const std::u16string& path) {
   // CREATE_NEW fails on anything at the path, a link included.
   HANDLE handle = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    win32::FailLast();
+    return nullptr;
+  }
   return std::make_unique<Win32NewFile>(handle);
+}
+
+// Windows gives each user a temp folder of their own, and has no folder that
+// anybody may write in but only owners may clear, so no folder is kShared
+// here; a link or junction (a reparse point) is never trusted.
+FolderTrust Win32Env::TrustOfFolder(const std::u16string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FolderTrust::kMissing
+                                                                           : FolderTrust::kForeign;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return FolderTrust::kForeign;
+  return FolderTrust::kPrivate;
 }
 
 std::unique_ptr<ReadOnlyFile> Win32Env::OpenReadOnlyFile(const std::u16string& path) {

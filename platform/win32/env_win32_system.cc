@@ -1,5 +1,7 @@
 // The Win32 Env: process and system folders, locale and text.
 #include "platform/win32/windows_api.h"
+// After <windows.h>: RtlGenRandom.
+#include <ntsecapi.h>
 
 #include <cctype>
 #include <vector>
@@ -67,6 +69,19 @@ std::string Win32Env::CurrentFolder() {
   const DWORD length = GetCurrentDirectoryW(size, buffer.data());
   if (length == 0 || length >= size) return {};
   return Utf16ToAnsi(win32::FromWide(buffer.data(), length));
+}
+
+bool Win32Env::RandomBytes(void* buffer, size_t size) {
+  // RtlGenRandom (advapi32's SystemFunction036): the system's random source
+  // since Windows XP.
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ULONG chunk = size > 0x10000 ? 0x10000 : ULONG(size);
+    if (!RtlGenRandom(out, chunk)) return false;
+    out += chunk;
+    size -= chunk;
+  }
+  return true;
 }
 
 std::string Win32Env::KnownFolder(const std::string& macro) {

@@ -2,10 +2,13 @@
 // Env's regional formats they rest on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/item_text.h"
 #include "platform/env.h"
+#include "tests/support/process.h"
 
 namespace tavro {
 namespace {
@@ -39,10 +42,10 @@ TEST(SizeAndDateTextTest, PartsThatDoNotFitTheirBufferAreLeftOut) {
   const LocalDateTime time{2020, 5, 6, 7, 8, 9, 0};
   FixedFormats fits("06.05.2020");
   EXPECT_EQ(SizeAndDateText(1234, time, &fits), "1.234 bytes, 06.05.2020 07:08");
-  FixedFormats fifteen("123456789012345");
-  EXPECT_EQ(SizeAndDateText(5, time, &fifteen), "5 bytes, 123456789012345 07:08");
-  FixedFormats sixteen("1234567890123456");
-  EXPECT_EQ(SizeAndDateText(5, time, &sixteen), "5 bytes,  07:08");
+  FixedFormats longest(std::string(63, 'd'));
+  EXPECT_EQ(SizeAndDateText(5, time, &longest), "5 bytes, " + std::string(63, 'd') + " 07:08");
+  FixedFormats too_long(std::string(64, 'd'));
+  EXPECT_EQ(SizeAndDateText(5, time, &too_long), "5 bytes,  07:08");
 }
 
 TEST(DosDateTimeTest, EvenSecondsInsideTheWindow) {
@@ -120,6 +123,60 @@ TEST(FileTimeTest, ConvertsToLocalTime) {
   EXPECT_EQ(local.year, 1601);
   ::unsetenv("TZ");
   ::tzset();
+}
+
+}  // namespace
+}  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// The item's size-and-date text in a child process that runs in `locale`
+// (the formats are read from the user's locale once per process), from
+// locales compiled by localedef into the build folder.
+constexpr char kLocaleChildVariable[] = "TAVRO_ITEM_TEXT_LOCALE_CHILD";
+
+TEST(ItemTextInLocalesTest, DateAndTimeWithoutSecondsInEveryLocale) {
+  if (std::getenv(kLocaleChildVariable) != nullptr) {
+    const LocalDateTime time{2020, 12, 26, 17, 8, 9, 0};
+    std::printf("item text <%s>\n", SizeAndDateText(1234567, time, Env::Default()).c_str());
+    return;
+  }
+  if (std::system("command -v localedef >/dev/null && test -d /usr/share/i18n/locales") != 0)
+    GTEST_SKIP() << "no locale sources (package locales)";
+  const struct {
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"ja_JP", "1,234,567 bytes, 2020年12月26日 17時08分"},
+      {"ko_KR", "1,234,567 bytes, 2020년 12월 26일 17시 08분"},
+      {"zh_CN", "1,234,567 bytes, 2020年12月26日 17时08分"},
+      {"zh_TW", "1,234,567 bytes, 2020年12月26日 17時08分"},
+      {"en_US", "1,234,567 bytes, 12/26/2020 05:08 PM"},
+      {"de_DE", "1.234.567 bytes, 26.12.2020 17:08"},
+      {"fi_FI", "1\u202f234\u202f567 bytes, 26.12.2020 17.08"},
+      {"el_GR", "1.234.567 bytes, 26/12/2020 05:08 μμ"},
+      {"ar_SA", "1,234,567 bytes, السبت 26 ديسمبر 2020 17:08"},
+  };
+  const std::string folder = std::string(TAVRO_BINARY_DIR) + "/locales";
+  std::string compile = "mkdir -p '" + folder + "' && cd '" + folder + "' && { ";
+  for (const auto& c : cases)
+    // A path with a "/" writes a folder; a bare name would go into the
+    // system's locale archive.
+    compile += "test -d " + std::string(c.locale) + ".UTF-8 || localedef -i " + c.locale + " -f UTF-8 ./" +
+               c.locale + ".UTF-8 2>/dev/null & ";
+  compile += "wait; }";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (const auto& c : cases) {
+    const testing::ProcessResult child = testing::RunProcess(
+        {self, "--gtest_filter=ItemTextInLocalesTest.DateAndTimeWithoutSecondsInEveryLocale"}, nullptr,
+        std::vector<std::string>{std::string(kLocaleChildVariable) + "=1", "LOCPATH=" + folder,
+                                 "LC_ALL=" + std::string(c.locale) + ".UTF-8", "TZ=UTC"});
+    const size_t open = child.out.find("item text <"), close = child.out.find(">\n", open);
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << c.locale << child.out;
+    EXPECT_EQ(child.out.substr(open + 11, close - open - 11), c.text) << c.locale;
+  }
 }
 
 }  // namespace

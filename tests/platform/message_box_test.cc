@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -104,15 +105,25 @@ TEST(MessageBox, DialogAnswersByKey) {
   int round = 0;
   for (const Case& c : cases) {
     const std::string caption = "Tavro test box " + std::to_string(++round);
-    // The key is sent from a helper once the dialog has been mapped.
-    const std::string command = "(DISPLAY=" + g_display + " xdotool search --sync --onlyvisible --name '" +
-                                caption + "' windowfocus --sync key --clearmodifiers " + c.key +
-                                " >/dev/null 2>&1) &";
+    // The key is sent from a helper once the dialog has been mapped, and sent
+    // again if the dialog is still there a few seconds later: on a busy
+    // machine a key that arrives before the dialog takes input is lost. The
+    // next dialog opens only after the helper has ended, so no repeated key
+    // can reach it, and `timeout` bounds a focus wait on a vanishing window.
+    const std::string find = "xdotool search --onlyvisible --name '" + caption + "'";
+    const std::string done = ::testing::TempDir() + "key-helper-done-" + std::to_string(getpid());
+    std::remove(done.c_str());
+    const std::string command =
+        "(export DISPLAY=" + g_display + "; timeout 60 xdotool search --sync --onlyvisible --name '" + caption +
+        "'; for try in 1 2 3 4 5; do sleep 0.5; timeout 5 " + find + " windowfocus --sync key --clearmodifiers " +
+        c.key + "; for i in $(seq 16); do " + find + " || break 2; sleep 0.25; done; done; touch '" + done +
+        "') >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ChildResult result = ShowInChild(caption, "Question?", c.buttons, [] {
       setenv("DISPLAY", g_display.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
     });
+    for (int i = 0; i < 700 && access(done.c_str(), F_OK) != 0; ++i) usleep(100000);
     EXPECT_EQ(result.answer, int(c.answer)) << c.key;
   }
 }

@@ -75,6 +75,54 @@ TEST_F(StartupFilesTest, NewFileIsCreatedExclusivelyAndNeverThroughALink) {
   EXPECT_FALSE(fs::exists(dir_ / "nothing"));
 }
 
+TEST_F(StartupFilesTest, FinishedFileTakesNoMoreWrites) {
+  auto file = env_.CreateNewFile(U16(dir_ / "copy"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Write("whole", 5));
+  EXPECT_TRUE(file->Finish());
+  EXPECT_FALSE(file->Write("more", 4));
+  EXPECT_FALSE(file->Finish());
+  EXPECT_EQ(Slurp(dir_ / "copy"), "whole");
+}
+
+TEST_F(StartupFilesTest, TrustOfFolders) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;  // -1: the user's own
+    FolderTrust trust;
+  } cases[] = {
+      {"private", 0700, 0, gid_t(-1), FolderTrust::kPrivate},
+      {"readable", 0755, 0, gid_t(-1), FolderTrust::kPrivate},
+      {"own group writes", 0775, 0, gid_t(-1), FolderTrust::kPrivate},
+      {"other group writes", 0775, 0, 65534, FolderTrust::kForeign},
+      {"anybody writes", 0777, 0, gid_t(-1), FolderTrust::kForeign},
+      {"sticky", 01777, 0, gid_t(-1), FolderTrust::kShared},
+      {"another user's", 0755, 65534, gid_t(-1), FolderTrust::kForeign},
+      {"another user's sticky", 01777, 65534, gid_t(-1), FolderTrust::kForeign},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const auto& c : cases) {
+    if (!root && (c.owner != 0 || c.group != gid_t(-1))) continue;  // only root can give folders away
+    const std::string folder = dir_ / c.name;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    if (root) {
+      ASSERT_EQ(::chown(folder.c_str(), c.owner, c.group), 0);
+    }
+    EXPECT_EQ(env_.TrustOfFolder(U16(folder)), c.trust) << c.name;
+    EXPECT_EQ(env_.TrustOfFolder(U16(folder + "/")), c.trust) << c.name;
+  }
+  std::ofstream(dir_ / "file") << "x";
+  fs::create_directory_symlink(dir_ / "private", dir_ / "link");
+  EXPECT_EQ(env_.TrustOfFolder(U16(dir_ / "file")), FolderTrust::kForeign);
+  EXPECT_EQ(env_.TrustOfFolder(U16(dir_ / "link")), FolderTrust::kForeign);
+  EXPECT_EQ(env_.TrustOfFolder(U16(dir_ / "link/")), FolderTrust::kForeign);
+  EXPECT_EQ(env_.TrustOfFolder(U16(dir_ / "missing")), FolderTrust::kMissing);
+  EXPECT_EQ(env_.TrustOfFolder(u"relative"), FolderTrust::kForeign);
+}
+
 TEST_F(StartupFilesTest, ReadOnlyFileSeeksAndReadsShort) {
   std::ofstream(dir_ / "package", std::ios::binary) << "0123456789";
   auto file = env_.OpenReadOnlyFile(U16(dir_ / "package"));

@@ -1,7 +1,13 @@
 #include "startup/path_macros.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <regex>
 #include <set>
@@ -9,6 +15,8 @@
 #include "platform/env.h"
 #include "startup/random.h"
 #include "startup/sfx_globals.h"
+#include "tests/support/process.h"
+#include "tests/support/scripted_random.h"
 
 namespace tavro {
 namespace {
@@ -26,7 +34,11 @@ class FolderEnv : public EnvWrapper {
       {"%win%", "/WIN"},     {"%winsys%", "/WINSYS"},   {"%PROG%", "/opt"}, {"%prog%", "/opt"},
       {"%DOCS%", "/h/Docs"}, {"%DESKTOP%", "/h/Desk"}, {"%FONTS%", "/h/fonts"},
   };
+  bool RandomBytes(void* buffer, size_t size) override {
+    return testing::NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
+  }
   std::map<std::string, int> asked;
+  std::deque<uint64_t> random_values;
 };
 
 class PathMacrosTest : public ::testing::Test {
@@ -83,24 +95,42 @@ TEST_F(PathMacrosTest, ValueThatBringsItsMacroBackEnds) {
   EXPECT_EQ(ExpandPathMacros("%temp%").substr(0, 17), "/tmp//tmp//tmp//t");
 }
 
-TEST_F(PathMacrosTest, TempUniqueDrawsANumberAndACharacter) {
-  const std::regex form(R"(/tmp//~SFX(\d{1,3})([a-z{|])/App)");
+#if !defined(_WIN32)
+TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
+  testing::TempFolder temp;
+  const std::string temp_path = temp.path() + "/";
+  TempPath = std::u16string(temp_path.begin(), temp_path.end());
+  const std::regex form(temp.path() + R"(//~SFX([0-9a-f]{16})/App)");
   std::set<std::string> seen;
-  for (int k = 0; k < 400; ++k) {
+  for (int k = 0; k < 20; ++k) {
     const std::string name = ExpandPathMacros("%temp-unique%/App");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(name, match, form)) << name;
-    EXPECT_LE(std::stoi(match[1].str()), 999);
-    seen.insert(match[2].str());
+    seen.insert(match[1].str());
+    struct stat st;
+    const std::string folder = name.substr(0, name.size() - 4);
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
   }
-  // 28 values: a to z, "{" and "|".
-  EXPECT_EQ(seen.size(), 28u);
-  // The same seed draws the same name.
-  SeedRandom(5);
-  const std::string first = ExpandPathMacros("%temp-unique%");
-  SeedRandom(5);
-  EXPECT_EQ(ExpandPathMacros("%temp-unique%"), first);
+  EXPECT_EQ(seen.size(), 20u);
+
+  // A name that is taken, by a folder or a link, is never used.
+  const std::string taken = temp / ("~SFX" + testing::HexName(1));
+  const std::string linked = temp / ("~SFX" + testing::HexName(2));
+  ::mkdir(taken.c_str(), 0777);
+  ::symlink(temp.path().c_str(), linked.c_str());
+  env_.random_values = {1, 2, 3};
+  EXPECT_EQ(ExpandPathMacros("%temp-unique%"), temp.path() + "//~SFX" + testing::HexName(3));
+
+  // Those still empty at the end are removed; one that holds a file stays.
+  testing::WriteFileBytes(temp / ("~SFX" + testing::HexName(3)) + "/kept", "x");
+  RemoveUnusedUniqueFolders();
+  EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"~SFX" + testing::HexName(1), "~SFX" + testing::HexName(2),
+                                                      "~SFX" + testing::HexName(3)}));
 }
+
+#endif
 
 TEST_F(PathMacrosTest, AFolderWithoutMacrosAsksForNothing) {
   ExpandPathMacros("/plain/folder");

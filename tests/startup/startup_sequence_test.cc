@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "startup/work_folder.h"
 #include "tests/startup/package_fixture.h"
 #include "tests/support/process.h"
+#include "tests/support/scripted_random.h"
 
 namespace tavro {
 namespace {
@@ -46,6 +48,11 @@ class StartupEnv : public EnvWrapper {
     messages.push_back({U8(caption), U8(text), icon});
     return MessageAnswer::kOk;
   }
+  void WriteDiagnostic(const std::string& line) override { error_lines.push_back(line); }
+  // The next of `random_values` while there are any: names a test can know.
+  bool RandomBytes(void* buffer, size_t size) override {
+    return testing::NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
+  }
 
   std::u16string RuntimeFolder() override { return U16(runtime); }
   std::u16string CacheFolder() override { return U16(cache); }
@@ -61,6 +68,8 @@ class StartupEnv : public EnvWrapper {
   std::set<std::string> noexec;       // folders on a mount that forbids programs
   std::set<std::string> unmappable;   // places whose files cannot be mapped as code
   std::vector<Message> messages;
+  std::vector<std::string> error_lines;
+  std::deque<uint64_t> random_values;
 };
 
 class StartupSequenceTest : public ::testing::Test {
@@ -76,6 +85,8 @@ class StartupSequenceTest : public ::testing::Test {
     env_.executable = app_ / "Setup-Pack";
     env_.temp = temp_.path() + "/";
     env_.messages.clear();
+    env_.error_lines.clear();
+    env_.random_values.clear();
     env_.language_id = "0409";
     env_.runtime.clear();
     env_.cache.clear();
@@ -239,52 +250,51 @@ TEST_F(StartupSequenceTest, NoImageEndsSilentlyAndCleansUp) {
   EXPECT_TRUE(temp_.Entries().empty());
 }
 
+// The work folder's name for a draw of `bits`.
+std::string WorkFolderName(uint64_t bits) { return "_KVSFX" + testing::HexName(bits); }
+
 TEST_F(StartupSequenceTest, TakenWorkFolderNamesAreNeverUsed) {
   WritePackage(TestPackage::Standard());
   WriteArchive();
-  // Everything but _KVSFX500 is taken, one of them with a planted library.
-  for (int n = 1; n <= 999; ++n) {
-    if (n != 500) std::filesystem::create_directory(temp_ / ("_KVSFX" + std::to_string(n)));
-  }
-  WriteFileBytes(temp_ / "_KVSFX7/7Z.DLL", "planted");
+  // The first draws are taken: a folder with a planted library, a file, a
+  // link to a folder elsewhere.
+  TempFolder elsewhere;
+  std::filesystem::create_directory(temp_ / WorkFolderName(1));
+  WriteFileBytes(temp_ / (WorkFolderName(1) + "/7Z.DLL"), "planted");
+  WriteFileBytes(temp_ / WorkFolderName(2), "x");
+  std::filesystem::create_directory_symlink(elsewhere.path(), temp_ / WorkFolderName(3));
+  env_.random_values = {1, 2, 3, 0xfedcba9876543210ull};
   Run({}, [&] {
-    EXPECT_EQ(U8(WorkDir), temp_ / "_KVSFX500/");
+    EXPECT_EQ(U8(WorkDir), temp_ / (WorkFolderName(0xfedcba9876543210ull) + "/"));
     return kExitSuccess;
   });
   EXPECT_TRUE(window_ran_);
-  EXPECT_EQ(ReadFileBytes(temp_ / "_KVSFX7/7Z.DLL"), "planted");
-  EXPECT_FALSE(std::filesystem::exists(temp_ / "_KVSFX500"));
-  EXPECT_EQ(temp_.Entries().size(), 998u);
-
-  // With every name taken there is no work folder, and nothing is written.
-  SetUp();
-  std::filesystem::create_directory(temp_ / "_KVSFX500");
-  Run({}, [&] {
-    EXPECT_EQ(U8(WorkDir), "");
-    EXPECT_EQ(U8(PluginCopyPath()), "");
-    return kExitSuccess;
-  });
-  EXPECT_TRUE(window_ran_);
-  EXPECT_EQ(ReadFileBytes(temp_ / "_KVSFX7/7Z.DLL"), "planted");
-  EXPECT_TRUE(std::filesystem::is_empty(temp_ / "_KVSFX500"));
-  EXPECT_EQ(temp_.Entries().size(), 999u);
+  EXPECT_EQ(ReadFileBytes(temp_ / (WorkFolderName(1) + "/7Z.DLL")), "planted");
+  EXPECT_TRUE(elsewhere.Entries().empty());
+  EXPECT_EQ(temp_.Entries().size(), 3u);
 }
 
-TEST_F(StartupSequenceTest, NameTakenByAFileOrALinkIsPassedOverToo) {
+TEST_F(StartupSequenceTest, NoWorkFolderIsATempFolderProblem) {
   WritePackage(TestPackage::Standard());
   WriteArchive();
-  TempFolder elsewhere;
-  for (int n = 1; n <= 999; ++n) {
-    const std::string name = temp_ / ("_KVSFX" + std::to_string(n));
-    if (n == 321) continue;
-    if (n % 2) WriteFileBytes(name, "x");
-    else std::filesystem::create_directory_symlink(elsewhere.path(), name);
-  }
-  Run({}, [&] {
-    EXPECT_EQ(U8(WorkDir), temp_ / "_KVSFX321/");
-    return kExitSuccess;
-  });
-  EXPECT_TRUE(elsewhere.Entries().empty());
+  // Every draw taken (never so with real random names, but the sequence
+  // must still end) or a temp folder that does not exist.
+  std::filesystem::create_directory(temp_ / WorkFolderName(7));
+  env_.random_values.assign(64, 7);
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_FALSE(window_ran_);
+  EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+  EXPECT_EQ(env_.error_lines,
+            std::vector<std::string>{"Tavro: cannot create a work folder in the temp folder " + env_.temp +
+                                     ": File exists"});
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{WorkFolderName(7)});
+
+  SetUp();
+  env_.temp = temp_ / "missing/";
+  EXPECT_EQ(Run({}), kExitFailure);
+  EXPECT_FALSE(window_ran_);
+  EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: cannot create a work folder in the temp folder " +
+                                                       env_.temp + ": No such file or directory"});
 }
 
 // The work folder goes where programs may run: the temp folder, else the
@@ -313,16 +323,19 @@ TEST_P(WorkFolderPlace, IsTheFirstWhereProgramsRun) {
   TestPackage package = TestPackage::Standard();
   WritePackage(package);
   WriteArchive();
-  Run({}, [&] {
-    if (c.expected == Place::kNone) {
-      EXPECT_EQ(U8(WorkDir), "");
-    } else {
-      EXPECT_EQ(U8(WorkDir).substr(0, places.at(c.expected).size() + 6), places.at(c.expected) + "_KVSFX");
-      EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
-    }
+  const int status = Run({}, [&] {
+    EXPECT_EQ(U8(WorkDir).substr(0, places.at(c.expected).size() + 6), places.at(c.expected) + "_KVSFX");
+    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
     return kExitSuccess;
   });
-  EXPECT_TRUE(window_ran_);
+  // Nowhere to run the plug-in: start-up ends at once and says why.
+  EXPECT_EQ(window_ran_, c.expected != Place::kNone);
+  EXPECT_EQ(status, c.expected == Place::kNone ? kExitFailure : kExitSuccess);
+  if (c.expected == Place::kNone) {
+    EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+    EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: cannot write the plug-in copy in the folder " +
+                                                         env_.cache + ": no folder lets programs run (noexec mounts)"});
+  }
   EXPECT_TRUE(temp_.Entries().empty());
   EXPECT_TRUE(runtime.Entries().empty());
   // The user's cache folder is made when it is tried, owner-only, and left.

@@ -2,8 +2,14 @@
 // messages then go to standard error, and its exit status tells the outcome.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+#include <sys/mount.h>
+
 #include <filesystem>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "startup/command_line.h"
 #include "startup/package_reader.h"
@@ -179,12 +185,17 @@ class PackedByPackerTest : public StubBinaryTest {
     if (!std::filesystem::exists(kPacker)) GTEST_SKIP() << "no packer at " << kPacker;
   }
 
-  std::string PackWithPacker(const std::string& product, bool keep_archive = false) {
+  std::string PackWithPacker(const std::string& product, bool keep_archive = false,
+                             const std::map<std::string, std::string>& files = {{"readme.txt", "hello"}},
+                             const std::string& destination = "") {
     const std::string packed = app_ / "Real Setup";
     TempFolder contents;
-    testing::WriteFileBytes(contents / "readme.txt", "hello");
+    for (const auto& [name, bytes] : files) {
+      std::filesystem::create_directories(std::filesystem::path(contents / name).parent_path());
+      testing::WriteFileBytes(contents / name, bytes);
+    }
     Outcome outcome = RunProgram({kPacker, "--stub", kStub, "--from", contents.path(), "--archive",
-                                  "Real.7z", "--product", product, "--destination", app_ / "out",
+                                  "Real.7z", "--product", product, "--destination", destination.empty() ? app_ / "out" : destination,
                                   "-o", packed},
                                  {"PATH=/usr/bin:/bin", "HOME=" + app_.path()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -265,6 +276,95 @@ TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
   EXPECT_EQ(silent.status, 0) << silent.err;
   EXPECT_EQ(testing::ReadFileBytes(app_ / "out/readme.txt"), "hello");
   ExpectNoWorkFolderLeft();
+}
+
+// Lets this test process mount file systems that only it and its children
+// see; false where the system does not allow it.
+bool PrivateMounts() {
+  static const bool done = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return done;
+}
+
+// A tmpfs over `folder` with `free_bytes` left once a one-page filler file
+// is in it, unmounted again at scope end.
+class NearlyFullFolder {
+ public:
+  NearlyFullFolder(const std::string& folder, size_t free_bytes) : folder_(folder) {
+    const std::string options = "size=" + std::to_string(free_bytes + 4096) + ",mode=0700";
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (mounted_) testing::WriteFileBytes(folder + "/filler", std::string(4096, 'f'));
+  }
+  ~NearlyFullFolder() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(PackedByPackerTest, NoAmountOfFreeTempSpaceCrashesTheStub) {
+  if (!PrivateMounts()) GTEST_SKIP() << "no private mount namespace";
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  const std::string temp = temp_.path() + "/";
+  const std::string expected_err = "Tavro: cannot write the plug-in copy in the temp folder " + temp +
+                                   ": No space left on device\nTavro: An error occured while opening Kelvane 7-ZIP SFX.\n";
+  for (const size_t free_bytes : {size_t(0), size_t(4096), size_t(65536), size_t(1) << 20}) {
+    SCOPED_TRACE(free_bytes);
+    NearlyFullFolder full(temp_.path(), free_bytes);
+    ASSERT_TRUE(full.mounted());
+    const bool fits = free_bytes >= (size_t(1) << 20);
+    Outcome outcome = RunStub(packed, {"/s"}, "C");
+    EXPECT_EQ(outcome.status, fits ? 0 : 1) << outcome.err;
+    if (!fits) {
+      EXPECT_EQ(outcome.err, expected_err);
+    }
+    EXPECT_EQ(std::filesystem::exists(app_ / "out/readme.txt"), fits);
+    EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"filler"});
+  }
+}
+
+TEST_F(PackedByPackerTest, TwentyStubsAtOnceIntoOneDestination) {
+  std::map<std::string, std::string> files;
+  for (int k = 0; k < 30; ++k) files["d" + std::to_string(k % 4) + "/f" + std::to_string(k) + ".txt"] = std::string(1000 + k, char('a' + k % 26));
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true, files);
+  std::vector<Outcome> outcomes(20);
+  std::vector<std::thread> runs;
+  for (Outcome& outcome : outcomes)
+    runs.emplace_back([&] { outcome = RunStub(packed, {"/s"}, "C"); });
+  for (std::thread& run : runs) run.join();
+  for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(app_ / "out")) {
+    if (entry.is_regular_file())
+      tree[std::filesystem::relative(entry.path(), app_ / "out").string()] = testing::ReadFileBytes(entry.path());
+  }
+  EXPECT_EQ(tree, files);
+  ExpectNoWorkFolderLeft();
+}
+
+// Another local user prepares the destination in the shared temp folder,
+// with a link inside towards a folder of the victim's; then the victim, root
+// here, runs a package whose destination is "%temp%MyApp".
+TEST_F(PackedByPackerTest, APreparedFolderInTheSharedTempFolderIsRefused) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true, {{"sub/planted.txt", "planted"}},
+                                            "%temp%MyApp");
+  ASSERT_EQ(::chmod(temp_.path().c_str(), 01777), 0);  // as /tmp is
+  TempFolder victim;
+  const testing::ProcessResult attacker = testing::RunProcess(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+       "mkdir -m 777 \"$0/MyApp\" && ln -s \"$1\" \"$0/MyApp/sub\"", temp_.path(), victim.path()});
+  ASSERT_EQ(attacker.exit_code, 0) << attacker.err;
+
+  Outcome outcome = RunStub(packed, {"/s"}, "C");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Real Product: " + SourceText("01-english.txt", 41) + "\n");
+  EXPECT_TRUE(victim.Entries().empty());
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"MyApp"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_ / "MyApp"), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(temp_ / "MyApp/sub"));
 }
 
 TEST_F(PackedByPackerTest, EmptyProductNameReadsTavro) {

@@ -20,7 +20,8 @@ class ExtractionRunTest : public WindowTest {
 TEST_F(ExtractionRunTest, FailedDestinationChecksKeepTheDestinationView) {
   UseArchive({{"a.txt", "a"}});
   WriteFile(root_ / "plain-file", "x");
-  fs::create_directories(root_ / "probe-folder" / "_KV$TEMP$.$$$");
+  // The probe's name comes from the random source; this one is known.
+  fs::create_directories(root_ / "probe-folder" / "_KV$TEMP$0123456789abcdef.$$$");
   const struct {
     const char* name;
     std::string destination;
@@ -35,6 +36,7 @@ TEST_F(ExtractionRunTest, FailedDestinationChecksKeepTheDestinationView) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     env_.boxes.clear();
+    env_.random_values = {0x0123456789abcdefull};
     auto form = Create();
     Show(*form);
     form->Edit1->SetText(U16(c.destination));
@@ -51,16 +53,29 @@ TEST_F(ExtractionRunTest, FailedDestinationChecksKeepTheDestinationView) {
   }
 }
 
-TEST_F(ExtractionRunTest, AnExistingProbeFileIsLeftAloneAndTheNameGrows) {
+TEST_F(ExtractionRunTest, AnExistingFileOfAProbesNameIsLeftAlone) {
   UseArchive({{"a.txt", "a"}});
   WriteFile(dest_ / "_KV$TEMP$.$$$", "mine");
+  WriteFile(dest_ / "_KV$TEMP$00000000000000ff.$$$", "mine too");
+  {
+    auto form = Create();
+    Show(*form);
+    form->Button2Click();
+    EXPECT_TRUE(env_.boxes.empty());
+    EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
+  }
+  // A file at the drawn name: the probe is never written over it.
+  fs::remove(dest_ / "a.txt");
+  RestorePluginCopy();
+  env_.random_values = {0xff};
   auto form = Create();
   Show(*form);
   form->Button2Click();
-  EXPECT_TRUE(env_.boxes.empty());
+  EXPECT_EQ(MessageIds(), std::vector<int>{33});
+  EXPECT_FALSE(fs::exists(dest_ / "a.txt"));
   EXPECT_EQ(ReadFile(dest_ / "_KV$TEMP$.$$$"), "mine");
-  EXPECT_FALSE(fs::exists(dest_ / "_KV$TEMP$.$$$$"));
-  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
+  EXPECT_EQ(ReadFile(dest_ / "_KV$TEMP$00000000000000ff.$$$"), "mine too");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dest_), fs::directory_iterator()), 2);
 }
 
 TEST_F(ExtractionRunTest, TrailingBlanksAreTrimmedAndMissingFoldersCreated) {

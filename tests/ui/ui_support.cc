@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/window.h"
 #include "startup/sfx_globals.h"
 #include "tests/support/process.h"
+#include "tests/support/scripted_random.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -72,6 +74,10 @@ EntryKind TestEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
 void TestEnv::WriteDiagnostic(const std::string& line) { error_lines.push_back(line); }
 
 std::string TestEnv::ThousandsSeparator() { return separator; }
+
+bool TestEnv::RandomBytes(void* buffer, size_t size) {
+  return NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
+}
 
 // The source texts: "id = text" with \r \n \\ \xHH escapes.
 void LoadLanguage(int index) {

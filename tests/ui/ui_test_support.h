@@ -58,6 +58,9 @@ class TestEnv : public EnvWrapper {
   void WriteDiagnostic(const std::string& line) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   std::string ThousandsSeparator() override;
+  // The next of `random_values` while there are any, so that a test knows a
+  // name the run draws; the system's random source after them.
+  bool RandomBytes(void* buffer, size_t size) override;
 
   std::vector<Box> boxes;
   std::deque<MessageAnswer> answers;  // for questions; kNo when empty
@@ -67,6 +70,7 @@ class TestEnv : public EnvWrapper {
   // Runs before the engine looks at what stands at an item's name.
   std::function<void(const std::u16string& name)> before_entry;
   std::string separator = ",";
+  std::deque<uint64_t> random_values;
 };
 
 class WindowTest : public ::testing::Test {

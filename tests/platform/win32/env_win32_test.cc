@@ -103,6 +103,27 @@ TEST_F(Win32EnvFilesTest, StartUpFileCallsTakeTheNameLiterally) {
   EXPECT_TRUE(Names(base_).empty());
 }
 
+TEST_F(Win32EnvFilesTest, FinishedCopyAndTrustedFolders) {
+  auto file = env_->CreateNewFile(At(L"copy"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Write("whole", 5));
+  EXPECT_TRUE(file->Finish());
+  EXPECT_FALSE(file->Write("more", 4));
+  file.reset();
+  EXPECT_EQ(fs::file_size(fs::path(base_) / L"copy"), 5u);
+  EXPECT_EQ(env_->CreateNewFile(At(L"copy")), nullptr);
+  EXPECT_EQ(env_->LastFileError().fault, FileFault::kExists);
+
+  ASSERT_EQ(env_->CreatePrivateFolder(At(L"folder")), CreateFolderResult::kCreated);
+  EXPECT_EQ(env_->TrustOfFolder(At(L"folder")), FolderTrust::kPrivate);
+  EXPECT_EQ(env_->TrustOfFolder(At(L"copy")), FolderTrust::kForeign);
+  EXPECT_EQ(env_->TrustOfFolder(At(L"missing")), FolderTrust::kMissing);
+  uint64_t a = 0, b = 0;
+  EXPECT_TRUE(env_->RandomBytes(&a, sizeof a));
+  EXPECT_TRUE(env_->RandomBytes(&b, sizeof b));
+  EXPECT_NE(a, b);
+}
+
 TEST_F(Win32EnvFilesTest, FileLayerCallsTakeTheNameLiterally) {
   EXPECT_TRUE(env_->MakeFolder(At(L"sub.")));
   EXPECT_FALSE(env_->MakeFolder(At(L"sub.")));
