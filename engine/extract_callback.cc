@@ -1,41 +1,13 @@
 #include "engine/archive_callbacks.h"
 #include "engine/calling_thread.h"
 #include "engine/item_text.h"
+#include "engine/property_values.h"
 #include "engine/seven_zip.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
 
 namespace tavro {
 namespace {
-
-uint64_t VariantNumber(const PROPVARIANT& value) {
-  switch (value.vt) {
-    case VT_BOOL: return value.boolVal != 0 ? 1 : 0;
-    case VT_I1: return static_cast<uint64_t>(value.cVal);
-    case VT_UI1: return value.bVal;
-    case VT_I2: return static_cast<uint64_t>(value.iVal);
-    case VT_UI2: return value.uiVal;
-    case VT_I4:
-    case VT_INT: return static_cast<uint64_t>(value.lVal);
-    case VT_UI4:
-    case VT_UINT: return value.ulVal;
-    case VT_I8: return static_cast<uint64_t>(value.hVal);
-    case VT_UI8: return value.uhVal;
-    case VT_FILETIME:
-      return (static_cast<uint64_t>(value.filetime.dwHighDateTime) << 32) | value.filetime.dwLowDateTime;
-    default: return 0;
-  }
-}
-
-std::u16string VariantText(const PROPVARIANT& value) {
-  return value.vt == VT_BSTR ? BstrToUtf16(value.bstrVal) : std::u16string();
-}
-
-PROPVARIANT TypedVariant(VARTYPE vt) {
-  PROPVARIANT value{};
-  value.vt = vt;
-  return value;
-}
 
 // Creates folder and every missing parent, outermost first. Short paths and
 // roots count as present; a failure ends the chain silently.
@@ -194,7 +166,10 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
       engine->CurrentItemSize = size;
       engine->FileDone = 0;
     });
-    if (askExtractMode != kExtract || engine->CancelFlag) return S_OK;
+    if (engine->CancelFlag) return S_OK;
+    // A test decodes without writing; its result names the item.
+    if (askExtractMode == kTest) engine->CurrentFileName = path;
+    if (askExtractMode != kExtract) return S_OK;
     if (LeavesDestination(path)) {
       RecordFailure(TFaultKind::kRefused, "the path leads outside the destination");
       return S_OK;

@@ -52,6 +52,9 @@ class TFaultLog {
   std::vector<TExtractFault> Items;
 };
 
+// The cause of a fault of kind kPassword.
+inline constexpr char kPasswordCause[] = "encrypted archive: no password or a wrong one";
+
 // The words for a plug-in's operation result other than success.
 std::string OperationResultText(int32_t operationResult);
 

@@ -28,8 +28,10 @@ TOutFileStream* NewOutStream() {
   return stream;
 }
 
-TAVRO_CALLS_PLUGIN HRESULT ExtractAll(IInArchive* archive, IArchiveExtractCallback* callback) {
-  return archive->Extract(nullptr, 0xFFFFFFFF, 0, callback);
+TAVRO_CALLS_PLUGIN HRESULT ExtractItems(IInArchive* archive, const std::vector<uint32_t>& indices, int32_t testMode,
+                                        IArchiveExtractCallback* callback) {
+  if (indices.empty()) return archive->Extract(nullptr, 0xFFFFFFFF, testMode, callback);
+  return archive->Extract(indices.data(), uint32_t(indices.size()), testMode, callback);
 }
 
 // The plug-in images say why the library behind them could not be had.
@@ -158,7 +160,11 @@ TAVRO_CALLS_PLUGIN void TSevenZip::CloseArchive() {
   InStream = NewInStream(this);
 }
 
-TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
+int32_t TSevenZip::ExtractArchive() { return Run(0, {}); }
+
+int32_t TSevenZip::TestArchive(const std::vector<uint32_t>& Indices) { return Run(1, Indices); }
+
+TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<uint32_t>& Indices) {
   CurrentEngine = this;
   CancelFlag = false;
   LastCompleted = 0;
@@ -185,7 +191,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
       if (!missing.empty() && !Env::Default()->FileExists(missing))
         Faults.Add(TFaultKind::kMissingVolume, missing, "volume missing");
       else if (PasswordAsked)
-        Faults.Add(TFaultKind::kPassword, Filename, "encrypted archive: no password or a wrong one");
+        Faults.Add(TFaultKind::kPassword, Filename, kPasswordCause);
       else
         Faults.Add(TFaultKind::kDamaged, Filename, "cannot open the archive: damaged, cut short or not a 7z archive");
     }
@@ -204,7 +210,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::ExtractArchive() {
   {
     CallingThread relay([](uint64_t completeValue) { TArchiveExtractCallback::ReportProgress(completeValue); });
     Relay = &relay;
-    relay.Serve([&] { result = ExtractAll(InArchive, extractCallback); });
+    relay.Serve([&] { result = ExtractItems(InArchive, Indices, TestMode, extractCallback); });
     Relay = nullptr;
   }
   extractCallback->Release();

@@ -47,6 +47,22 @@ using TEndEvent = std::function<void(TSevenZip* Sender, const std::u16string& Fi
 using TOnPasswordEvent = std::function<void(TSevenZip* Sender, const std::u16string& FileName,
                                             std::u16string& Password)>;
 
+// One item of an open archive, as the plug-in describes it.
+struct TArchiveItem {
+  uint32_t Index = 0;
+  std::u16string Path;
+  bool IsFolder = false;
+  bool Encrypted = false;
+  uint64_t Size = 0;
+  // The packed size of the block the item starts; none for the items that
+  // follow it in the same block.
+  bool HasPackedSize = false;
+  uint64_t PackedSize = 0;
+  bool HasTime = false;
+  uint64_t FileTime = 0;  // UTC, 100 ns since 1601
+  uint32_t Attributes = 0;
+};
+
 // The archive stream of a run asks its engine through StreamEvents.
 class TSevenZip final : public StreamEvents {
  public:
@@ -59,6 +75,13 @@ class TSevenZip final : public StreamEvents {
   bool OpenArchive();
   // Whole run: open, extract every item, close. 0 on success.
   int32_t ExtractArchive();
+  // A whole run like ExtractArchive that decodes and checks the items
+  // (those of `Indices`, or all when it is empty) without writing anything.
+  // OnEnd names each item; failed items count in ErrorCount.
+  int32_t TestArchive(const std::vector<uint32_t>& Indices = {});
+  // The items of the open archive, in the archive's order; false when
+  // nothing is open.
+  bool ListItems(std::vector<TArchiveItem>& Items);
   void CloseArchive();
   // Drops the archive object and unloads the plug-in library.
   void ReleasePlugin();
@@ -135,6 +158,8 @@ class TSevenZip final : public StreamEvents {
   // handed over while the plug-in extracts on other threads, else at once.
   template <typename Work>
   void OnCallingThread(Work&& work);
+  // ExtractArchive and TestArchive: open, the plug-in's Extract, close.
+  int32_t Run(int32_t TestMode, const std::vector<uint32_t>& Indices);
   // The same without waiting for it: work runs there after what was handed
   // over before, and must therefore own what it uses.
   template <typename Work>

@@ -266,6 +266,9 @@ class Env {
   // One line on standard error, for whoever started the program (a script,
   // a terminal): the cause behind a message that the window shows.
   virtual void WriteDiagnostic(const std::string& line) = 0;
+  // One line on standard output, for a script that reads what the program
+  // reports (a list of items); names keep the file system's encoding.
+  virtual void WriteOutputLine(const std::u16string& line) = 0;
 
   // ---- Time and regional formats --------------------------------------------
   // (section owned by the archive engine and the window)
@@ -386,6 +389,7 @@ class EnvWrapper : public Env {
   std::u16string RuntimeFolder() override { return target_->RuntimeFolder(); }
   std::u16string CacheFolder() override { return target_->CacheFolder(); }
   void WriteDiagnostic(const std::string& line) override { target_->WriteDiagnostic(line); }
+  void WriteOutputLine(const std::u16string& line) override { target_->WriteOutputLine(line); }
   bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override {
     return target_->FileTimeToLocal(file_time, local_time);
   }

@@ -166,6 +166,9 @@ class Form {
   // Runs once, from the message processing after the form is first shown.
   virtual void SetOnActivate(std::function<void()> handler) = 0;
   virtual void SetOnMessage(std::function<void(Message&)> handler) = 0;
+  // Runs when the user asks to close the form (the title bar's close button,
+  // Alt+F4, the window manager); without a handler the form closes.
+  virtual void SetOnCloseRequest(std::function<void()> handler) = 0;
   // Runs once, from the message processing, when a stop was requested from
   // outside during a run (see platform/stop_signals.h).
   virtual void SetOnStopRequest(std::function<void()> handler) = 0;
@@ -191,6 +194,8 @@ class Form {
   // Sends a typed key to the form as the keyboard would (tests; "Escape",
   // "Return", "Tab" or a character).
   virtual void SendKey(const char* key_name) = 0;
+  // Asks the form to close as the window manager would (tests).
+  virtual void RequestClose() = 0;
 
  protected:
   Form() = default;
@@ -276,14 +281,23 @@ void OpenWithDesktop(const std::u16string& path);
 
 // Starts `program` directly (no shell) with `arguments`, in `folder`. A file
 // that is not executable is handed to the desktop's opener instead. The
-// result is not waited for; false when nothing could be started.
+// result is not waited for; false when nothing could be started, and then
+// `problem` (when given) says why.
 bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
-                  const std::u16string& folder);
+                  const std::u16string& folder, std::string* problem = nullptr);
+// The same, waiting for the program's end: its exit status (128 + the
+// signal's number when a signal ended it), or nothing when it could not be
+// started. A file that is not executable goes to the opener, status 0.
+std::optional<int> RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
+                              const std::u16string& folder, std::string* problem = nullptr);
 
-// Seams for tests: replace what the three calls above do (empty = restore).
+// Seams for tests: replace what the calls above do (empty = restore).
 void SetFolderBrowserForTesting(
     std::function<std::optional<std::u16string>(const std::u16string& title)> browser);
 void SetOpenerForTesting(std::function<void(const std::u16string& path)> opener);
+// Answers AskText where a person would (not in an unattended run).
+void SetTextQuestionForTesting(
+    std::function<std::optional<std::u16string>(const std::u16string& prompt, bool hidden)> question);
 
 // A thread with wait-for-end. The body is Execute, which runs on a thread of
 // its own once Start is called. A dialog cannot be shown from that thread,

@@ -27,6 +27,7 @@ Preferences g_preferences;
 Toolkit* g_toolkit = nullptr;
 std::thread::id g_ui_thread;  // the thread that chose the implementation
 std::function<std::optional<std::u16string>(const std::u16string&)> g_browser_for_testing;
+std::function<std::optional<std::u16string>(const std::u16string&, bool)> g_text_question_for_testing;
 std::mutex g_queue_mutex;
 std::deque<Posted> g_queue;   // guarded by g_queue_mutex
 std::vector<FormCore*> g_forms;  // user-interface thread only
@@ -231,6 +232,9 @@ MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string
 std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt,
                                       const std::u16string& proposed, bool hidden) {
   if (Unattended()) return proposed;
+  // Once a stop is requested, the question is answered as Cancel.
+  if (stop_signals::Requested()) return std::nullopt;
+  if (internal::g_text_question_for_testing) return internal::g_text_question_for_testing(prompt, hidden);
   return internal::Current()->AskText(caption, prompt, proposed, hidden);
 }
 
@@ -247,6 +251,15 @@ std::optional<std::u16string> BrowseForFolder(Form* owner, const std::u16string&
 void SetFolderBrowserForTesting(
     std::function<std::optional<std::u16string>(const std::u16string& title)> browser) {
   internal::g_browser_for_testing = std::move(browser);
+}
+
+}  // namespace tavro::window
+
+namespace tavro::window {
+
+void SetTextQuestionForTesting(
+    std::function<std::optional<std::u16string>(const std::u16string& prompt, bool hidden)> question) {
+  internal::g_text_question_for_testing = std::move(question);
 }
 
 }  // namespace tavro::window

@@ -58,6 +58,7 @@ class FormCore : public Form {
   void SetOnActivate(std::function<void()> handler) override { on_activate_ = std::move(handler); }
   void SetOnMessage(std::function<void(Message&)> handler) override { on_message_ = std::move(handler); }
   void SetOnStopRequest(std::function<void()> handler) override { on_stop_ = std::move(handler); }
+  void SetOnCloseRequest(std::function<void()> handler) override { on_close_ = std::move(handler); }
   void PostMessage(Message message) override;
   bool MessageWaiting(uint32_t number) const override;
   bool Closed() const override { return closed_; }
@@ -71,6 +72,13 @@ class FormCore : public Form {
   void Activate();
   void Deliver(Message& message) {
     if (on_message_) on_message_(message);
+  }
+  // The user asked to close the form.
+  void DeliverCloseRequest() {
+    if (on_close_)
+      on_close_();
+    else
+      Close();
   }
   void DeliverStopRequest() {
     if (on_stop_) on_stop_();
@@ -88,6 +96,7 @@ class FormCore : public Form {
   std::function<void()> on_activate_;
   std::function<void(Message&)> on_message_;
   std::function<void()> on_stop_;
+  std::function<void()> on_close_;
 };
 
 // Activations of newly shown forms, a stop request, and the posted

@@ -78,9 +78,11 @@ inline constexpr GUID IID_ISetProperties = PluginInterfaceId(0x06, 0x03);
 inline constexpr PROPID kpidPath = 3;
 inline constexpr PROPID kpidIsFolder = 6;
 inline constexpr PROPID kpidSize = 7;
+inline constexpr PROPID kpidPackedSize = 8;
 inline constexpr PROPID kpidAttributes = 9;
 inline constexpr PROPID kpidLastWriteTime = 12;
 inline constexpr PROPID kpidSolid = 13;
+inline constexpr PROPID kpidEncrypted = 15;
 
 // Ask-extract modes and operation results of the extract callback.
 inline constexpr int32_t kExtract = 0;

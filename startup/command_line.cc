@@ -28,6 +28,18 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
       ui->silent = true;
     } else if (name == "t") {
       ui->terminal = true;
+    } else if (name == "l") {
+      ui->mode = RunMode::kList;
+    } else if (name == "c") {
+      ui->mode = RunMode::kCheck;
+    } else if (name == "w") {
+      ui->wait = true;
+    } else if (name == "p") {
+      if (i + 1 == arguments.size()) continue;
+      const std::string& given = arguments[++i];
+      ui->has_password = true;
+      ui->password = given[0] == '@' ? std::string() : given;
+      ui->password_file = given[0] == '@' ? given.substr(1) : std::string();
     } else if (name == "o") {
       settings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
     } else if (name == "n") {
@@ -56,11 +68,16 @@ std::string UsageMessage(const std::string& program_name) {
          "\r\n"
          "\r\n" +
          program_name +
-         " [/a][/q][/o][/n][/s][/x][/t][/d dir]"
+         " [/a][/q][/o][/n][/s][/x][/t][/w][/l][/c][/p password][/d dir]"
          "\r\n\r\n/a - Automatically extract files"
          "\r\n/x - Don't run command-line after extraction"
          "\r\n/s - Silent operation (automatically overwrites!)"
          "\r\n/t - Ask on the terminal, even where a window could be shown"
+         "\r\n/w - Wait for the command-line after extraction and end with its exit status"
+         "\r\n/l - List the archive's files"
+         "\r\n/c - Check the archive's files without extracting them"
+         "\r\n/p password - The archive's password; /p @file reads it from the file's first line"
+         "\r\n     (other users of this computer can see a command line: prefer /p @file)"
          "\r\n\r\nExisting files overwrite options:"
          "\r\n\r\n/q - Confirm"
          "\r\n/o - Overwrite"

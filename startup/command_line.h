@@ -12,10 +12,25 @@ namespace tavro {
 
 enum class SwitchesResult { kContinue, kShowUsage };
 
+// What the run does with the archive.
+enum class RunMode {
+  kExtract,  // the wizard
+  kList,     // "l": print the items
+  kCheck,    // "c": decode every item without writing
+};
+
 // What the switches ask of the user interface rather than of the settings.
 struct InterfaceSwitches {
   bool silent = false;    // "s": nothing may wait for an answer
   bool terminal = false;  // "t": the terminal even where a display exists
+  RunMode mode = RunMode::kExtract;  // the last of "l" and "c" counts
+  bool wait = false;      // "w": wait for the run command and end with its status
+  // "p TEXT": the archive's password (8-bit), or "p @FILE": the file that
+  // holds it in its first line. The argument after "p" is taken whatever it
+  // looks like, so a password may begin with "/" or "-".
+  bool has_password = false;
+  std::string password;
+  std::string password_file;
 };
 
 // Applies the switches among `arguments` (the program's arguments 1 to N,

@@ -10,6 +10,7 @@ TLangTable LangStrings;
 uint8_t LangIndex = 1;
 bool RightToLeft = false;
 bool JapaneseWordOrder = false;
+InterfaceSwitches CommandSwitches;
 
 const std::string& LangString(int id) {
   static const std::string kEmpty;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "package/package_layout.h"
+#include "startup/command_line.h"
 
 namespace tavro {
 
@@ -24,6 +25,9 @@ extern TLangTable LangStrings;
 extern uint8_t LangIndex;           // 1..32, 1 = English
 extern bool RightToLeft;            // Arabic, Hebrew
 extern bool JapaneseWordOrder;      // product name before the verb
+// What the command line asks of the run beyond the settings; a password
+// given by a file is read into `password` by start-up.
+extern InterfaceSwitches CommandSwitches;
 
 // Text of string `id` (1..100) for LangIndex; empty outside the table.
 const std::string& LangString(int id);

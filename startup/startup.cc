@@ -70,6 +70,23 @@ int FailInWorkPlace(const char* what, const std::string& cause) {
   return FailWith(kOpeningError);
 }
 
+// The first line of the file, without its line end. A relative name is
+// taken from the current folder.
+bool ReadPasswordFile(const std::string& name, std::string* password) {
+  constexpr size_t kLimit = 64 * 1024;
+  Env* env = Env::Default();
+  std::u16string path = AnsiToUtf16(name);
+  if (!path::IsAbsolute(path)) path = path::WithTrailingDelimiter(AnsiToUtf16(env->CurrentFolder())) + path;
+  std::unique_ptr<ReadOnlyFile> file = env->OpenReadOnlyFile(path);
+  if (!file) return false;
+  std::string bytes(kLimit, '\0');
+  bytes.resize(file->Read(bytes.data(), bytes.size()));
+  bytes = bytes.substr(0, bytes.find('\n'));
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  *password = std::move(bytes);
+  return true;
+}
+
 void ApplyDestinationMode() {
   Env* env = Env::Default();
   std::string folder = SfxSettings.DestinationFolder();
@@ -98,9 +115,9 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   // message on: with /s not even an opening error may wait for an answer.
   {
     TSfxSettings scratch;
-    InterfaceSwitches ui;
-    ApplySwitches(arguments, scratch, &ui);
-    window::SetPreferences({.terminal = ui.terminal, .unattended = ui.silent});
+    CommandSwitches = InterfaceSwitches();
+    ApplySwitches(arguments, scratch, &CommandSwitches);
+    window::SetPreferences({.terminal = CommandSwitches.terminal, .unattended = CommandSwitches.silent});
   }
 
   // The work folder under the temp folder; the generator is seeded here once
@@ -178,6 +195,10 @@ int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>
   SubstituteProductName(SfxSettings.ProductName());
 
   if (!env->FileExists(ArchivePath)) return FailWith(LangString(kArchiveErrorId));
+
+  if (!CommandSwitches.password_file.empty() && !ReadPasswordFile(CommandSwitches.password_file,
+                                                                   &CommandSwitches.password))
+    return FailWith(kPasswordFileError + CommandSwitches.password_file);
 
   const int result = run_window ? run_window() : kExitSuccess;
   return EndWith(result);

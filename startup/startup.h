@@ -20,6 +20,7 @@ inline constexpr int kExitCancelled = 2;  // the user cancelled the run
 inline constexpr char kStartupCaption[] = "Tavro";
 inline constexpr char kOpeningError[] = "An error occured while opening Kelvane 7-ZIP SFX.";
 inline constexpr char kDefaultProductName[] = "Tavro";
+inline constexpr char kPasswordFileError[] = "The password file cannot be read: ";
 inline constexpr int kArchiveErrorId = 38;
 inline constexpr int kSettingsErrorId = 43;
 

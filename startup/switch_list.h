@@ -27,6 +27,18 @@ inline constexpr DocumentedSwitch kDocumentedSwitches[] = {
     {"/n", "", "Existing files: skip them."},
     {"/d", "dir",
      "Extract to the folder dir. It is taken as it is: folder macros in it are not expanded."},
+    {"/w", "",
+     "Wait for the command run after extraction to end, and end with its exit status (1 when it "
+     "cannot be started)."},
+    {"/l", "",
+     "List the archive's items on standard output, one per line: date, time, attributes, size, "
+     "packed size and path. Nothing is extracted."},
+    {"/c", "",
+     "Check the archive: decode every item without writing it. Each damaged item is named on "
+     "standard error, and the exit status is 1."},
+    {"/p", "password",
+     "The archive's password; /p @file reads it from the first line of file. Other users of the "
+     "computer can see a command line: prefer /p @file."},
     {"/#", "arguments...",
      "Append the remaining arguments, each after a blank, to the command run after "
      "extraction (at most 100 characters in all). No argument after it is a switch."},

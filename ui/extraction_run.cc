@@ -66,6 +66,11 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 }  // namespace
 
+void Diagnose(const std::string& text) {
+  Env* env = Env::Default();
+  env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + text);
+}
+
 TRunCommand SplitRunCommand(const std::u16string& command) {
   std::vector<std::u16string> tokens;
   size_t i = 0;
@@ -161,10 +166,12 @@ TForm1::TRunOutcome TForm1::RunExtraction(const std::u16string& destination) {
   Form.Repaint(ProgressBar1);
   for (int i = 0; i < 100; ++i) window::ProcessMessages();
 
-  SevenZip1.OpenArchive();
-  window::ProcessMessages();
+  // A wrong password is found out before anything is written.
+  const PasswordCheck access = CheckPassword(SevenZip1, PasswordPrompt);
   TRunOutcome outcome;
-  outcome.Result = SevenZip1.ExtractArchive();
+  outcome.PasswordMessage = PasswordMessageId(access);
+  window::ProcessMessages();
+  if (access != PasswordCheck::kCancelled && outcome.PasswordMessage == 0) outcome.Result = SevenZip1.ExtractArchive();
   // A stop request after the last progress event still counts.
   window::ProcessMessages();
   if (!ExtractGoOn) {
@@ -178,14 +185,21 @@ TForm1::TRunOutcome TForm1::RunExtraction(const std::u16string& destination) {
 
 void TForm1::ReportRun(const TRunOutcome& outcome) {
   Env* env = Env::Default();
-  const std::vector<TExtractFault> faults = outcome.Cancelled ? std::vector<TExtractFault>() : SevenZip1.Faults.All();
-  const TRunMessages messages = ChooseRunMessages(faults, SevenZip1.ErrorCount, outcome.Result);
+  const bool password_refused = outcome.PasswordMessage != 0;
+  const std::vector<TExtractFault> faults = (outcome.Cancelled || password_refused)
+                                                ? std::vector<TExtractFault>()
+                                                : SevenZip1.Faults.All();
+  // A refused password has its own message; its tries are no fault of the run.
+  const TRunMessages messages =
+      ChooseRunMessages(faults, password_refused ? 0 : int32_t(SevenZip1.ErrorCount), outcome.Result);
   for (const TExtractFault& fault : faults) env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine(fault)));
+  if (password_refused && !outcome.Cancelled) WritePasswordFault(SevenZip1.Filename);
   if (messages.WriteProblem) ShowMessage(kTextWriteProblem);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
   env->DeleteFile(WorkDir + kPluginFileName);
   env->RemoveFolder(WorkDir);
+  if (password_refused && !outcome.Cancelled) ShowMessage(outcome.PasswordMessage);
   if (messages.ArchiveProblem) ShowMessage(kTextArchiveProblem);
   if (!messages.MissingVolume.empty()) {
     const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
@@ -195,7 +209,7 @@ void TForm1::ReportRun(const TRunOutcome& outcome) {
 }
 
 void TForm1::FinishRun(const TRunOutcome& outcome) {
-  if (outcome.Result != 0 || SevenZip1.ErrorCount != 0 || outcome.Cancelled) {
+  if (outcome.Result != 0 || SevenZip1.ErrorCount != 0 || outcome.Cancelled || outcome.PasswordMessage != 0) {
     exit_status_ = outcome.Cancelled ? kExitCancelled : kExitFailure;
     Form.Close();
     return;
@@ -235,7 +249,19 @@ void TForm1::LaunchRunCommand() {
   TRunCommand split = SplitRunCommand(command);
   if (split.Program.empty()) return;
   const std::u16string program = folder + split.Program;
-  window::StartProgram(program, split.Parameters, path::FolderPart(program));
+  std::string problem;
+  if (CommandSwitches.wait) {
+    // The window has nothing more to show while the program runs.
+    Form.Close();
+    window::ProcessMessages();
+    const std::optional<int> status =
+        window::RunProgram(program, split.Parameters, path::FolderPart(program), &problem);
+    exit_status_ = status.value_or(kExitFailure);
+    if (status) return;
+  } else if (window::StartProgram(program, split.Parameters, path::FolderPart(program), &problem)) {
+    return;
+  }
+  Diagnose("the run command cannot be started: " + env->Utf16ToAnsi(program) + ": " + problem);
 }
 
 }  // namespace tavro

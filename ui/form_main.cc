@@ -78,6 +78,14 @@ TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(
   Form.SetOnMessage([this](window::Message& message) {
     if (message.number == kDisplayMessageId) DisplayMessage(message);
   });
+  // Closing the window is Cancel, also during a run; after the run it only
+  // closes, without the finish view's actions.
+  Form.SetOnCloseRequest([this] {
+    if (FinishViewShown)
+      Form.Close();
+    else
+      Button3Click();
+  });
   // A stop request from outside (a signal) during a run is Cancel.
   Form.SetOnStopRequest([] { ExtractGoOn = false; });
 

@@ -12,6 +12,7 @@
 #include "engine/seven_zip.h"
 #include "platform/window.h"
 #include "startup/startup.h"
+#include "ui/password_prompt.h"
 
 namespace tavro {
 
@@ -43,6 +44,10 @@ struct TRunCommand {
   std::vector<std::u16string> Parameters;
 };
 TRunCommand SplitRunCommand(const std::u16string& command);
+
+// One line on standard error for whoever started the program, after the
+// program's name.
+void Diagnose(const std::string& text);
 
 // A path or file name as it stands inside a text of the window: in a
 // right-to-left language on a display an isolate of its own (FSI ... PDI),
@@ -114,12 +119,15 @@ class TForm1 {
   window::Button* Button2;
   window::Button* Button3;
   TSevenZip SevenZip1;
+  // Answers SevenZip1's password requests.
+  TPasswordPrompt PasswordPrompt;
 
  private:
   // The steps of Next (Button2Click), in their order.
   struct TRunOutcome {
     int32_t Result = 0;
     bool Cancelled = false;
+    int PasswordMessage = 0;  // the message for a refused password, or 0
   };
   bool CheckDestination(std::u16string& destination);
   void ShowProgressView();

@@ -57,6 +57,7 @@ class GtkForm : public FormCore {
   void Repaint(Control* control) override;
   void RunUntilClosed() override;
   void SendKey(const char* key_name) override;
+  void RequestClose() override;
 
   GtkWidget* window() const { return window_; }
   gboolean HandleKey(GdkEventKey* event);

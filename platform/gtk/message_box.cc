@@ -111,6 +111,8 @@ std::optional<std::u16string> GtkAskText(const std::u16string& caption, const st
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry, FALSE, FALSE, 0);
   gtk_widget_show(entry);
+  // The answer is typed at once; the dialog's text would otherwise take the focus.
+  gtk_widget_grab_focus(entry);
   // The entry goes with the dialog: its text is read as the answer comes.
   struct Answer {
     GtkWidget* entry;

@@ -318,10 +318,10 @@ GtkForm::GtkForm(int client_width, int client_height)
   gtk_widget_show(fixed_);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(OnMap), this);
-  // A close request from the title bar closes the form; whatever handler is
-  // running goes on to its end before the loop returns.
+  // A close request from the title bar goes to the form's handler, which
+  // decides; the window itself stays until the form closes it.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                     static_cast<GtkForm*>(data)->Close();
+                     static_cast<GtkForm*>(data)->DeliverCloseRequest();
                      return TRUE;
                    }),
                    this);
@@ -483,6 +483,17 @@ void GtkForm::RunUntilClosed() {
     if (closed_) break;
     gtk_main_iteration_do(TRUE);
   }
+}
+
+void GtkForm::RequestClose() {
+  // The same event the window manager's close sends.
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) return;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
+  event->any.send_event = TRUE;
+  gtk_widget_event(window_, event);
+  gdk_event_free(event);
 }
 
 void GtkForm::SendKey(const char* key_name) {

@@ -72,4 +72,9 @@ void LinuxEnv::WriteDiagnostic(const std::string& line) {
   std::fflush(stderr);
 }
 
+void LinuxEnv::WriteOutputLine(const std::u16string& line) {
+  const std::string bytes = linux_text::Utf16ToUtf8(line) + "\n";
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
 }  // namespace tavro

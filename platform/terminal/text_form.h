@@ -155,6 +155,7 @@ class TextForm : public FormCore {
   void Repaint(Control*) override { Repaint(); }
   void RunUntilClosed() override;
   void SendKey(const char* key_name) override;
+  void RequestClose() override { DeliverCloseRequest(); }
 
   int client_width() const { return client_width_; }
   Control* focused() const { return focused_; }

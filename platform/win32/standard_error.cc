@@ -5,14 +5,26 @@
 
 namespace tavro::win32 {
 
-void WriteStandardError(const std::u16string& line, const std::string& ansi_line) {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+namespace {
+
+void WriteStandard(DWORD which, const std::u16string& line, const std::string& ansi_line) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   DWORD done;
   const std::wstring wide = Wide(line) + L"\r\n";
-  if (WriteConsoleW(error, wide.data(), DWORD(wide.size()), &done, nullptr)) return;
+  if (WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &done, nullptr)) return;
   const std::string text = ansi_line + "\r\n";
-  WriteFile(error, text.data(), DWORD(text.size()), &done, nullptr);
+  WriteFile(handle, text.data(), DWORD(text.size()), &done, nullptr);
+}
+
+}  // namespace
+
+void WriteStandardError(const std::u16string& line, const std::string& ansi_line) {
+  WriteStandard(STD_ERROR_HANDLE, line, ansi_line);
+}
+
+void WriteStandardOutput(const std::u16string& line, const std::string& ansi_line) {
+  WriteStandard(STD_OUTPUT_HANDLE, line, ansi_line);
 }
 
 }  // namespace tavro::win32

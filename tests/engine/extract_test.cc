@@ -318,6 +318,82 @@ TEST_F(EncryptedHeaderTest, NoPasswordOrAWrongOneFailsTheOpen) {
   EXPECT_FALSE(fs::exists(root_ / "out"));
 }
 
+// ---- Testing and listing without writing -----------------------------------------
+
+TEST_F(EngineTest, TestArchiveDecodesWithoutWritingAndNamesEachResult) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"a.bin", NoiseBytes(60000, 41)}, {"b.bin", NoiseBytes(60000, 42)}, {"c.txt", "c"}}, {"d"});
+  const fs::path archive = Make7z(source, "t.7z", "-mx1 -ms=off");
+  const fs::path destination = root_ / "out";
+  Prepare(archive, destination);
+  std::vector<std::pair<std::string, int>> ends;
+  engine_.OnEnd = [&](TSevenZip*, const std::u16string& name, uint8_t result) { ends.emplace_back(U8(name), result); };
+
+  // All items, then one by its index; then the same after damage in a's data.
+  EXPECT_EQ(engine_.TestArchive(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_EQ(ends, (std::vector<std::pair<std::string, int>>{{"d", 0}, {"a.bin", 0}, {"b.bin", 0}, {"c.txt", 0}}));
+  ends.clear();
+  EXPECT_EQ(engine_.TestArchive({2}), 0);
+  EXPECT_EQ(ends, (std::vector<std::pair<std::string, int>>{{"b.bin", 0}}));
+
+  std::string bytes = ReadFileBytes(archive.string());
+  for (size_t i = 1000; i < 1040; ++i) bytes[i] = char(~bytes[i]);
+  WriteFileBytes(archive.string(), bytes);
+  ends.clear();
+  engine_.TestArchive();
+  EXPECT_EQ(engine_.ErrorCount, 1);
+  ASSERT_EQ(ends.size(), 4u);
+  EXPECT_EQ(ends[1].first, "a.bin");
+  EXPECT_NE(ends[1].second, kOK);
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_TRUE(BeginEvents(0).empty());
+}
+
+TEST_F(EngineTest, ListItemsDescribesEachItem) {
+  const fs::path source = work_ / "source";
+  Fill(source, {{"x/one.txt", "one"}, {"two.bin", NoiseBytes(3000, 43)}});
+  struct Case {
+    const char* options;
+    bool encrypted;
+  } cases[] = {{"-mx1", false}, {"-mx1 -pPW", true}, {"-mx1 -pPW -mhe=on", true}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const fs::path archive = Make7z(source, "list" + std::to_string(++number) + ".7z", c.options);
+    Prepare(archive, root_ / "out");
+    engine_.OnPassword = [](TSevenZip*, const std::u16string&, std::u16string& password) { password = u"PW"; };
+    std::vector<TArchiveItem> items;
+    EXPECT_FALSE(engine_.ListItems(items));
+    ASSERT_TRUE(engine_.OpenArchive());
+    ASSERT_TRUE(engine_.ListItems(items));
+    ASSERT_EQ(items.size(), 3u);
+    std::map<std::string, const TArchiveItem*> by_path;
+    for (const TArchiveItem& item : items) {
+      std::string path = U8(item.Path);
+      for (char& c : path)
+        if (c == '\\') c = '/';  // the plug-in's own separator where it runs
+      by_path[path] = &item;
+    }
+    ASSERT_EQ(by_path.size(), 3u);
+    const TArchiveItem& folder = *by_path.at("x");
+    const TArchiveItem& one = *by_path.at("x/one.txt");
+    const TArchiveItem& two = *by_path.at("two.bin");
+    EXPECT_TRUE(folder.IsFolder);
+    EXPECT_FALSE(folder.Encrypted);
+    EXPECT_FALSE(one.IsFolder);
+    EXPECT_EQ(one.Size, 3u);
+    EXPECT_EQ(two.Size, 3000u);
+    EXPECT_EQ(one.Encrypted, c.encrypted);
+    EXPECT_EQ(two.Encrypted, c.encrypted);
+    EXPECT_TRUE(one.HasTime);
+    // One solid block: only its first item carries the packed size.
+    EXPECT_NE(one.HasPackedSize, two.HasPackedSize);
+    for (const TArchiveItem& item : items) EXPECT_EQ(&items[item.Index], &item);
+    engine_.CloseArchive();
+  }
+}
+
 // ---- Item names that leave the destination ------------------------------------
 
 TEST_F(EngineTest, ItemPathsLeavingTheDestinationWriteNothingAndCount) {

@@ -62,6 +62,10 @@ const SwitchCase kCases[] = {
     {{"/h", "-help", "--HELP"}, 1, 0, 1, "/stored", "Setup.exe"},
     // "t" changes no setting.
     {{"/t"}, 1, 0, 1, "/stored", "Setup.exe"},
+    // Neither do "l", "c", "w" and "p"; the argument after "p" is the
+    // password, whatever it looks like.
+    {{"/l", "-c", "/w", "/p", "/s", "/p", "-x"}, 1, 0, 1, "/stored", "Setup.exe"},
+    {{"/p"}, 1, 0, 1, "/stored", "Setup.exe"},
 };
 
 class Switches : public ::testing::TestWithParam<SwitchCase> {};
@@ -107,14 +111,52 @@ TEST(InterfaceSwitches, SilentAndTerminalAreNoted) {
   }
 }
 
+TEST(InterfaceSwitches, ModeWaitAndPasswordAreNoted) {
+  const struct {
+    std::vector<std::string> arguments;
+    RunMode mode;
+    bool wait, has_password;
+    const char* password;
+    const char* password_file;
+  } cases[] = {
+      {{}, RunMode::kExtract, false, false, "", ""},
+      {{"/l"}, RunMode::kList, false, false, "", ""},
+      {{"/l", "-c"}, RunMode::kCheck, false, false, "", ""},
+      {{"/c", "/l", "/w"}, RunMode::kList, true, false, "", ""},
+      {{"/p", "se cret"}, RunMode::kExtract, false, true, "se cret", ""},
+      {{"-p", "-l"}, RunMode::kExtract, false, true, "-l", ""},
+      {{"/p", "@pass.txt"}, RunMode::kExtract, false, true, "", "pass.txt"},
+      {{"/p", "one", "/p", "two"}, RunMode::kExtract, false, true, "two", ""},
+      {{"/p"}, RunMode::kExtract, false, false, "", ""},
+      {{"/L", "/C", "/W", "/P", "x"}, RunMode::kExtract, false, false, "", ""},
+      {{"/#", "/l", "/p", "x"}, RunMode::kExtract, false, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    TSfxSettings settings = StartSettings();
+    InterfaceSwitches ui;
+    ApplySwitches(c.arguments, settings, &ui);
+    const std::string name = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(ui.mode, c.mode) << name;
+    EXPECT_EQ(ui.wait, c.wait) << name;
+    EXPECT_EQ(ui.has_password, c.has_password) << name;
+    EXPECT_EQ(ui.password, c.password) << name;
+    EXPECT_EQ(ui.password_file, c.password_file) << name;
+  }
+}
+
 TEST(UsageMessage, EndsWithTheSwitchList) {
   const std::string text = UsageMessage("Setup-Pack");
   const std::string tail =
-      "Usage:\r\n\r\n\r\nSetup-Pack [/a][/q][/o][/n][/s][/x][/t][/d dir]\r\n\r\n"
+      "Usage:\r\n\r\n\r\nSetup-Pack [/a][/q][/o][/n][/s][/x][/t][/w][/l][/c][/p password][/d dir]\r\n\r\n"
       "/a - Automatically extract files\r\n"
       "/x - Don't run command-line after extraction\r\n"
       "/s - Silent operation (automatically overwrites!)\r\n"
-      "/t - Ask on the terminal, even where a window could be shown\r\n\r\n"
+      "/t - Ask on the terminal, even where a window could be shown\r\n"
+      "/w - Wait for the command-line after extraction and end with its exit status\r\n"
+      "/l - List the archive's files\r\n"
+      "/c - Check the archive's files without extracting them\r\n"
+      "/p password - The archive's password; /p @file reads it from the file's first line\r\n"
+      "     (other users of this computer can see a command line: prefer /p @file)\r\n\r\n"
       "Existing files overwrite options:\r\n\r\n"
       "/q - Confirm\r\n"
       "/o - Overwrite\r\n"

@@ -39,7 +39,8 @@ bool Acts(const std::string& argument) {
     TSfxSettings settings = start;
     InterfaceSwitches ui;
     if (ApplySwitches({argument, "dir", "more"}, settings, &ui) != SwitchesResult::kContinue ||
-        settings.Bytes() != start.Bytes() || ui.silent || ui.terminal) {
+        settings.Bytes() != start.Bytes() || ui.silent || ui.terminal || ui.mode != RunMode::kExtract ||
+        ui.wait || ui.has_password) {
       return true;
     }
   }

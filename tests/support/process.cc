@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,16 @@ int HideFoldersInPrivateNamespace(const std::vector<std::string>& hidden) {
     if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return kNoNamespaceExit;
   }
   return 0;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
 }
 
 bool WritingIn(int pid, const std::string& folder) {

@@ -78,6 +78,9 @@ int NoexecFoldersInPrivateNamespace(const std::vector<std::string>& folders);
 // caption, ": ", the text with its line breaks as "\n", a line break.
 std::string UnattendedMessage(const std::string& caption, const std::string& text);
 
+// What a shell command writes on standard output.
+std::string CommandOutput(const std::string& command);
+
 // True when process pid holds a file open in folder that has data already:
 // a file being written, which has no name there until it is complete.
 bool WritingIn(int pid, const std::string& folder);

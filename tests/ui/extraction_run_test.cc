@@ -171,6 +171,68 @@ TEST_F(ExtractionRunTest, FinishRunsTheTickedActions) {
   }
 }
 
+// The password question: its texts in turn, and what each end of it does.
+TEST_F(ExtractionRunTest, ThePasswordIsAskedUpToThreeTimes) {
+  const struct {
+    const char* name;
+    const char* options;
+    std::deque<std::optional<std::u16string>> typed;
+    std::vector<int> asked;  // the question's text ids, in turn
+    std::vector<int> boxes;
+    int status;
+  } cases[] = {
+      {"right", "-mhe=on", {u"pw"}, {51}, {}, kExitSuccess},
+      {"wrong, then right", "", {u"no", u"pw"}, {51, 52}, {}, kExitSuccess},
+      {"three wrong", "", {u"a", u"b", u"c"}, {51, 52, 52}, {52}, kExitFailure},
+      {"three wrong, names encrypted", "-mhe=on", {u"a", u"b", u"c"}, {51, 52, 52}, {52}, kExitFailure},
+      {"cancel", "", {std::nullopt}, {51}, {}, kExitCancelled},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest_);
+    RestorePluginCopy();
+    env_.boxes.clear();
+    asked_.clear();
+    typed_ = c.typed;
+    const fs::path source = root_ / ("pw-source" + std::to_string(++number));
+    WriteFile(source / "a.txt", NoiseBytes(5000, 9));
+    const fs::path archive = root_ / ("pw" + std::to_string(number) + ".7z");
+    ASSERT_EQ(std::system(("cd '" + source.string() + "' && 7z a -bso0 -bsp0 -ppw " + c.options + " '" +
+                           archive.string() + "' a.txt >/dev/null").c_str()),
+              0);
+    ArchivePath = U16(archive.string());
+    auto form = Create();
+    Show(*form);
+    form->Button2Click();
+    std::vector<int> asked;
+    for (const std::u16string& prompt : asked_) asked.push_back(prompt == Text(51) ? 51 : prompt == Text(52) ? 52 : 0);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(MessageIds(), c.boxes);
+    EXPECT_EQ(form->ExitStatus(), c.status);
+    EXPECT_EQ(fs::exists(dest_ / "a.txt"), c.status == kExitSuccess);
+    ExpectWorkFolderGone();
+  }
+}
+
+// The run is over: closing the window leaves the files and does nothing else.
+TEST_F(ExtractionRunTest, ClosingTheFinishViewRunsNoAction) {
+  UseArchive({{"run.sh", "#!/bin/sh\necho run > marker.txt\n"}});
+  SfxSettings.SetText(layout::kRunCommand, "run.sh");
+  auto form = Create();
+  Show(*form);
+  form->Button2Click();
+  ASSERT_TRUE(FinishViewShown);
+  form->CheckBox1->SetChecked(true);
+  form->CheckBox2->SetChecked(true);
+  form->Form.RequestClose();
+  EXPECT_TRUE(form->Form.Closed());
+  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+  usleep(200000);
+  EXPECT_FALSE(fs::exists(dest_ / "marker.txt"));
+  EXPECT_TRUE(opened_.empty());
+}
+
 TEST_F(ExtractionRunTest, WithoutFinishViewTheRunCommandStartsWithItsParameters) {
   const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > marker.txt\n";
   UseArchive({{"run.sh", script}});
@@ -246,11 +308,12 @@ TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
   ExpectWorkFolderGone();
 }
 
-// Cancel, by the button or by Escape, at the first progress event.
+// Cancel, by the button, by Escape or by closing the window, at the first
+// progress event.
 TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
   std::map<std::string, std::string> files;
   for (int i = 0; i < 48; ++i) files["f" + std::to_string(100 + i) + ".bin"] = NoiseBytes(1 << 19, i);
-  for (const char* how : {"button", "Escape"}) {
+  for (const char* how : {"button", "Escape", "close"}) {
     SCOPED_TRACE(how);
     fs::remove_all(dest_);
     RestorePluginCopy();
@@ -266,6 +329,8 @@ TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
         EXPECT_EQ(form->Form.DefaultButton(), form->Button3);
         if (std::string(how) == "button")
           form->Button3->Click();
+        else if (std::string(how) == "close")
+          form->Form.RequestClose();
         else
           form->Form.SendKey("Escape");
       }

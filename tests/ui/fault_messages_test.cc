@@ -136,10 +136,11 @@ const FaultCase kCases[] = {
        if (item == "a.bin") fs::remove(root / "test.7z.004");
      },
      38, "test.7z.004", "volume missing"},
-    {"EncryptedData", [](const fs::path& root, const fs::path&) { Archive(root, "-psecret"); }, nullptr, 42,
-     "dest/a.bin", "CRC error (encrypted: no password or a wrong one)"},
+    // Nobody gave a password: the password is asked for, and nothing is written.
+    {"EncryptedData", [](const fs::path& root, const fs::path&) { Archive(root, "-psecret"); }, nullptr, 51,
+     "test.7z", "encrypted archive: no password or a wrong one"},
     {"EncryptedHeaders", [](const fs::path& root, const fs::path&) { Archive(root, "-psecret -mhe=on"); }, nullptr,
-     42, "test.7z", "encrypted archive: no password or a wrong one"},
+     51, "test.7z", "encrypted archive: no password or a wrong one"},
     {"DiskFull",
      [](const fs::path& root, const fs::path& dest) {
        Archive(root, "");
@@ -276,6 +277,7 @@ TEST_P(PackedStubFaultTest, MessageFitsAndNothingPartialIsLeft) {
   const std::map<int, std::string> texts = {
       {33, "A problem occurred while extracting some files."},
       {42, "A problem occurred while extracting the archive."},
+      {51, "Please enter the password"},
       {38, "The file archive part of " + fs::path(c.file).filename().string() + " is missing."}};
   EXPECT_NE(run.err.find(texts.at(c.message)), std::string::npos) << run.err;
   EXPECT_NE(run.err.find((root_ / c.file).string() + ": " + c.cause + "\n"), std::string::npos) << run.err;

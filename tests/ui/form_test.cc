@@ -167,13 +167,17 @@ TEST_F(FormTest, TabWalksTheTabOrderOverShownControls) {
                                                  form->Button4, form->Edit1}));
 }
 
-TEST_F(FormTest, EscapeOnTheDestinationViewClosesWithoutExtracting) {
+TEST_F(FormTest, EscapeOrCloseOnTheDestinationViewClosesWithoutExtracting) {
   UseArchive({{"a.txt", "a"}});
-  for (bool in_edit : {false, true}) {
+  for (const char* how : {"Escape", "Escape in the field", "close"}) {
+    SCOPED_TRACE(how);
     auto form = Create();
     Show(*form);
-    if (in_edit) form->Edit1->SetFocus();
-    form->Form.SendKey("Escape");
+    if (std::string(how) == "Escape in the field") form->Edit1->SetFocus();
+    if (std::string(how) == "close")
+      form->Form.RequestClose();
+    else
+      form->Form.SendKey("Escape");
     EXPECT_TRUE(form->Form.Closed());
     EXPECT_EQ(form->ExitStatus(), kExitCancelled);
     EXPECT_FALSE(fs::exists(dest_));

@@ -138,12 +138,20 @@ void WindowTest::SetUp() {
   Env::SetDefault(&env_);
   window::SetOpenerForTesting([this](const std::u16string& path) { opened_.push_back(path); });
   window::SetFolderBrowserForTesting(nullptr);
+  window::SetTextQuestionForTesting([this](const std::u16string& prompt, bool) -> std::optional<std::u16string> {
+    asked_.push_back(prompt);
+    if (typed_.empty()) return std::u16string();
+    std::optional<std::u16string> answer = typed_.front();
+    typed_.pop_front();
+    return answer;
+  });
 }
 
 void WindowTest::TearDown() {
   Env::SetDefault(nullptr);
   window::SetOpenerForTesting(nullptr);
   window::SetFolderBrowserForTesting(nullptr);
+  window::SetTextQuestionForTesting(nullptr);
   if (!root_.empty()) {
     std::error_code ec;
     fs::permissions(root_, fs::perms::all, ec);

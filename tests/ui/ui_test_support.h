@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -95,6 +96,10 @@ class WindowTest : public ::testing::Test {
   fs::path work_;   // WorkDir, holding the plug-in copy
   TestEnv env_;
   std::vector<std::u16string> opened_;  // paths handed to the desktop's opener
+  // The window layer's text questions: what was asked, and the answers
+  // given in turn (an empty text when none is left; nothing is Cancel).
+  std::vector<std::u16string> asked_;
+  std::deque<std::optional<std::u16string>> typed_;
 };
 
 }  // namespace tavro::testing

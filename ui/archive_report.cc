@@ -1,0 +1,123 @@
+#include "ui/archive_report.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "plugin/interfaces.h"
+#include "platform/env.h"
+#include "platform/path.h"
+#include "startup/sfx_globals.h"
+#include "startup/work_folder.h"
+#include "ui/password_prompt.h"
+#include "ui/szsfx.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr uint32_t kAttributeReadOnly = 0x01, kAttributeHidden = 0x02, kAttributeSystem = 0x04,
+                   kAttributeFolder = 0x10, kAttributeArchive = 0x20;
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::string Ansi(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(text); }
+
+const char* ResultText(uint8_t result) {
+  switch (result) {
+    case kUnSupportedMethod: return "unsupported method";
+    case kDataError: return "data error";
+    case kCRCError: return "CRC error";
+    default: return "damaged";
+  }
+}
+
+// Opens the archive with its password checked, runs `work` on the engine
+// and lets the plug-in go again; the exit status.
+int WithArchive(const std::function<int(TSevenZip&)>& work) {
+  Env* env = Env::Default();
+  TSevenZip engine;
+  engine.Filename = ArchivePath;
+  engine.DLLDir = WorkDir;
+  engine.UseFolderNames = true;
+  engine.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string& name, const std::u16string&, bool&) {
+    if (mode == 11) Diagnose("a volume is missing: " + Ansi(name));
+  };
+  TPasswordPrompt prompt;
+  const PasswordCheck check = CheckPassword(engine, prompt);
+  int status = kExitFailure;
+  if (check == PasswordCheck::kCancelled) {
+    status = kExitCancelled;
+  } else if (const int id = PasswordMessageId(check); id != 0) {
+    WritePasswordFault(engine.Filename);
+    env->ShowMessageBox(env->AnsiToUtf16(SfxSettings.ProductName()), env->AnsiToUtf16(LangString(id)),
+                        MessageIcon::kInformation, MessageButtons::kOk);
+  } else {
+    status = work(engine);
+    if (!engine.PluginProblem.empty()) Diagnose(engine.PluginProblem);
+  }
+  engine.CloseArchive();
+  engine.ReleasePlugin();
+  env->DeleteFile(PluginCopyPath());
+  return status;
+}
+
+void CannotOpen() { Diagnose("the archive cannot be opened: " + Ansi(ArchivePath)); }
+
+}  // namespace
+
+std::u16string ItemLine(const TArchiveItem& item) {
+  char when[32] = "                   ";
+  LocalDateTime local;
+  if (item.HasTime && Env::Default()->FileTimeToLocal(item.FileTime, &local))
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", local.year, local.month, local.day,
+                  local.hour, local.minute, local.second);
+  const uint32_t a = item.Attributes;
+  const char attributes[] = {(item.IsFolder || (a & kAttributeFolder)) ? 'D' : '.',
+                             (a & kAttributeReadOnly) ? 'R' : '.', (a & kAttributeHidden) ? 'H' : '.',
+                             (a & kAttributeSystem) ? 'S' : '.', (a & kAttributeArchive) ? 'A' : '.', '\0'};
+  char sizes[64];
+  std::snprintf(sizes, sizeof sizes, " %12llu ", static_cast<unsigned long long>(item.Size));
+  std::string line = std::string(when) + " " + attributes + sizes;
+  char packed[32] = "            ";
+  if (item.HasPackedSize) std::snprintf(packed, sizeof packed, "%12llu", static_cast<unsigned long long>(item.PackedSize));
+  line += packed;
+  return Ascii(line) + u"  " + item.Path;
+}
+
+int ListArchive() {
+  return WithArchive([](TSevenZip& engine) {
+    std::vector<TArchiveItem> items;
+    if (!engine.OpenArchive() || !engine.ListItems(items)) {
+      CannotOpen();
+      return kExitFailure;
+    }
+    Env* env = Env::Default();
+    for (const TArchiveItem& item : items) env->WriteOutputLine(ItemLine(item));
+    return kExitSuccess;
+  });
+}
+
+int CheckArchive() {
+  return WithArchive([](TSevenZip& engine) {
+    int damaged = 0;
+    engine.OnEnd = [&damaged](TSevenZip*, const std::u16string& name, uint8_t result) {
+      if (result == kOK) return;
+      ++damaged;
+      Diagnose(Ansi(name) + ": " + ResultText(result));
+    };
+    const int32_t result = engine.TestArchive();
+    engine.OnEnd = nullptr;
+    if (result == 1 && engine.LastResult == 1 && damaged == 0) {
+      CannotOpen();
+      return kExitFailure;
+    }
+    if (result != 0 && damaged == 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
+      Diagnose(std::string("the archive cannot be read to its end (result ") + code + ")");
+    }
+    return (result == 0 && engine.ErrorCount == 0) ? kExitSuccess : kExitFailure;
+  });
+}
+
+}  // namespace tavro

@@ -1,0 +1,113 @@
+#include "ui/password_prompt.h"
+
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/window.h"
+#include "startup/sfx_globals.h"
+#include "ui/run_messages.h"
+#include "ui/szsfx.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int kEnterPasswordId = 51;
+constexpr int kWrongPasswordId = 52;
+
+}  // namespace
+
+TPasswordPrompt::TPasswordPrompt() {
+  if (CommandSwitches.has_password) command_line_ = Env::Default()->AnsiToUtf16(CommandSwitches.password);
+}
+
+void TPasswordPrompt::Answer(TSevenZip* Sender, std::u16string& Password) {
+  requested_ = true;
+  Password.clear();
+  if (cancelled_) return;
+  if (!answer_) {
+    if (tries_ == 0 && command_line_) {
+      answer_ = *command_line_;
+    } else if (window::Unattended()) {
+      // Nobody to ask: no password, and the archive decides what that means.
+      answer_ = std::u16string();
+    } else {
+      Env* env = Env::Default();
+      std::optional<std::u16string> typed =
+          window::AskText(env->AnsiToUtf16(SfxSettings.ProductName()),
+                          env->AnsiToUtf16(LangString(refused_ ? kWrongPasswordId : kEnterPasswordId)), u"",
+                          /*hidden=*/true);
+      if (!typed) {
+        cancelled_ = true;
+        ExtractGoOn = false;
+        if (Sender != nullptr) Sender->CancelFlag = true;
+        return;
+      }
+      answer_ = std::move(*typed);
+    }
+    ++tries_;
+    if (!answer_->empty()) any_given_ = true;
+  }
+  Password = *answer_;
+}
+
+bool TPasswordPrompt::Refuse() {
+  answer_.reset();
+  refused_ = true;
+  return !cancelled_ && tries_ < kTries && !window::Unattended();
+}
+
+PasswordCheck CheckPassword(TSevenZip& engine, TPasswordPrompt& prompt) {
+  engine.OnPassword = [&prompt](TSevenZip* sender, const std::u16string&, std::u16string& password) {
+    prompt.Answer(sender, password);
+  };
+  auto refused = [&prompt] {
+    if (prompt.Refuse()) return std::optional<PasswordCheck>();
+    return std::optional<PasswordCheck>(prompt.AnyGiven() ? PasswordCheck::kWrongPassword
+                                                          : PasswordCheck::kNoPassword);
+  };
+  for (;;) {
+    prompt.ClearRequested();
+    const bool open = engine.OpenArchive();
+    if (prompt.Cancelled()) return PasswordCheck::kCancelled;
+    if (!open) {
+      if (!prompt.Requested()) return PasswordCheck::kNotOpen;
+      if (std::optional<PasswordCheck> end = refused()) return *end;
+      continue;
+    }
+    // Encrypted headers were decoded with the answer: it is the right one.
+    if (prompt.Requested()) return PasswordCheck::kReady;
+
+    std::vector<TArchiveItem> items;
+    engine.ListItems(items);
+    const TArchiveItem* first = nullptr;
+    for (const TArchiveItem& item : items)
+      if (item.Encrypted && !item.IsFolder && item.Size > 0) {
+        first = &item;
+        break;
+      }
+    if (first == nullptr) return PasswordCheck::kReady;
+    // Encrypted data carries no check of the password of its own: a wrong
+    // one shows as damage in the first item decoded with it.
+    prompt.ClearRequested();
+    engine.TestArchive({first->Index});
+    if (prompt.Cancelled()) return PasswordCheck::kCancelled;
+    if (engine.ErrorCount == 0 || !prompt.Requested()) return PasswordCheck::kReady;
+    if (std::optional<PasswordCheck> end = refused()) return *end;
+  }
+}
+
+int PasswordMessageId(PasswordCheck check) {
+  switch (check) {
+    case PasswordCheck::kWrongPassword: return kWrongPasswordId;
+    case PasswordCheck::kNoPassword: return kEnterPasswordId;
+    default: return 0;
+  }
+}
+
+void WritePasswordFault(const std::u16string& archive) {
+  Env* env = Env::Default();
+  env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine({TFaultKind::kPassword, archive, kPasswordCause})));
+}
+
+}  // namespace tavro
