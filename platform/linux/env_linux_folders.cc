@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/hidden_name.h"
 #include "platform/linux/env_linux.h"
 #include "platform/linux/file_error.h"
 #include "platform/linux/utf8.h"
@@ -108,20 +109,16 @@ bool CanNameUnnamedFiles() {
   return can;
 }
 
-std::atomic<uint32_t> hidden_counter{0};
-
 // Makes something under a fresh hidden name with make (which returns a
 // negative value and sets errno on failure), trying other names while one
 // is taken. Returns make's result; *name holds the name used.
 template <typename Make>
 int CreateHidden(int folder, std::string* name, Make make) {
-  static const uint32_t seed = static_cast<uint32_t>(::getpid()) * 2654435761u;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char text[32];
-    std::snprintf(text, sizeof text, ".~tavro%08x", seed ^ (hidden_counter++ * 40503u));
-    const int made = make(folder, text);
+    const std::string candidate = NextHiddenName(static_cast<uint32_t>(::getpid()));
+    const int made = make(folder, candidate.c_str());
     if (made >= 0) {
-      *name = text;
+      *name = candidate;
       return made;
     }
     if (errno != EEXIST) return Fail(errno), -1;

@@ -6,10 +6,9 @@
 // (after windows.h)
 #include <winternl.h>
 
-#include <atomic>
-#include <cstdio>
 #include <vector>
 
+#include "platform/hidden_name.h"
 #include "platform/win32/env_win32.h"
 #include "platform/win32/file_error.h"
 #include "platform/win32/long_path.h"
@@ -85,17 +84,13 @@ bool DeleteOpen(HANDLE handle) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &delete_file, sizeof delete_file) != 0;
 }
 
-std::atomic<uint32_t> hidden_counter{0};
-
 // Makes something under a fresh hidden name with make (which returns a
 // system error code, 0 for success), trying other names while one is taken.
 template <typename Make>
 bool CreateHidden(std::u16string* name, Make make) {
-  static const uint32_t seed = GetCurrentProcessId() * 2654435761u;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char text[32];
-    std::snprintf(text, sizeof text, ".~tavro%08x", unsigned(seed ^ (hidden_counter++ * 40503u)));
-    const std::u16string candidate(text, text + std::char_traits<char>::length(text));
+    const std::string hidden = NextHiddenName(uint32_t(GetCurrentProcessId()));
+    const std::u16string candidate(hidden.begin(), hidden.end());
     const DWORD error = make(candidate);
     if (error == ERROR_SUCCESS) {
       *name = candidate;
