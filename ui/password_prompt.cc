@@ -4,7 +4,6 @@
 
 #include "platform/env.h"
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
 
@@ -17,8 +16,8 @@ constexpr int kWrongPasswordId = 52;
 
 }  // namespace
 
-TPasswordPrompt::TPasswordPrompt() {
-  if (CommandSwitches.has_password) command_line_ = Env::Default()->AnsiToUtf16(CommandSwitches.password);
+TPasswordPrompt::TPasswordPrompt(const SfxRun& run, bool* extract_go_on) : run_(run), extract_go_on_(extract_go_on) {
+  if (run.CommandSwitches.has_password) command_line_ = Env::Default()->AnsiToUtf16(run.CommandSwitches.password);
 }
 
 void TPasswordPrompt::Answer(TSevenZip* Sender, std::u16string& Password) {
@@ -34,12 +33,12 @@ void TPasswordPrompt::Answer(TSevenZip* Sender, std::u16string& Password) {
     } else {
       Env* env = Env::Default();
       std::optional<std::u16string> typed =
-          window::AskText(env->AnsiToUtf16(SfxSettings.ProductName()),
-                          env->AnsiToUtf16(LangString(refused_ ? kWrongPasswordId : kEnterPasswordId)), u"",
+          window::AskText(env->AnsiToUtf16(run_.SfxSettings.ProductName()),
+                          env->AnsiToUtf16(run_.LangString(refused_ ? kWrongPasswordId : kEnterPasswordId)), u"",
                           /*hidden=*/true);
       if (!typed) {
         cancelled_ = true;
-        ExtractGoOn = false;
+        if (extract_go_on_ != nullptr) *extract_go_on_ = false;
         if (Sender != nullptr) Sender->CancelFlag = true;
         return;
       }
