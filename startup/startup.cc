@@ -158,7 +158,8 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   for (size_t k = 0; k < package.block_bodies.size(); ++k) {
     const std::string& body = package.block_bodies[k];
     // std::string keeps a zero byte after its last one: the body's end.
-    ParseLanguageBlock(run.LangStrings, reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()), int(k + 1));
+    ParseLanguageBlock(run.LangStrings, reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()),
+                       int(k + 1));
   }
   if (status == PackageStatus::kBadMagic) {
     // The language is not chosen yet and the product name not put in.

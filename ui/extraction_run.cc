@@ -200,7 +200,8 @@ void TForm1::ReportRun(const TRunOutcome& outcome) {
   if (messages.ArchiveProblem) ShowMessage(kTextArchiveProblem);
   if (!messages.MissingVolume.empty()) {
     const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
-    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(run_.LangString(kTextVolumeMissing), run_.SfxSettings.ProductName(), volume)));
+    ShowMessageText(env->AnsiToUtf16(
+        MissingVolumeText(run_.LangString(kTextVolumeMissing), run_.SfxSettings.ProductName(), volume)));
   }
   Button3->SetCaption(Text(kTextFinish));
 }

@@ -4,6 +4,7 @@
 #include "platform/env.h"
 #include "startup/language_table.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -115,9 +116,9 @@ void TForm1::CreateParams() {
 void TForm1::FormCreate() {
   const std::string product = run_.SfxSettings.ProductName();
   ProductCaption = product;
-  CheckBox1->SetCaption(WithProduct(Text(50) + u" ", Ansi(product), u"", *Label1,
+  CheckBox1->SetCaption(WithProduct(Text(kTextLaunch) + u" ", Ansi(product), u"", *Label1,
                                     CheckBox1->Placed().width - kCheckIndicatorWidth));
-  CheckBox2->SetCaption(Text(49));
+  CheckBox2->SetCaption(Text(kTextOpenFolder));
   if (!run_.SfxSettings.RunCommand().empty()) {
     CheckBox1->SetChecked(true);
     CheckBox2->SetChecked(false);
@@ -131,30 +132,31 @@ void TForm1::FormCreate() {
   Label5->SetCaption(u"");
   ProgressBar1->SetVisible(false);
 
-  Label3->SetCaption(Text(19));
-  Label4->SetCaption(Text(22));
+  Label3->SetCaption(Text(kTextFolderLocation));
+  Label4->SetCaption(Text(kTextDestinationHelp));
   Label3->SetBold(true);
 
   // Questions of the window layer answer with the language's own words,
   // and the toolkit's dialogs speak the same language.
-  window::SetAnswerWords({Text(10), Text(14), Text(15), Text(7)});
+  window::SetAnswerWords({Text(kTextOk), Text(kTextYes), Text(kTextNo), Text(kTextCancel)});
   window::SetLanguage(LocaleNameOf(run_.LangIndex));
 
-  Button2->SetCaption(Text(6));
-  Button3->SetCaption(Text(7));
-  Button4->SetCaption(Text(9));
+  Button2->SetCaption(Text(kTextNext));
+  Button3->SetCaption(Text(kTextCancel));
+  Button4->SetCaption(Text(kTextAbout));
   FinishViewShown = false;
 
   const int prompt_width = Label1->Placed().width;
+  const std::u16string extract = Text(kTextExtract), to = Text(kTextTo);
   if (run_.JapaneseWordOrder)
-    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + Text(21) + u" " + Text(24), *Label1, prompt_width),
+    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + extract + u" " + to, *Label1, prompt_width),
                        /*mnemonic=*/true);
   else
-    Label1->SetCaption(WithProduct(Text(21) + u" ", Ansi(product), u" " + Text(24), *Label1, prompt_width),
+    Label1->SetCaption(WithProduct(extract + u" ", Ansi(product), u" " + to, *Label1, prompt_width),
                        /*mnemonic=*/true);
 
-  RadioGroup1->SetCaption(Text(25));
-  RadioGroup1->SetItems({Text(26), Text(27), Text(28)});
+  RadioGroup1->SetCaption(Text(kTextOverwriteMode));
+  RadioGroup1->SetItems({Text(kTextConfirm), Text(kTextSkip), Text(kTextOverwrite)});
 
   // On X11 the desktop shows the window's title as the application's.
   Form.SetCaption(Ansi(product));
@@ -183,7 +185,7 @@ bool TForm1::FormKeyPress(char32_t Key) {
 }
 
 void TForm1::Button1Click() {
-  std::optional<std::u16string> chosen = window::BrowseForFolder(&Form, Text(18), Edit1->Text());
+  std::optional<std::u16string> chosen = window::BrowseForFolder(&Form, Text(kTextBrowseTo), Edit1->Text());
   if (!chosen) return;
   Edit1->SetText(*chosen);
   Edit1->SetFocus();
@@ -202,7 +204,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(64), MessageIcon::kNone, MessageButtons::kOk);
+  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(kTextAboutBox), MessageIcon::kNone, MessageButtons::kOk);
 }
 
 std::u16string TForm1::Text(int id) const { return Ansi(run_.LangString(id)); }

@@ -6,6 +6,7 @@
 #include "platform/env.h"
 #include "plugin/interfaces.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -19,7 +20,8 @@ constexpr int kLabel1Width = 425;
 
 void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel) {
   ProgressBar1->SetPosition(TotalProgress);
-  Label5->SetCaption(Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(39)));
+  Label5->SetCaption(
+      Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));
   Cancel = !ExtractGoOn;
   window::ProcessMessages();
 }
@@ -76,7 +78,7 @@ void TForm1::DisplayMessage(window::Message& Msg) {
   const std::u16string path(Msg.lparam.get());
   // The status line is 8-bit text, as the other captions are.
   const std::u16string caption =
-      Text(46) + u" " + Isolated(run_.RightToLeft, env->AnsiToUtf16(env->Utf16ToAnsi(path)));
+      Text(kTextExtracting) + u" " + Isolated(run_.RightToLeft, env->AnsiToUtf16(env->Utf16ToAnsi(path)));
   Label1->SetCaption(ShortenPathToWidth(
       caption, [this](const std::u16string& s) { return Label1->TextWidth(s); }, kLabel1Width));
 }

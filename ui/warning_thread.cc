@@ -1,6 +1,7 @@
 // The overwrite question, asked on a thread of its own.
 #include "platform/env.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -53,8 +54,8 @@ std::u16string OverwriteQuestionText(const SfxRun& run, const std::u16string& Ex
   auto text = [env, &run](int id) { return env->AnsiToUtf16(run.LangString(id)); };
   const std::u16string indent(22, u' ');
   const std::u16string existing = Isolated(run.RightToLeft, ExistingFile);
-  return text(29) + u"\r\r" + text(30) + u": " + existing + u"\r" + indent +
-         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(30) + u": " + existing + u"\r" +
+  return text(kTextConfirmOverwrite) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" + indent +
+         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" +
          indent + NewFileInfo;
 }
 
