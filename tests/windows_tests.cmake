@@ -2,6 +2,8 @@
 # cross-compiling emulator. Test files that need a POSIX system stay in the
 # Linux build; so do single cases, kept out by name below.
 set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_win32.cc
+                                ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/process_win32.cc
+                                ${CMAKE_CURRENT_SOURCE_DIR}/support/unattended_message.cc
                                 ${CMAKE_CURRENT_SOURCE_DIR}/support/scripted_random.cc)
 
 function(tavro_windows_test folder)
@@ -57,6 +59,8 @@ tavro_windows_test(startup
 tavro_windows_test(platform
   SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
           platform/win32/message_box_win32_test.cc platform/win32/folders_win32_test.cc
+          platform/win32/stop_signals_win32_test.cc platform/win32/program_start_win32_test.cc
+          platform/win32/console_keys_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
 
@@ -81,3 +85,16 @@ add_test(NAME engine.ImportsOnlySystemLibraries
                  -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
+
+# The stub itself: what Windows reads of its image, and its runs as a script
+# starts them.
+tavro_windows_test(app
+  SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc startup/package_fixture_support.cc
+  LIBRARIES tavro_startup tavro_platform)
+add_dependencies(tavro_app_tests tavro-sfx)
+
+add_test(NAME app.StubImportsOnlySystemLibraries
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro-sfx>
+                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
+                 -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
+set_tests_properties(app.StubImportsOnlySystemLibraries PROPERTIES LABELS app)
