@@ -98,3 +98,25 @@ add_test(NAME app.StubImportsOnlySystemLibraries
                  -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(app.StubImportsOnlySystemLibraries PROPERTIES LABELS app)
+
+# Windows packages made by the host's packer, which the Windows build takes
+# from the Linux build it sits in (TAVRO_HOST_BUILD, tools/plugin). The
+# probe stands in for the stub where only the plug-in route matters.
+add_executable(tavro-plugin-probe-win32 tools/win32/plugin_probe_win32.cc)
+target_link_libraries(tavro-plugin-probe-win32 PRIVATE tavro_engine tavro_fileio tavro_package tavro_platform)
+target_include_directories(tavro-plugin-probe-win32 PRIVATE ${PROJECT_SOURCE_DIR})
+# Small enough to be a stub: the carried library must fit behind it.
+target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-sections)
+tavro_windows_test(package
+  SOURCES tools/win32/windows_package_test.cc engine/engine_support_win32.cc
+  LIBRARIES tavro_package)
+add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image)
+target_compile_definitions(tavro_package_tests PRIVATE
+  TAVRO_HOST_PACKER="${TAVRO_HOST_BUILD}/bin/tavro-pack"
+  TAVRO_PROBE="$<TARGET_FILE:tavro-plugin-probe-win32>")
+
+# The image, like the stub, runs as a single file beside nothing of ours.
+add_test(NAME package.ImageImportsOnlySystemLibraries
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_plugin_image_windows>
+                 -DALLOWED=kernel32.dll,msvcrt.dll -P ${PROJECT_SOURCE_DIR}/cmake/check-imports.cmake)
+set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS package)
