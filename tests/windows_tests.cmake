@@ -109,7 +109,7 @@ target_include_directories(tavro-plugin-probe-win32 PRIVATE ${PROJECT_SOURCE_DIR
 target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-sections)
 tavro_windows_test(package
   SOURCES tools/win32/windows_package_test.cc engine/engine_support_win32.cc
-  LIBRARIES tavro_package)
+  LIBRARIES tavro_package tavro_platform)
 add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image)
 target_compile_definitions(tavro_package_tests PRIVATE
   TAVRO_HOST_PACKER="${TAVRO_HOST_BUILD}/bin/tavro-pack"
