@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "package/package_layout.h"
+#include "package/package_reader.h"
 #include "package/plugin_search.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/support/process.h"
@@ -103,6 +104,14 @@ std::string Noise(size_t size) {
 
 class WindowsPackageTest : public ::testing::Test {
  protected:
+  // What a host command says on standard output and error; its exit status
+  // in `status`.
+  std::string HostOutput(const std::string& command, int* status) {
+    const fs::path said = work_ / "said.txt";
+    *status = Shell(command + " >" + Quote(said) + " 2>&1");
+    return ReadFileBytes(said);
+  }
+
   // Packs the probe with the host's packer; true when it packed. `extra`:
   // more packer options, shell-quoted already.
   bool Pack(const fs::path& package, const std::string& archive, const std::string& extra = "") {
@@ -245,6 +254,145 @@ TEST_F(WindowsPackageTest, DamagedCarriedLibraryIsRefused) {
     EXPECT_NE(run.err.find(damage.cause), std::string::npos) << run.err;
     EXPECT_TRUE(Tree(target).empty());
     fs::remove_all(target);
+  }
+}
+
+TEST_F(WindowsPackageTest, ShowReadsWindowsPackages) {
+  MakeSource();
+  ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a " + Quote(work_ / "set.7z") + " . >/dev/null"), 0);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z", "--product " + ShArg("Grüße")));
+  int status = -1;
+  const std::string shown = HostOutput(Linux(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
+  EXPECT_EQ(status, 0) << shown;
+  for (const char* line : {
+           "Package kind:  Windows",
+           "Plug-in kind:  carried (the image unpacks with cabinet.dll and loads the 7-Zip plug-in library stored "
+           "before it, as a cabinet)",
+           "Carried library: 7-Zip 26.03, 1,317,376 bytes, ",
+           "Carried SHA-256: d132e89038c802c5d5281e543a83dc407680effe0144f21b4fb431dd45fca61d (checked)",
+           "Carried library unpacks: yes",
+           "prefix \"0411\", CP932: 6 \"次へ(&N) >\"",
+           "prefix \"0419\", WINDOWS-1251: 6 \"&Далее >\"",
+           "prefix \"040d\", WINDOWS-1255: 6 \"&הבא >\"",
+           "prefix \"0404\", CP950: 6 \"下一步(&N) >\"",
+           "Texts in:            WINDOWS-1252",
+           "ProductName:         \"Grüße\" (length 5)",
+       }) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  }
+
+  std::string damaged = ReadFileBytes(package);
+  const CarriedPlace place = Locate(damaged);
+  damaged[place.packed + place.packed_length / 3] ^= 0x20;
+  WriteFileBytes(package, damaged);
+  const std::string damaged_shown = HostOutput(Linux(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
+  EXPECT_EQ(status, 1) << damaged_shown;
+  EXPECT_NE(damaged_shown.find("(DAMAGED: "), std::string::npos) << damaged_shown;
+  EXPECT_NE(damaged_shown.find("Carried library unpacks: no"), std::string::npos) << damaged_shown;
+}
+
+// The texts of one language as its source gives them (UTF-8), by id.
+std::map<int, std::string> SourceTexts(const fs::path& source) {
+  std::map<int, std::string> texts;
+  std::string all = ReadFileBytes(source);
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    at = end + 1;
+    // "N = text", or "N =" for an empty text.
+    const size_t equals = line.find(" =");
+    if (line.empty() || line[0] < '0' || line[0] > '9' || equals == std::string::npos) continue;
+    std::string text;
+    for (size_t k = equals + 3; k < line.size(); ++k) {
+      if (line[k] != '\\' || k + 1 == line.size()) {
+        text += line[k];
+        continue;
+      }
+      const char escaped = line[++k];
+      if (escaped == 'r') text += '\r';
+      else if (escaped == 'n') text += '\n';
+      else if (escaped == 'x') text += char(std::stoi(line.substr(k + 1, 2), nullptr, 16)), k += 2;
+      else text += escaped;
+    }
+    texts[std::stoi(line)] = text;
+  }
+  return texts;
+}
+
+// Windows itself reads each language's block in that language's code page
+// and gets back the language's texts.
+TEST_F(WindowsPackageTest, EachLanguageIsWrittenInItsOwnCodePage) {
+  struct Language {
+    int index;
+    const char* source;
+    UINT code_page;
+  };
+  const std::vector<Language> languages = {
+      {3, "03-german.txt", 1252},   {6, "06-japanese.txt", 932},   {11, "11-chinese-simplified.txt", 936},
+      {16, "16-arabic.txt", 1256},  {20, "20-greek.txt", 1253},    {21, "21-hebrew.txt", 1255},
+      {28, "28-russian.txt", 1251}, {31, "31-turkish.txt", 1254},
+  };
+  Put(work_ / "set.7z", "not read");
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z"));
+  MemoryPackageSource source(ReadFileBytes(package));
+  PackageContents contents;
+  ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.source);
+    const std::map<int, std::string> expected =
+        SourceTexts(fs::path(TAVRO_SOURCE_DIR) / "tools" / "languages" / language.source);
+    ASSERT_EQ(expected.size(), 67u);
+    const std::string body = contents.block_bodies.at(size_t(language.index - 1)).substr(layout::kBodyPrefixLength);
+    std::vector<std::string> stored;
+    for (size_t start = 0;;) {
+      const size_t nul = body.find('\0', start);
+      stored.push_back(body.substr(start, nul == std::string::npos ? std::string::npos : nul - start));
+      if (nul == std::string::npos) break;
+      start = nul + 1;
+    }
+    ASSERT_EQ(stored.size(), 67u);
+    for (const auto& [id, text] : expected) {
+      const std::string& bytes = stored[size_t(id - 1)];
+      const int length = MultiByteToWideChar(language.code_page, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()),
+                                             nullptr, 0);
+      std::wstring wide(size_t(length), L'\0');
+      MultiByteToWideChar(language.code_page, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), wide.data(),
+                          length);
+      EXPECT_EQ(U8(std::u16string(wide.begin(), wide.end())), text) << "id " << id;
+    }
+  }
+}
+
+TEST_F(WindowsPackageTest, WhatAWindowsPackageCannotTakeIsRefused) {
+  struct Case {
+    const char* name;
+    std::string options;  // besides --target windows, --archive and -o
+    const char* message;
+  };
+  const std::string stub = " --stub " + Linux(TAVRO_PROBE) + " --image " + Linux(TAVRO_SHARE_DIR "/plugin-image.dll");
+  const std::string system32 = Quote(fs::path(L"C:\\windows\\system32\\kernel32.dll"));
+  const std::vector<Case> cases = {
+      {"a Linux library", stub + " --plugin /usr/lib/p7zip/7z.so", "is not a 32-bit x86 Windows DLL"},
+      {"a DLL that is no plug-in", stub + " --plugin " + system32, "exports no CreateObject"},
+      {"the system's plug-in", stub + " --plugin system", "a Windows package carries its 7-Zip plug-in library"},
+      {"a product name beyond the settings' code page",
+       stub + " --plugin " + Linux(TAVRO_SHARE_DIR "/7z.dll") + " --product " + ShArg("Программа"),
+       "cannot be encoded in WINDOWS-1252"},
+  };
+  Put(work_ / "set.7z", "not read");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    const std::string said = HostOutput(Linux(TAVRO_HOST_PACKER) + " --target windows --quiet --archive set.7z -o " +
+                                            Quote(work_ / "Setup.exe") + c.options,
+                                        &status);
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(work_ / "Setup.exe"));
   }
 }
 
