@@ -15,134 +15,20 @@
 
 #include "package/package_layout.h"
 #include "package/package_reader.h"
-#include "package/plugin_search.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/support/process.h"
+#include "tests/tools/win32/windows_package_support.h"
 
 namespace tavro::testing {
 namespace {
 
 namespace layout = tavro::layout;
 
-// One argument of a Windows command line, quoted for the usual parsing.
-std::wstring Argument(const std::wstring& text) {
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : text) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
-
-struct WindowsRun {
-  DWORD exit_code = DWORD(-1);
-  std::string err;
-};
-
-// Runs a Windows program and waits; its standard error goes to a file.
-WindowsRun RunWindows(const fs::path& program, const std::vector<std::wstring>& arguments) {
-  const fs::path err_path = fs::temp_directory_path() / ("tavro-err-" + std::to_string(GetCurrentProcessId()));
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE err = CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::wstring line = Argument(program.native());
-  for (const std::wstring& argument : arguments) line += L" " + Argument(argument);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  WindowsRun run;
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  CloseHandle(err);
-  run.err = ReadFileBytes(err_path);
-  fs::remove(err_path);
-  return run;
-}
-
-// `text` in single quotes, for /bin/sh.
-std::string ShArg(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Linux(const char* path) { return ShArg(path); }
-
-void Put(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  WriteFileBytes(path, bytes);
-}
-
-// Deterministic bytes that do not compress much.
-std::string Noise(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t state = 2463534242u;
-  for (char& b : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    b = char(state);
-  }
-  return bytes;
-}
-
-class WindowsPackageTest : public ::testing::Test {
+class WindowsPackageTest : public WindowsPackageFixture {
  protected:
-  // What a host command says on standard output and error; its exit status
-  // in `status`.
-  std::string HostOutput(const std::string& command, int* status) {
-    const fs::path said = work_ / "said.txt";
-    *status = Shell(command + " >" + Quote(said) + " 2>&1");
-    return ReadFileBytes(said);
-  }
-
-  // Packs the probe with the host's packer; true when it packed. `extra`:
-  // more packer options, shell-quoted already.
   bool Pack(const fs::path& package, const std::string& archive, const std::string& extra = "") {
-    const std::string command = Linux(TAVRO_HOST_PACKER) + " --target windows --quiet --stub " +
-                                Linux(TAVRO_PROBE) + " --image " + Linux(TAVRO_SHARE_DIR "/plugin-image.dll") +
-                                " --plugin " + Linux(TAVRO_SHARE_DIR "/7z.dll") + " --archive " +
-                                ShArg(archive) + " -o " + Quote(package) + " " + extra;
-    return Shell(command) == 0;
+    return PackWith(TAVRO_PROBE, package, archive, extra);
   }
-
-  // Where the 7z command puts the same archive's contents.
-  std::map<std::string, std::string> Expected(const fs::path& archive, const std::string& password = "") {
-    const fs::path out = work_ / "expected";
-    fs::create_directories(out);
-    EXPECT_EQ(Shell("7z x -y " + (password.empty() ? std::string() : "-p" + ShArg(password) + " ") + "-o" +
-                    Quote(out) + " " + Quote(archive) + " >/dev/null"),
-              0);
-    return Tree(out);
-  }
-
-  void MakeSource() {
-    Put(source_ / "readme.txt", "plain text\r\n");
-    Put(source_ / "data" / "noise.bin", Noise(20000));
-    Put(source_ / "data" / "deeper" / "empty.txt", "");
-    Put(source_ / L"Grüße – 日本語.txt", "names beyond one code page");
-  }
-
-  TempFolder temp_;
-  fs::path work_ = fs::path(temp_.path());
-  fs::path source_ = work_ / "source";
-  fs::path destination_ = work_ / "destination";
 };
 
 TEST_F(WindowsPackageTest, ExtractsWhat7zExtracts) {
@@ -167,7 +53,6 @@ TEST_F(WindowsPackageTest, ExtractsWhat7zExtracts) {
     const WindowsRun run = RunWindows(package, {(folder / c.archive_file).native(), target.native()});
     EXPECT_EQ(run.exit_code, 0u) << run.err;
     EXPECT_EQ(Tree(target), Expected(folder / c.archive_file));
-    fs::remove_all(work_ / "expected");
   }
 }
 
@@ -180,28 +65,6 @@ TEST_F(WindowsPackageTest, EncryptedArchiveWithItsPassword) {
   const WindowsRun run = RunWindows(package, {archive.native(), destination_.native(), L"geheim"});
   EXPECT_EQ(run.exit_code, 0u) << run.err;
   EXPECT_EQ(Tree(destination_), Expected(archive, "geheim"));
-}
-
-// The package's carried bytes, as the packer laid them out.
-struct CarriedPlace {
-  uint32_t trailer = 0;
-  uint32_t packed = 0;
-  uint32_t packed_length = 0;
-};
-
-CarriedPlace Locate(const std::string& package) {
-  auto image = FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t length) {
-    const uint32_t n = at < package.size() ? std::min<uint32_t>(length, uint32_t(package.size() - at)) : 0;
-    std::memcpy(out, package.data() + at, n);
-    return n;
-  });
-  CarriedPlace place;
-  if (!image) return place;
-  place.trailer = *image - layout::kCarriedTrailerSize;
-  place.packed_length = ReadLE32(reinterpret_cast<const uint8_t*>(package.data()) + place.trailer +
-                                 layout::kCarriedCompressedLengthAt);
-  place.packed = place.trailer - place.packed_length;
-  return place;
 }
 
 // A damaged carried library is named and nothing of it is loaded: nothing
@@ -263,7 +126,7 @@ TEST_F(WindowsPackageTest, ShowReadsWindowsPackages) {
   const fs::path package = work_ / "Setup.exe";
   ASSERT_TRUE(Pack(package, "set.7z", "--product " + ShArg("Grüße")));
   int status = -1;
-  const std::string shown = HostOutput(Linux(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
+  const std::string shown = HostOutput(ShArg(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
   EXPECT_EQ(status, 0) << shown;
   for (const char* line : {
            "Package kind:  Windows",
@@ -286,40 +149,10 @@ TEST_F(WindowsPackageTest, ShowReadsWindowsPackages) {
   const CarriedPlace place = Locate(damaged);
   damaged[place.packed + place.packed_length / 3] ^= 0x20;
   WriteFileBytes(package, damaged);
-  const std::string damaged_shown = HostOutput(Linux(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
+  const std::string damaged_shown = HostOutput(ShArg(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
   EXPECT_EQ(status, 1) << damaged_shown;
   EXPECT_NE(damaged_shown.find("(DAMAGED: "), std::string::npos) << damaged_shown;
   EXPECT_NE(damaged_shown.find("Carried library unpacks: no"), std::string::npos) << damaged_shown;
-}
-
-// The texts of one language as its source gives them (UTF-8), by id.
-std::map<int, std::string> SourceTexts(const fs::path& source) {
-  std::map<int, std::string> texts;
-  std::string all = ReadFileBytes(source);
-  size_t at = 0;
-  while (at < all.size()) {
-    size_t end = all.find('\n', at);
-    if (end == std::string::npos) end = all.size();
-    const std::string line = all.substr(at, end - at);
-    at = end + 1;
-    // "N = text", or "N =" for an empty text.
-    const size_t equals = line.find(" =");
-    if (line.empty() || line[0] < '0' || line[0] > '9' || equals == std::string::npos) continue;
-    std::string text;
-    for (size_t k = equals + 3; k < line.size(); ++k) {
-      if (line[k] != '\\' || k + 1 == line.size()) {
-        text += line[k];
-        continue;
-      }
-      const char escaped = line[++k];
-      if (escaped == 'r') text += '\r';
-      else if (escaped == 'n') text += '\n';
-      else if (escaped == 'x') text += char(std::stoi(line.substr(k + 1, 2), nullptr, 16)), k += 2;
-      else text += escaped;
-    }
-    texts[std::stoi(line)] = text;
-  }
-  return texts;
 }
 
 // Windows itself reads each language's block in that language's code page
@@ -373,21 +206,21 @@ TEST_F(WindowsPackageTest, WhatAWindowsPackageCannotTakeIsRefused) {
     std::string options;  // besides --target windows, --archive and -o
     const char* message;
   };
-  const std::string stub = " --stub " + Linux(TAVRO_PROBE) + " --image " + Linux(TAVRO_SHARE_DIR "/plugin-image.dll");
+  const std::string stub = " --stub " + ShArg(TAVRO_PROBE) + " --image " + ShArg(TAVRO_SHARE_DIR "/plugin-image.dll");
   const std::string system32 = Quote(fs::path(L"C:\\windows\\system32\\kernel32.dll"));
   const std::vector<Case> cases = {
       {"a Linux library", stub + " --plugin /usr/lib/p7zip/7z.so", "is not a 32-bit x86 Windows DLL"},
       {"a DLL that is no plug-in", stub + " --plugin " + system32, "exports no CreateObject"},
       {"the system's plug-in", stub + " --plugin system", "a Windows package carries its 7-Zip plug-in library"},
       {"a product name beyond the settings' code page",
-       stub + " --plugin " + Linux(TAVRO_SHARE_DIR "/7z.dll") + " --product " + ShArg("Программа"),
+       stub + " --plugin " + ShArg(TAVRO_SHARE_DIR "/7z.dll") + " --product " + ShArg("Программа"),
        "cannot be encoded in WINDOWS-1252"},
   };
   Put(work_ / "set.7z", "not read");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int status = -1;
-    const std::string said = HostOutput(Linux(TAVRO_HOST_PACKER) + " --target windows --quiet --archive set.7z -o " +
+    const std::string said = HostOutput(ShArg(TAVRO_HOST_PACKER) + " --target windows --quiet --archive set.7z -o " +
                                             Quote(work_ / "Setup.exe") + c.options,
                                         &status);
     EXPECT_EQ(status, 1) << said;
