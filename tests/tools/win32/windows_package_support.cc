@@ -11,35 +11,19 @@ namespace {
 
 namespace layout = tavro::layout;
 
-// One argument of a Windows command line, quoted for the usual parsing.
-std::wstring Argument(const std::wstring& text) {
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : text) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
+std::string Utf8(const std::wstring& text) { return U8(std::u16string(text.begin(), text.end())); }
 
-// Our environment block with TMP and TEMP set to `temp`.
-std::wstring EnvironmentWithTemp(const fs::path& temp) {
-  std::wstring block;
+// Our environment with TMP and TEMP set to `temp`.
+std::vector<std::string> EnvironmentWithTemp(const fs::path& temp) {
+  std::vector<std::string> environment;
   wchar_t* ours = GetEnvironmentStringsW();
   for (const wchar_t* entry = ours; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    const std::wstring text = entry;
-    if (_wcsnicmp(entry, L"TMP=", 4) == 0 || _wcsnicmp(entry, L"TEMP=", 5) == 0) continue;
-    block += text + L'\0';
+    if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) environment.push_back(Utf8(entry));
   }
   FreeEnvironmentStringsW(ours);
-  block += L"TMP=" + temp.native() + L'\0' + L"TEMP=" + temp.native() + L'\0';
-  return block + L'\0';
+  environment.push_back("TMP=" + Utf8(temp.native()));
+  environment.push_back("TEMP=" + Utf8(temp.native()));
+  return environment;
 }
 
 std::string Linux(const char* path) { return ShArg(path); }
@@ -69,33 +53,12 @@ std::string Noise(size_t size) {
   return bytes;
 }
 
-WindowsRun RunWindows(const fs::path& program, const std::vector<std::wstring>& arguments, const fs::path& temp) {
-  const fs::path err_path = fs::temp_directory_path() / ("tavro-err-" + std::to_string(GetCurrentProcessId()));
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE err = CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::wstring line = Argument(program.native());
-  for (const std::wstring& argument : arguments) line += L" " + Argument(argument);
-  std::wstring environment = temp.empty() ? std::wstring() : EnvironmentWithTemp(temp);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  WindowsRun run;
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                     environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  CloseHandle(err);
-  run.err = ReadFileBytes(err_path);
-  fs::remove(err_path);
-  return run;
+ProcessResult RunWindows(const fs::path& program, const std::vector<std::wstring>& arguments,
+                         const fs::path& temp) {
+  std::vector<std::string> argv = {Utf8(program.native())};
+  for (const std::wstring& argument : arguments) argv.push_back(Utf8(argument));
+  if (temp.empty()) return RunProcess(argv);
+  return RunProcess(argv, nullptr, EnvironmentWithTemp(temp));
 }
 
 CarriedPlace Locate(const std::string& package) {
@@ -140,6 +103,20 @@ std::map<int, std::string> SourceTexts(const fs::path& source) {
     texts[std::stoi(line)] = text;
   }
   return texts;
+}
+
+void ExpectTree(const fs::path& folder, const std::map<std::string, std::string>& expected) {
+  const std::map<std::string, std::string> found = Tree(folder);
+  std::string differ;
+  for (const auto& [name, bytes] : expected) {
+    auto there = found.find(name);
+    if (there == found.end()) differ += " missing:" + name;
+    else if (there->second != bytes) differ += " differs:" + name;
+  }
+  for (const auto& [name, bytes] : found) {
+    if (expected.count(name) == 0) differ += " extra:" + name;
+  }
+  EXPECT_TRUE(differ.empty()) << folder.string() << ":" << differ;
 }
 
 std::string WindowsPackageFixture::HostOutput(const std::string& command, int* status) {

@@ -29,15 +29,11 @@ void Put(const fs::path& path, const std::string& bytes);
 // Deterministic bytes that do not compress much.
 std::string Noise(size_t size);
 
-struct WindowsRun {
-  DWORD exit_code = DWORD(-1);
-  std::string err;  // as written: the system code page, its line ends
-};
-
-// Runs a Windows program, standard input and output the test's, standard
-// error to a file, and waits. `temp`, when given, is its TMP and TEMP.
-WindowsRun RunWindows(const fs::path& program, const std::vector<std::wstring>& arguments,
-                      const fs::path& temp = {});
+// Runs a Windows program and waits (RunProcess: standard input the NUL
+// device, what it writes in its own code page and line ends). `temp`, when
+// given, is its TMP and TEMP.
+ProcessResult RunWindows(const fs::path& program, const std::vector<std::wstring>& arguments,
+                         const fs::path& temp = {});
 
 // Where a package keeps its carried library, as the packer laid it out.
 struct CarriedPlace {
@@ -49,6 +45,10 @@ CarriedPlace Locate(const std::string& package);
 
 // The texts of one language as its source gives them (UTF-8), by id.
 std::map<int, std::string> SourceTexts(const fs::path& source);
+
+// Fails unless `folder` holds `expected`, naming the entries that differ
+// (the bytes themselves would flood the log).
+void ExpectTree(const fs::path& folder, const std::map<std::string, std::string>& expected);
 
 class WindowsPackageFixture : public ::testing::Test {
  protected:

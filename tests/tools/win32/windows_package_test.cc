@@ -50,9 +50,9 @@ TEST_F(WindowsPackageTest, ExtractsWhat7zExtracts) {
     const fs::path package = folder / "Setup.exe";
     ASSERT_TRUE(Pack(package, "set.7z", "--from " + Quote(source_) + " " + c.make));
     const fs::path target = folder / "out";
-    const WindowsRun run = RunWindows(package, {(folder / c.archive_file).native(), target.native()});
-    EXPECT_EQ(run.exit_code, 0u) << run.err;
-    EXPECT_EQ(Tree(target), Expected(folder / c.archive_file));
+    const ProcessResult run = RunWindows(package, {(folder / c.archive_file).native(), target.native()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ExpectTree(target, Expected(folder / c.archive_file));
   }
 }
 
@@ -62,9 +62,9 @@ TEST_F(WindowsPackageTest, EncryptedArchiveWithItsPassword) {
   ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a -mhe=on -pgeheim " + Quote(archive) + " . >/dev/null"), 0);
   const fs::path package = work_ / "Setup.exe";
   ASSERT_TRUE(Pack(package, "secret.7z"));
-  const WindowsRun run = RunWindows(package, {archive.native(), destination_.native(), L"geheim"});
-  EXPECT_EQ(run.exit_code, 0u) << run.err;
-  EXPECT_EQ(Tree(destination_), Expected(archive, "geheim"));
+  const ProcessResult run = RunWindows(package, {archive.native(), destination_.native(), L"geheim"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectTree(destination_, Expected(archive, "geheim"));
 }
 
 // A damaged carried library is named and nothing of it is loaded: nothing
@@ -112,8 +112,8 @@ TEST_F(WindowsPackageTest, DamagedCarriedLibraryIsRefused) {
     const fs::path package = work_ / "damaged.exe";
     WriteFileBytes(package, damaged);
     const fs::path target = work_ / "out";
-    const WindowsRun run = RunWindows(package, {archive.native(), target.native()});
-    EXPECT_EQ(run.exit_code, 1u) << run.err;
+    const ProcessResult run = RunWindows(package, {archive.native(), target.native()});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_NE(run.err.find(damage.cause), std::string::npos) << run.err;
     EXPECT_TRUE(Tree(target).empty());
     fs::remove_all(target);

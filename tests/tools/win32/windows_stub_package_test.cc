@@ -57,9 +57,9 @@ TEST_F(WindowsStubTest, SilentRunExtractsWhat7zExtracts) {
     const fs::path package = folder / "Setup.exe";
     ASSERT_TRUE(Pack(package, "set.7z", "--from " + Quote(source_) + " " + c.make));
     const fs::path target = folder / "out";
-    const WindowsRun run = RunWindows(package, {L"/s", L"/d", target.native()}, StubTemp());
-    EXPECT_EQ(run.exit_code, 0u) << run.err;
-    EXPECT_EQ(Tree(target), Expected(folder / c.first));
+    const ProcessResult run = RunWindows(package, {L"/s", L"/d", target.native()}, StubTemp());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ExpectTree(target, Expected(folder / c.first));
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
   }
 }
@@ -70,10 +70,10 @@ TEST_F(WindowsStubTest, EncryptedArchiveWithThePasswordOnTheCommandLine) {
   ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a -mhe=on -pgeheim " + Quote(archive) + " . >/dev/null"), 0);
   const fs::path package = work_ / "Setup.exe";
   ASSERT_TRUE(Pack(package, "secret.7z"));
-  const WindowsRun run =
+  const ProcessResult run =
       RunWindows(package, {L"/s", L"/p", L"geheim", L"/d", destination_.native()}, StubTemp());
-  EXPECT_EQ(run.exit_code, 0u) << run.err;
-  EXPECT_EQ(Tree(destination_), Expected(archive, "geheim"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectTree(destination_, Expected(archive, "geheim"));
   EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
@@ -87,8 +87,8 @@ TEST_F(WindowsStubTest, DamagedCarriedLibraryIsNamedAndNothingIsExtracted) {
   ASSERT_GT(place.packed_length, 0u);
   bytes[place.packed + place.packed_length / 2] ^= 0x55;
   WriteFileBytes(package, bytes);
-  const WindowsRun run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
-  EXPECT_EQ(run.exit_code, 1u) << run.err;
+  const ProcessResult run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.err.find("the carried 7-Zip plug-in is damaged"), std::string::npos) << run.err;
   EXPECT_TRUE(Tree(destination_).empty());
   EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
@@ -106,8 +106,8 @@ TEST_F(WindowsStubTest, SpeaksTheLanguageOfTheLocale) {
   const fs::path package = work_ / "Setup.exe";
   ASSERT_TRUE(Pack(package, "set.7z", "--product Demo"));
   fs::remove(work_ / "set.7z");
-  const WindowsRun run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
-  EXPECT_EQ(run.exit_code, 1u);
+  const ProcessResult run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
+  EXPECT_EQ(run.exit_code, 1);
   const int length = MultiByteToWideChar(CP_ACP, 0, run.err.data(), int(run.err.size()), nullptr, 0);
   std::wstring said(size_t(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, run.err.data(), int(run.err.size()), said.data(), length);
