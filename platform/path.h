@@ -29,6 +29,21 @@ inline bool IsAbsolute(const std::u16string& path) {
 #endif
 }
 
+// Length of the part of an absolute path that is no folder of its own: "/";
+// "C:\"; "\\server\share\" (all of it when nothing follows).
+inline size_t RootLength(const std::u16string& path) {
+#if defined(_WIN32)
+  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return 3;
+  if (path.compare(0, 2, u"\\\\") != 0) return 0;
+  const size_t server_end = path.find(u'\\', 2);
+  if (server_end == std::u16string::npos) return path.size();
+  const size_t share_end = path.find(u'\\', server_end + 1);
+  return share_end == std::u16string::npos ? path.size() : share_end + 1;
+#else
+  return !path.empty() && path[0] == u'/' ? 1 : 0;
+#endif
+}
+
 // Text up to and including the last folder end; empty when there is none.
 inline std::u16string FolderPart(const std::u16string& path) {
   for (size_t i = path.size(); i > 0; --i)
