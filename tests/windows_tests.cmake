@@ -96,7 +96,7 @@ set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 # starts them.
 tavro_windows_test(app
   SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc app/console_win32_test.cc
-          startup/package_fixture_support.cc
+          app/stub_win32_support.cc startup/package_fixture_support.cc
   LIBRARIES tavro_startup tavro_platform)
 add_dependencies(tavro_app_tests tavro-sfx)
 

@@ -10,8 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "package/package_layout.h"
-#include "tests/startup/package_fixture.h"
+#include "tests/app/stub_win32_support.h"
 #include "tests/support/process.h"
 
 namespace tavro {
@@ -19,16 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempFolder;
-using testing::TestPackage;
-
-const fs::path kStub = fs::path(TAVRO_BINARY_DIR) / "bin" / "tavro-sfx.exe";
-
-std::string Utf8(const std::wstring& text) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr, nullptr);
-  return result;
-}
 
 // A console of our own, fresh for each test, with room for everything the
 // stub writes.
@@ -79,7 +68,7 @@ class ConsoleSession {
       ReadConsoleOutputCharacterW(screen_, row.data(), kColumns, COORD{0, y}, &got);
       std::wstring line = row.substr(0, got);
       line.erase(line.find_last_not_of(L' ') + 1);
-      text += Utf8(line) + "\n";
+      text += testing::Utf8(line) + "\n";
     }
     return text;
   }
@@ -128,11 +117,8 @@ class ConsoleSession {
 class ConsoleWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestPackage package = TestPackage::Standard();
-    package.stub = testing::ReadFileBytes(kStub);
-    package.stub.resize(std::max<size_t>(package.stub.size(), layout::kStandardStubLength), '\0');
     setup_ = fs::path(app_.path()) / "Setup.exe";
-    testing::WriteFileBytes(setup_, package.Bytes());
+    testing::WritePackedStub(testing::TestPackage::Standard(), setup_);
     // Only its name is checked before the window; the run stops at the
     // plug-in, which this package does not really carry.
     testing::WriteFileBytes(fs::path(app_.path()) / "Test.7z", "archive");

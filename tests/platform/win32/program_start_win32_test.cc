@@ -64,13 +64,7 @@ namespace fs = std::filesystem;
 
 std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
-std::string Utf8(const std::u16string& text) {
-  const std::wstring wide(text.begin(), text.end());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), result.data(), length, nullptr, nullptr);
-  return result;
-}
+std::string Utf8(const std::u16string& text) { return testing::Utf8(std::wstring(text.begin(), text.end())); }
 
 // The recording program copied into a folder whose name and its own hold
 // blanks, as a destination folder may.
