@@ -1,4 +1,6 @@
 // The extraction run behind Next, and the start of the run command.
+#include <algorithm>
+
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"
@@ -24,7 +26,9 @@ bool CreateFolderTree(const std::u16string& folder) {
   while (path.size() > 1 && path.back() == path::kDelimiter) path.pop_back();
   if (path.empty()) return false;
   bool below_shared = false;
-  for (size_t end = path.find(path::kDelimiter, 1);; end = path.find(path::kDelimiter, end + 1)) {
+  // The root ("/", "C:\") is there already: it is neither judged nor made.
+  for (size_t end = path.find(path::kDelimiter, std::max<size_t>(path::RootLength(path), 1));;
+       end = path.find(path::kDelimiter, end + 1)) {
     const std::u16string part = path.substr(0, end);
     if (part.back() != path::kDelimiter) {  // "a//b" names "a/" once
       FolderTrust trust = env->TrustOfFolder(part);

@@ -86,15 +86,20 @@ std::string Shown(std::string_view text, const std::string& code_page, size_t li
   return Quoted(*decoded, limit);
 }
 
-// The code page of a Windows block whose prefix is its language id in hex
-// ("0411"): that of the language with the id's primary language; empty when
-// no language has it.
-std::string BlockCodePage(std::string_view prefix) {
+// The code page of Windows block `number`, whose prefix is its language id
+// in hex ("0411"): that of the language with the id's primary language, the
+// block's own language first (the two Chinese share theirs); empty when no
+// language has it.
+std::string BlockCodePage(int number, std::string_view prefix) {
   unsigned id = 0;
   for (char c : prefix) {
     const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     if (digit < 0) return "";
     id = id << 4 | unsigned(digit);
+  }
+  if (number >= 1 && number <= languages::kLanguageCount &&
+      languages::LanguageAt(number).primary_language == (id & 0x3FF)) {
+    return languages::CodePageName(languages::LanguageAt(number).code_page);
   }
   for (int index = 1; index <= languages::kLanguageCount; ++index) {
     const languages::CatalogueLanguage& language = languages::LanguageAt(index);
@@ -113,7 +118,7 @@ void ShowBlock(std::ostream& out, int number, uint32_t length, std::string_view 
   const bool has_prefix = strings[0].size() >= layout::kBodyPrefixLength;
   if (has_prefix) out << ", prefix " << Quoted(strings[0].substr(0, layout::kBodyPrefixLength));
   const std::string code_page =
-      windows && has_prefix ? BlockCodePage(strings[0].substr(0, layout::kBodyPrefixLength)) : "";
+      windows && has_prefix ? BlockCodePage(number, strings[0].substr(0, layout::kBodyPrefixLength)) : "";
   if (!code_page.empty()) out << ", " << code_page;
   size_t shown = 0;
   for (size_t k = 0; k < strings.size() && shown < kShownTexts; ++k) {
@@ -258,8 +263,10 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   std::string settings_code_page;
   if (windows) {
     std::vector<std::string> code_pages;
-    for (const std::string& body : package.block_bodies)
-      code_pages.push_back(BlockCodePage(std::string_view(body).substr(0, layout::kBodyPrefixLength)));
+    for (size_t k = 0; k < package.block_bodies.size(); ++k) {
+      code_pages.push_back(
+          BlockCodePage(int(k + 1), std::string_view(package.block_bodies[k]).substr(0, layout::kBodyPrefixLength)));
+    }
     settings_code_page = TargetEncoding::SettingsCodePage(code_pages);
   }
   ShowSettings(out, package.settings, settings_code_page);

@@ -257,8 +257,12 @@ bool CopyPath(HMODULE image, wchar_t* written, size_t written_size) {
 }
 
 // Writes the library to a new file at `path` (never over one that is there)
-// and loads it; a file that does not load is deleted again.
-HMODULE WriteAndLoad(const wchar_t* path, const uint8_t* library, uint32_t length, Problem* problem) {
+// and loads it; a file that does not load is deleted again. Before loading,
+// the file is opened once more to be deleted when closed: `remover` gets
+// that handle, and the file goes as soon as it is closed and the library is
+// unloaded, whoever unloads it, the process's end included.
+HMODULE WriteAndLoad(const wchar_t* path, const uint8_t* library, uint32_t length, HANDLE* remover,
+                     Problem* problem) {
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   char why[200];
   if (file == INVALID_HANDLE_VALUE) {
@@ -274,20 +278,31 @@ HMODULE WriteAndLoad(const wchar_t* path, const uint8_t* library, uint32_t lengt
   if (!written || !closed) {
     SystemText(written ? GetLastError() : write_error, why, sizeof why);
     problem->Say("the carried 7-Zip plug-in cannot be written to %ls: %s", path, why);
-  } else if ((handle = LoadLibraryW(path)) == nullptr) {
-    SystemText(GetLastError(), why, sizeof why);
-    problem->Say("the carried 7-Zip plug-in cannot be loaded: %s", why);
+  } else {
+    // The loader opens the file for reading and lets others delete it; this
+    // handle asks for no more than that.
+    *remover = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if ((handle = LoadLibraryW(path)) == nullptr) {
+      SystemText(GetLastError(), why, sizeof why);
+      problem->Say("the carried 7-Zip plug-in cannot be loaded: %s", why);
+    }
   }
-  if (handle == nullptr) DeleteFileW(path);
+  if (handle == nullptr) {
+    if (*remover != INVALID_HANDLE_VALUE) CloseHandle(*remover);
+    *remover = INVALID_HANDLE_VALUE;
+    DeleteFileW(path);
+  }
   return handle;
 }
 
 }  // namespace
 
-HMODULE LoadCarriedLibrary(HMODULE image, wchar_t* written, size_t written_size, char* problem_text,
-                           size_t problem_size) {
+HMODULE LoadCarriedLibrary(HMODULE image, wchar_t* written, size_t written_size, HANDLE* remover,
+                           char* problem_text, size_t problem_size) {
   Problem problem{problem_text, problem_size};
   written[0] = L'\0';
+  *remover = INVALID_HANDLE_VALUE;
   wchar_t* program = static_cast<wchar_t*>(Allocate(kPathRoom * sizeof(wchar_t)));
   if (program == nullptr) {
     problem.Say("there is not enough memory to find the carried 7-Zip plug-in");
@@ -347,7 +362,7 @@ HMODULE LoadCarriedLibrary(HMODULE image, wchar_t* written, size_t written_size,
       problem.Say("the plug-in image's folder is not known, so the carried 7-Zip plug-in has nowhere to go");
       written[0] = L'\0';
     } else {
-      handle = WriteAndLoad(written, library, record.library_length, &problem);
+      handle = WriteAndLoad(written, library, record.library_length, remover, &problem);
       if (handle == nullptr) written[0] = L'\0';
     }
   }

@@ -1,10 +1,11 @@
 // The Windows plug-in image of a package that carries its own 7-Zip plug-in:
 // the plug-in's exports, which load the carried library once, on first use
 // (see win32_carried_library.h), and forward to it. Unloading the image
-// unloads that library, so a caller that releases the image can delete the
-// copy with the rest of its work folder. The image deletes it itself where
-// the system has let the library go by then (Wine unmaps a library freed
-// during another one's unloading only once that is over).
+// unloads that library and lets its copy go: the system unmaps a library
+// freed while another one unloads only when that is over, too late to delete
+// the file then, so the copy was opened to be deleted on close, and goes by
+// itself once unmapped. A caller that has released the image finds its work
+// folder as it left it.
 // Free of the C++ runtime: the image holds only its own code and msvcrt's.
 
 #include <windows.h>
@@ -27,17 +28,30 @@ HMODULE library = nullptr;
 CreateObjectEntry create_object = nullptr;
 GetHandlerPropertyEntry get_handler_property = nullptr;
 wchar_t written[MAX_PATH * 4] = L"";
+HANDLE remover = INVALID_HANDLE_VALUE;
 char problem[abi::kProblemSize] = "";
 
+void Unload() {
+  if (library != nullptr) FreeLibrary(library);
+  library = nullptr;
+  create_object = nullptr;
+  get_handler_property = nullptr;
+  if (remover != INVALID_HANDLE_VALUE) CloseHandle(remover);
+  remover = INVALID_HANDLE_VALUE;
+  // Where the system has let the library go already.
+  if (written[0] != L'\0') DeleteFileW(written);
+  written[0] = L'\0';
+}
+
 BOOL CALLBACK Load(INIT_ONCE*, void*, void**) {
-  HMODULE handle = abi::LoadCarriedLibrary(image, written, sizeof written / sizeof written[0], problem, sizeof problem);
+  HMODULE handle =
+      abi::LoadCarriedLibrary(image, written, sizeof written / sizeof written[0], &remover, problem, sizeof problem);
   if (handle == nullptr) return TRUE;
   auto create = reinterpret_cast<CreateObjectEntry>(reinterpret_cast<void*>(GetProcAddress(handle, "CreateObject")));
   if (create == nullptr) {
     lstrcpynA(problem, "the 7-Zip plug-in exports no CreateObject", sizeof problem);
-    FreeLibrary(handle);
-    if (written[0] != L'\0') DeleteFileW(written);
-    written[0] = L'\0';
+    library = handle;
+    Unload();
     return TRUE;
   }
   library = handle;
@@ -52,15 +66,6 @@ bool Loaded() {
   return library != nullptr;
 }
 
-void Unload() {
-  if (library != nullptr) FreeLibrary(library);
-  library = nullptr;
-  create_object = nullptr;
-  get_handler_property = nullptr;
-  if (written[0] != L'\0') DeleteFileW(written);
-  written[0] = L'\0';
-}
-
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
@@ -69,7 +74,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved)
     DisableThreadLibraryCalls(instance);
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     // Only when the image itself is released: at process exit the system
-    // unloads every library in its own order, and the copy stays mapped.
+    // unloads everything itself, and the end of the process's handles takes
+    // the copy.
     Unload();
   }
   return TRUE;

@@ -2,16 +2,15 @@
 // plug-in route. Packed as a package's stub, it finds the plug-in image in
 // its own file as the stub does, writes it into a private folder as the
 // plug-in file, extracts ARCHIVE into DEST through the engine, releases the
-// plug-in and empties the folder as the stub does: what the image wrote there
-// must no longer be held by anything.
+// plug-in and deletes the image as the stub does: the image must have taken
+// what it wrote there with it.
 // Plain Win32 calls, no streams: it must be small enough to be a stub with
 // the carried library behind it.
 //
 //   tavro-plugin-probe-win32 ARCHIVE DEST [PASSWORD]
 //
 // Exit status: 0 extracted, 1 the extraction failed (the plug-in's problem
-// on stderr), 2 no image in the program, 3 a file in the folder that cannot
-// be deleted.
+// on stderr), 2 no image in the program, 3 something left in the folder.
 
 #include <windows.h>
 
@@ -107,10 +106,9 @@ int wmain(int argc, wchar_t** argv) {
   for (bool more = listing != INVALID_HANDLE_VALUE; more; more = FindNextFileW(listing, &found)) {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    if (!DeleteFileW((folder + L"\\" + name).c_str())) {
-      std::fprintf(stderr, "still held in the work folder: %ls\n", name.c_str());
-      status = 3;
-    }
+    std::fprintf(stderr, "left in the work folder: %ls\n", name.c_str());
+    DeleteFileW((folder + L"\\" + name).c_str());
+    status = 3;
   }
   if (listing != INVALID_HANDLE_VALUE) FindClose(listing);
   RemoveDirectoryW(folder.c_str());
