@@ -23,12 +23,17 @@ void TFileWriters::NotifyState() {
 
 std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
   const auto bytes = static_cast<size_t>(size);
+  auto job = std::make_unique<TWriteJob>();
   std::unique_lock<std::mutex> lock(mutex_);
   while (started_ > 0 && bytes_ + bytes > kBytesInFlight) WaitState(lock);
   bytes_ += bytes;
   ++started_;
+  if (!spare_.empty()) {
+    job->Data.swap(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= job->Data.capacity();
+  }
   lock.unlock();
-  auto job = std::make_unique<TWriteJob>();
   job->Reserved = bytes;
   job->Data.reserve(bytes);
   return job;
@@ -108,10 +113,16 @@ void TFileWriters::Work() {
     placed = placed && stream->Commit(job->Dated ? &job->Time : nullptr, job->Attributes);
     if (!placed) failed_(*job, stream->Error);
     // The bytes and the folder go now; the job itself may be held longer.
-    std::string().swap(job->Data);
+    std::string buffer;
+    buffer.swap(job->Data);
+    buffer.clear();
     job->Folder.reset();
 
     lock.lock();
+    if (spareBytes_ + bytes_ + buffer.capacity() <= kBytesInFlight) {
+      spareBytes_ += buffer.capacity();
+      spare_.push_back(std::move(buffer));
+    }
     bytes_ -= job->Reserved;
     --started_;
     --pending_;

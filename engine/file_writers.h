@@ -53,7 +53,7 @@ class TFileWriters {
 
   // The largest file that is collected, and how many bytes may wait in all.
   static constexpr uint64_t kLargestFile = 64 * 1024;
-  static constexpr size_t kBytesInFlight = 4 * 1024 * 1024;
+  static constexpr size_t kBytesInFlight = 1024 * 1024;
 
   TFileWriters(int threads, FailureSink failed);
   ~TFileWriters() { Finish(); }
@@ -92,6 +92,11 @@ class TFileWriters {
   std::condition_variable state_;  // collectors wait here for room, a job or idleness
   // All under the lock.
   std::deque<std::shared_ptr<TWriteJob>> queue_;
+  // Buffers of written files, kept for the next ones within the budget:
+  // thousands of little allocations and frees across threads cost more
+  // than the copies they hold.
+  std::vector<std::string> spare_;
+  size_t spareBytes_ = 0;
   std::unordered_map<std::u16string, int> inFlight_;  // names handed over, not yet placed
   int pending_ = 0;       // handed over, not yet done
   size_t bytes_ = 0;      // reserved by started jobs not yet done
