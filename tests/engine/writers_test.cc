@@ -160,8 +160,9 @@ TEST_P(MiddleFaultTest, FailedFilesAreCountedInOrderAndTheRestIsWhole) {
     }
   }
   // Nothing but the archive's files and their folders: no hidden leftovers.
-  for (const auto& [name, bytes] : tree)
+  for (const auto& [name, bytes] : tree) {
     if (bytes != "<dir>") EXPECT_EQ(expected.count(name), 1u) << name;
+  }
 
   const std::vector<TExtractFault> faults = engine_.Faults.All();
   EXPECT_EQ(engine_.ErrorCount, missing);
