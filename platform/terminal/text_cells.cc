@@ -1,13 +1,13 @@
 #include "platform/terminal/text_cells.h"
 
-#include <cwchar>
+#include "platform/console.h"
 
 namespace tavro::window::internal {
 
 namespace {
 
-// The C library knows the widths, but only in a UTF-8 locale; these ranges
-// cover the scripts of the stub's languages where it does not.
+// Where the system does not say, these ranges cover the scripts of the
+// stub's languages.
 int FallbackWidth(char32_t c) {
   if (c < 0x20) return 0;
   if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7) || (c >= 0x064B && c <= 0x065F)) return 0;
@@ -28,7 +28,7 @@ int CellWidth(const std::u16string& text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
-    const int w = ::wcwidth(wchar_t(c));
+    const int w = console::SystemCellWidth(c);
     cells += w >= 0 ? w : FallbackWidth(c);
   }
   return cells;
