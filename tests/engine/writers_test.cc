@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/file_writers.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace tavro::testing {
@@ -161,7 +162,8 @@ TEST_P(MiddleFaultTest, FailedFilesAreCountedInOrderAndTheRestIsWhole) {
   }
   // Nothing but the archive's files and their folders: no hidden leftovers.
   for (const auto& [name, bytes] : tree) {
-    if (bytes != "<dir>") EXPECT_EQ(expected.count(name), 1u) << name;
+    if (bytes == "<dir>") continue;
+    EXPECT_EQ(expected.count(name), 1u) << name;
   }
 
   const std::vector<TExtractFault> faults = engine_.Faults.All();
@@ -214,6 +216,40 @@ TEST_F(WritersTest, CancelLeavesExactlyTheFilesThatWereFinished) {
   EXPECT_GT(onDisk.size(), 0u);
   EXPECT_LT(onDisk.size(), files_.size());
 }
+
+// A later item whose name, or one of whose folders' names, is a file still
+// on its way must find that file on disk when it looks.
+class SettleTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SettleTest, ALookAtANameInFlightFindsTheFilePlaced) {
+  TempFolder folder;
+  const fs::path root = folder.path();
+  TDestination destination;
+  ASSERT_TRUE(destination.Open(U16(root)));
+  FolderHandle handle = kNoFolderHandle;
+  ASSERT_TRUE(destination.Folder(u"", false, &handle));
+  std::vector<std::string> failures;
+  TFileWriters writers(1, [&](const TWriteJob&, const FileError& error) { failures.push_back(error.text); });
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    std::unique_ptr<TWriteJob> job = writers.Start(4096);
+    job->Place.Folder = handle;
+    job->Place.Name = U16(name);
+    job->Place.Path = U16(root / name);
+    job->Place.Attributes = kFileAttributeNormal;
+    job->Attributes = kFileAttributeNormal;
+    job->Folder = destination.Keep(handle);
+    job->Key = U16(name);
+    job->Data = NoiseBytes(4096, i);
+    writers.Submit(std::move(job));
+  }
+  writers.Settle(U16(std::string(GetParam())));
+  EXPECT_EQ(ReadFileBytes(root / "f49"), NoiseBytes(4096, 49));
+  writers.Finish();
+  EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SettleTest, ::testing::Values("f49", "f49/below"));
 
 }  // namespace
 }  // namespace tavro::testing
