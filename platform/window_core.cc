@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "platform/stop_signals.h"
 
 namespace tavro::window {
@@ -92,7 +92,7 @@ void FormCore::Activate() {
 }
 
 void Toolkit::Report(const std::u16string& caption, const std::u16string& text) {
-  const std::string bytes = linux_text::Utf16ToUtf8(ReportLines(caption, text));
+  const std::string bytes = utf::Utf16ToUtf8(ReportLines(caption, text));
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fflush(stderr);
 }

@@ -82,8 +82,8 @@ std::u16string WorkFolderPlace() {
   return CurrentPlace < places.size() ? places[CurrentPlace] : TempPath;
 }
 
-bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
-  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
+bool WritePluginCopy(WritableFile& copy, const std::string& image, std::string* cause) {
+  if (copy.Append(image.data(), image.size()) && copy.Sync() && copy.Finish()) return true;
   *cause = Env::Default()->LastFileError().text;
   return false;
 }
@@ -93,7 +93,7 @@ bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause
   while (!WorkDir.empty() && !env->FileAllowsPrograms(PluginCopyPath())) {
     RemoveWorkFolder();
     if (!CreateFrom(CurrentPlace + 1, cause)) return false;
-    std::unique_ptr<NewFile> copy = env->CreateNewFile(PluginCopyPath());
+    std::unique_ptr<WritableFile> copy = env->CreateNewFile(PluginCopyPath());
     if (!copy) {
       *cause = env->LastFileError().text;
       return false;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro::linux_text {
 namespace {
@@ -49,10 +49,10 @@ const std::string& SystemCharset() {
 std::u16string DecodeCharset(const std::string& charset, const std::string& text) {
   const std::string input = text.substr(0, text.find('\0'));
   if (input.empty()) return {};
-  if (IsUtf8(charset)) return Utf8ToUtf16(input);
+  if (IsUtf8(charset)) return utf::Utf8ToUtf16(input);
 
   Iconv cd(kUtf16, charset.c_str());
-  if (!cd.ok()) return Utf8ToUtf16(input);
+  if (!cd.ok()) return utf::Utf8ToUtf16(input);
   std::u16string out;
   char* in = const_cast<char*>(input.data());
   size_t in_left = input.size();
@@ -84,13 +84,24 @@ std::u16string DecodeCharset(const std::string& charset, const std::string& text
   return out;
 }
 
-std::string EncodeCharset(const std::string& charset, const std::u16string& text) {
-  if (text.empty()) return {};
-  if (IsUtf8(charset)) return Utf16ToUtf8(text);
+namespace {
 
+// UTF-16 to charset. Loose: a character it cannot hold becomes '?'. Strict:
+// such a character, or one iconv only approximates, fails the whole text.
+bool Encode(const std::string& charset, const std::u16string& text, bool strict, std::string* result) {
+  std::string& out = *result;
+  out.clear();
+  if (text.empty()) return true;
+  if (IsUtf8(charset)) {
+    out = utf::Utf16ToUtf8(text);
+    return !strict || utf::Utf8ToUtf16(out) == text;
+  }
   Iconv cd(charset.c_str(), kUtf16);
-  if (!cd.ok()) return Utf16ToUtf8(text);
-  std::string out;
+  if (!cd.ok()) {
+    if (strict) return false;
+    out = utf::Utf16ToUtf8(text);
+    return true;
+  }
   char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
   size_t in_left = text.size() * sizeof(char16_t);
   char buffer[512];
@@ -99,8 +110,10 @@ std::string EncodeCharset(const std::string& charset, const std::u16string& text
     size_t to_left = sizeof(buffer);
     size_t r = iconv(cd.get(), &in, &in_left, &to, &to_left);
     out.append(buffer, sizeof(buffer) - to_left);
+    if (strict && r != size_t(-1) && r != 0) return false;
     if (r == size_t(-1)) {
       if (errno == E2BIG) continue;
+      if (strict) return false;
       // A character the charset cannot hold, or a lone surrogate: skip one
       // UTF-16 unit (both of a valid pair) and stand a '?' in its place.
       size_t skip = sizeof(char16_t);
@@ -124,9 +137,25 @@ std::string EncodeCharset(const std::string& charset, const std::u16string& text
   // A stateful charset returns to its initial shift state at the end.
   char* to = buffer;
   size_t to_left = sizeof(buffer);
-  iconv(cd.get(), nullptr, nullptr, &to, &to_left);
+  const size_t r = iconv(cd.get(), nullptr, nullptr, &to, &to_left);
   out.append(buffer, sizeof(buffer) - to_left);
+  return !strict || r != size_t(-1);
+}
+
+}  // namespace
+
+std::string EncodeCharset(const std::string& charset, const std::u16string& text) {
+  std::string out;
+  Encode(charset, text, false, &out);
   return out;
 }
+
+std::optional<std::string> EncodeCharsetExactly(const std::string& charset, const std::u16string& text) {
+  std::string out;
+  if (!Encode(charset, text, true, &out)) return std::nullopt;
+  return out;
+}
+
+bool CharsetKnown(const std::string& charset) { return IsUtf8(charset) || Iconv(charset.c_str(), kUtf16).ok(); }
 
 }  // namespace tavro::linux_text

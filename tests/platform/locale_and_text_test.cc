@@ -5,7 +5,7 @@
 
 #include "platform/linux/codepage.h"
 #include "platform/linux/locale_ids.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "tests/platform/env_test_support.h"
 
 namespace tavro {
@@ -79,8 +79,8 @@ TEST(CodePage, EncodesWithAQuestionMarkForWhatTheCharsetLacks) {
 }
 
 TEST(Utf8, RoundTripsAndMendsBrokenInput) {
-  using linux_text::Utf16ToUtf8;
-  using linux_text::Utf8ToUtf16;
+  using utf::Utf16ToUtf8;
+  using utf::Utf8ToUtf16;
   const std::u16string text = u"a/ä/日/\U0001F600";
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");

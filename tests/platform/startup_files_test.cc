@@ -57,8 +57,8 @@ TEST_F(StartupFilesTest, NewFileIsCreatedExclusivelyAndNeverThroughALink) {
   {
     auto file = env_.CreateNewFile(U16(path));
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->Write("image", 5));
-    EXPECT_TRUE(file->Write("", 0));
+    EXPECT_TRUE(file->Append("image", 5));
+    EXPECT_TRUE(file->Append("", 0));
   }
   EXPECT_EQ(Slurp(path), "image");
   EXPECT_EQ(ModeOf(path) & 077, 0u);  // nobody else may touch it
@@ -78,9 +78,9 @@ TEST_F(StartupFilesTest, NewFileIsCreatedExclusivelyAndNeverThroughALink) {
 TEST_F(StartupFilesTest, FinishedFileTakesNoMoreWrites) {
   auto file = env_.CreateNewFile(U16(dir_ / "copy"));
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->Write("whole", 5));
+  EXPECT_TRUE(file->Append("whole", 5));
   EXPECT_TRUE(file->Finish());
-  EXPECT_FALSE(file->Write("more", 4));
+  EXPECT_FALSE(file->Append("more", 4));
   EXPECT_FALSE(file->Finish());
   EXPECT_EQ(Slurp(dir_ / "copy"), "whole");
 }
@@ -129,12 +129,12 @@ TEST_F(StartupFilesTest, ReadOnlyFileSeeksAndReadsShort) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size(), 10u);
   char buffer[8] = {};
-  EXPECT_TRUE(file->Seek(6));
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 4u);
+  EXPECT_TRUE(file->SeekTo(6));
+  EXPECT_EQ(file->ReadFully(buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
-  EXPECT_TRUE(file->Seek(100));
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(file->ReadFully(buffer, sizeof buffer), 0u);
+  EXPECT_TRUE(file->SeekTo(100));
+  EXPECT_EQ(file->ReadFully(buffer, sizeof buffer), 0u);
   EXPECT_EQ(env_.OpenReadOnlyFile(U16(dir_ / "missing")), nullptr);
   EXPECT_EQ(env_.OpenReadOnlyFile(U16(dir_.path())), nullptr);  // a folder is no file
 }

@@ -1,5 +1,6 @@
 #include "tools/pack/target_encoding.h"
 
+#include "platform/utf.h"
 #include "tools/languages/code_page.h"
 
 namespace tavro::pack {
@@ -12,7 +13,7 @@ std::optional<TargetEncoding> TargetEncoding::ForTarget(std::string_view target)
 // A Linux stub reads its texts in the locale's charset, UTF-8 on every
 // system it supports, whatever the language.
 std::optional<std::string> TargetEncoding::EncodeSettingsText(std::string_view utf8) const {
-  if (!languages::IsValidUtf8(utf8)) return std::nullopt;
+  if (!utf::IsValidUtf8(utf8)) return std::nullopt;
   return std::string(utf8);
 }
 
