@@ -170,7 +170,7 @@ class Env {
   // components: no delimiter, not "." or "..".
   // The failure of the calling thread's last failed call of this section or
   // of the one above (opens, writes), or of a start-up file call that makes
-  // something (CreatePrivateFolder, CreateNewFile and its NewFile).
+  // something (CreatePrivateFolder, CreateNewFile and its WritableFile).
   virtual FileError LastFileError() = 0;
   // Opens the folder at an absolute path as the caller names it.
   virtual bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) = 0;

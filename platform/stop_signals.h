@@ -1,5 +1,6 @@
 // Requests from outside to stop the program: on Linux SIGINT (Ctrl-C),
-// SIGTERM (kill, timeout) and SIGHUP (the terminal went away).
+// SIGTERM (kill, timeout) and SIGHUP (the terminal went away); on Windows
+// the console's Ctrl-C, Ctrl-Break and its closing.
 //
 // Outside an extraction run there is nothing to finish, so a request ends
 // the process at once: the plug-in copy is deleted, the work folder removed
@@ -11,6 +12,7 @@
 #ifndef TAVRO_PLATFORM_STOP_SIGNALS_H_
 #define TAVRO_PLATFORM_STOP_SIGNALS_H_
 
+#include <cstdint>
 #include <string>
 
 namespace tavro::stop_signals {
@@ -27,8 +29,9 @@ void Install(const std::u16string& plugin_copy, const std::u16string& work_folde
 bool Requested();
 
 // Readable (never blocks the reader) once a request has arrived: a loop that
-// waits for input can wait on it too. -1 before Install.
-int WakeHandle();
+// waits for input can wait on it too. On Linux a file descriptor, on Windows
+// an event handle that stays signalled. -1 before Install.
+intptr_t WakeHandle();
 
 // While one lives, requests are held for the run to see (see above).
 class StopHold {

@@ -2,15 +2,12 @@
 // the choice of one, posted messages, unattended message boxes.
 #include "platform/window_core.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-#include "platform/utf.h"
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 
 namespace tavro::window {
@@ -36,8 +33,6 @@ AnswerWords g_words;
 std::string g_language;
 
 bool IsLive(FormCore* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
-
-bool AnyTerminal() { return ::isatty(STDIN_FILENO) == 1 || ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace
 
@@ -92,9 +87,7 @@ void FormCore::Activate() {
 }
 
 void Toolkit::Report(const std::u16string& caption, const std::u16string& text) {
-  const std::string bytes = utf::Utf16ToUtf8(ReportLines(caption, text));
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
+  console::WriteError(ReportLines(caption, text));
 }
 
 std::u16string ReportLines(const std::u16string& caption, const std::u16string& text) {
@@ -174,7 +167,7 @@ Surface Start() {
   if (!g_toolkit) {
     internal::g_ui_thread = std::this_thread::get_id();
     if (!g_preferences.terminal) g_toolkit = internal::GraphicalToolkit();
-    if (!g_toolkit) g_toolkit = internal::TerminalToolkit(internal::AnyTerminal());
+    if (!g_toolkit) g_toolkit = internal::TerminalToolkit(console::Attached());
   }
   return g_toolkit->surface();
 }

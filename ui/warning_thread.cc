@@ -1,7 +1,7 @@
 // The overwrite question, asked on a thread of its own.
 #include "platform/env.h"
-#include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -40,31 +40,37 @@ std::string GroupThousands(const std::string& digits) {
   return s;
 }
 
-std::u16string Isolated(const std::u16string& path) {
+std::u16string Isolated(bool right_to_left, const std::u16string& path) {
   // A terminal writes the text as it comes, without reordering it.
-  if (!RightToLeft || window::Start() != window::Surface::kDisplay) return path;
+  if (!right_to_left || window::Start() != window::Surface::kDisplay) return path;
   return u"\u2068" + path + u"\u2069";
 }
 
-std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo) {
+std::u16string OverwriteQuestionText(const SfxRun& run, const std::u16string& ExistingFile,
+                                     const std::u16string& NewFileInfo) {
   Env* env = Env::Default();
-  auto text = [env](int id) { return env->AnsiToUtf16(LangString(id)); };
+  auto text = [env, &run](int id) { return env->AnsiToUtf16(run.LangString(id)); };
   const std::u16string indent(22, u' ');
-  return text(29) + u"\r\r" + text(30) + u": " + Isolated(ExistingFile) + u"\r" + indent +
-         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(30) + u": " + Isolated(ExistingFile) +
-         u"\r" + indent + NewFileInfo;
+  const std::u16string existing = Isolated(run.RightToLeft, ExistingFile);
+  return text(kTextConfirmOverwrite) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" + indent +
+         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" +
+         indent + NewFileInfo;
 }
 
-TWarningThread::TWarningThread(std::u16string existing_file, std::u16string new_file_info)
-    : ExistingFile(std::move(existing_file)), NewFileInfo(std::move(new_file_info)) {
+TWarningThread::TWarningThread(const SfxRun& run, std::string caption, std::u16string existing_file,
+                               std::u16string new_file_info)
+    : ExistingFile(std::move(existing_file)),
+      NewFileInfo(std::move(new_file_info)),
+      run_(run),
+      caption_(std::move(caption)) {
   Start();
 }
 
 TWarningThread::~TWarningThread() { WaitFor(); }
 
 int32_t TWarningThread::Execute() {
-  const std::u16string question = OverwriteQuestionText(ExistingFile, NewFileInfo);
-  const std::u16string caption = Env::Default()->AnsiToUtf16(ProductCaption);
+  const std::u16string question = OverwriteQuestionText(run_, ExistingFile, NewFileInfo);
+  const std::u16string caption = Env::Default()->AnsiToUtf16(caption_);
   // The box itself has to be shown on the user-interface thread, which waits
   // for this thread and shows nothing else meanwhile.
   return CallOnUserInterfaceThread([&] {

@@ -82,7 +82,7 @@ bool StartGtk() {
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   // A stop request wakes a loop that waits for the next event.
   if (stop_signals::WakeHandle() >= 0)
-    g_unix_fd_add(stop_signals::WakeHandle(), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {
+    g_unix_fd_add(int(stop_signals::WakeHandle()), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {
       char bytes[64];
       while (::read(fd, bytes, sizeof bytes) > 0) {
       }

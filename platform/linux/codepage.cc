@@ -46,14 +46,25 @@ const std::string& SystemCharset() {
   return charset;
 }
 
-std::u16string DecodeCharset(const std::string& charset, const std::string& text) {
-  const std::string input = text.substr(0, text.find('\0'));
-  if (input.empty()) return {};
-  if (IsUtf8(charset)) return utf::Utf8ToUtf16(input);
+namespace {
 
+// charset to UTF-16. Loose: a byte that does not decode becomes U+FFFD.
+// Strict: such a byte, or a sequence iconv only approximates, fails the text.
+bool Decode(const std::string& charset, const std::string& input, bool strict, std::u16string* result) {
+  std::u16string& out = *result;
+  out.clear();
+  if (input.empty()) return true;
+  if (IsUtf8(charset)) {
+    if (strict && !utf::IsValidUtf8(input)) return false;
+    out = utf::Utf8ToUtf16(input);
+    return true;
+  }
   Iconv cd(kUtf16, charset.c_str());
-  if (!cd.ok()) return utf::Utf8ToUtf16(input);
-  std::u16string out;
+  if (!cd.ok()) {
+    if (strict) return false;
+    out = utf::Utf8ToUtf16(input);
+    return true;
+  }
   char* in = const_cast<char*>(input.data());
   size_t in_left = input.size();
   char16_t buffer[256];
@@ -62,8 +73,10 @@ std::u16string DecodeCharset(const std::string& charset, const std::string& text
     size_t to_left = sizeof(buffer);
     size_t r = iconv(cd.get(), &in, &in_left, &to, &to_left);
     out.append(buffer, (sizeof(buffer) - to_left) / sizeof(char16_t));
+    if (strict && r != size_t(-1) && r != 0) return false;
     if (r == size_t(-1)) {
       if (errno == E2BIG) continue;
+      if (strict) return false;
       // EILSEQ or EINVAL (cut short): one byte that does not decode. What
       // the converter holds back comes before it.
       to = reinterpret_cast<char*>(buffer);
@@ -79,8 +92,22 @@ std::u16string DecodeCharset(const std::string& charset, const std::string& text
   // combining mark follows it.
   char* to = reinterpret_cast<char*>(buffer);
   size_t to_left = sizeof(buffer);
-  iconv(cd.get(), nullptr, nullptr, &to, &to_left);
+  const size_t r = iconv(cd.get(), nullptr, nullptr, &to, &to_left);
   out.append(buffer, (sizeof(buffer) - to_left) / sizeof(char16_t));
+  return !strict || r != size_t(-1);
+}
+
+}  // namespace
+
+std::u16string DecodeCharset(const std::string& charset, const std::string& text) {
+  std::u16string out;
+  Decode(charset, text.substr(0, text.find('\0')), false, &out);
+  return out;
+}
+
+std::optional<std::u16string> DecodeCharsetExactly(const std::string& charset, const std::string& text) {
+  std::u16string out;
+  if (!Decode(charset, text, true, &out)) return std::nullopt;
   return out;
 }
 

@@ -16,6 +16,9 @@ const std::string& SystemCharset();
 // 8-bit text in `charset` to UTF-16, up to the first NUL byte. A byte that
 // does not decode becomes U+FFFD.
 std::u16string DecodeCharset(const std::string& charset, const std::string& text);
+// The whole of text (NUL bytes included) in `charset` to UTF-16; nothing
+// when it holds a byte sequence `charset` does not define, or iconv has no such charset.
+std::optional<std::u16string> DecodeCharsetExactly(const std::string& charset, const std::string& text);
 // UTF-16 to 8-bit text in `charset`; a character it cannot hold becomes '?'.
 std::string EncodeCharset(const std::string& charset, const std::u16string& text);
 // As EncodeCharset, but nothing at all when a character has no exact place

@@ -99,7 +99,7 @@ void Install(const std::u16string& plugin_copy, const std::u16string& work_folde
 
 bool Requested() { return g_requested != 0; }
 
-int WakeHandle() { return g_pipe[0]; }
+intptr_t WakeHandle() { return g_pipe[0]; }
 
 StopHold::StopHold() { g_holds = g_holds + 1; }
 StopHold::~StopHold() { g_holds = g_holds - 1; }

@@ -1,8 +1,11 @@
-// The terminal itself: keys read one at a time without echo, text written
-// as UTF-8, the width, and the mode put back however the program ends.
+// The terminal itself: keys read one at a time without echo, text written,
+// the width, and the mode put back however the program ends. One
+// implementation per system: a terminal device on Linux, the console on
+// Windows.
 #ifndef TAVRO_PLATFORM_TERMINAL_TERMINAL_IO_H_
 #define TAVRO_PLATFORM_TERMINAL_TERMINAL_IO_H_
 
+#include <memory>
 #include <string>
 
 namespace tavro::window::internal {
@@ -31,19 +34,21 @@ struct Key {
 class TerminalIo {
  public:
   // Reads from standard input when it is a terminal, else from the
-  // controlling terminal; writes to standard error when it is a terminal,
-  // else to the controlling terminal. ok() is false when there is none.
+  // controlling terminal (the console); writes to standard error when it is
+  // a terminal, else to the controlling terminal. ok() is false when there
+  // is none.
   TerminalIo();
   ~TerminalIo();
   TerminalIo(const TerminalIo&) = delete;
   TerminalIo& operator=(const TerminalIo&) = delete;
 
-  bool ok() const { return in_ >= 0 && out_ >= 0; }
+  bool ok() const;
   // Writing goes to standard error itself.
-  bool writes_standard_error() const { return out_ >= 0 && !own_out_; }
+  bool writes_standard_error() const;
   // Character cells of one line.
   int Columns() const;
   void Write(const std::u16string& text);
+  // ASCII only (line ends, a terminal's control sequences).
   void WriteBytes(const std::string& bytes);
 
   // Keys come one by one, unechoed, while a RawMode lives.
@@ -62,9 +67,8 @@ class TerminalIo {
   Key ReadKey(bool wait = true);
 
  private:
-  bool ReadByte(unsigned char* byte, int timeout_ms);
-  int in_ = -1, out_ = -1;
-  bool own_in_ = false, own_out_ = false;
+  struct Device;  // the system's handles of the terminal
+  std::unique_ptr<Device> device_;
   int raw_depth_ = 0;
 };
 

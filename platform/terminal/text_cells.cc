@@ -1,6 +1,6 @@
 #include "platform/terminal/text_cells.h"
 
-#include <cwchar>
+#include "platform/console.h"
 
 #include "platform/utf.h"
 
@@ -8,8 +8,8 @@ namespace tavro::window::internal {
 
 namespace {
 
-// The C library knows the widths, but only in a UTF-8 locale; these ranges
-// cover the scripts of the stub's languages where it does not.
+// Where the system does not say, these ranges cover the scripts of the
+// stub's languages.
 int FallbackWidth(char32_t c) {
   if (c < 0x20) return 0;
   if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7) || (c >= 0x064B && c <= 0x065F)) return 0;
@@ -26,7 +26,7 @@ int CellWidth(const std::u16string& text) {
   int cells = 0;
   for (size_t i = 0; i < text.size();) {
     const char32_t c = utf::NextCodePoint(text, &i);
-    const int w = ::wcwidth(wchar_t(c));
+    const int w = console::SystemCellWidth(c);
     cells += w >= 0 ? w : FallbackWidth(c);
   }
   return cells;

@@ -1,15 +1,35 @@
 #include "platform/win32/standard_error.h"
 
+#include <mutex>
+
 #include "platform/win32/long_path.h"
-#include "platform/win32/windows_api.h"
 
 namespace tavro::win32 {
 
 namespace {
 
+bool Missing(HANDLE handle) { return handle == nullptr || handle == INVALID_HANDLE_VALUE; }
+
+void AttachParentConsole() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    const struct {
+      DWORD which;
+      const wchar_t* device;
+    } handles[] = {{STD_INPUT_HANDLE, L"CONIN$"}, {STD_OUTPUT_HANDLE, L"CONOUT$"}, {STD_ERROR_HANDLE, L"CONOUT$"}};
+    for (const auto& h : handles) {
+      if (!Missing(GetStdHandle(h.which))) continue;
+      HANDLE device = CreateFileW(h.device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+      if (!Missing(device)) SetStdHandle(h.which, device);
+    }
+  });
+}
+
 void WriteStandard(DWORD which, const std::u16string& line, const std::string& ansi_line) {
-  HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  HANDLE handle = StandardHandle(which);
+  if (handle == nullptr) return;
   DWORD done;
   const std::wstring wide = Wide(line) + L"\r\n";
   if (WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &done, nullptr)) return;
@@ -18,6 +38,20 @@ void WriteStandard(DWORD which, const std::u16string& line, const std::string& a
 }
 
 }  // namespace
+
+HANDLE StandardHandle(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  if (Missing(handle)) {
+    AttachParentConsole();
+    handle = GetStdHandle(which);
+  }
+  return Missing(handle) ? nullptr : handle;
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return !Missing(handle) && GetConsoleMode(handle, &mode);
+}
 
 void WriteStandardError(const std::u16string& line, const std::string& ansi_line) {
   WriteStandard(STD_ERROR_HANDLE, line, ansi_line);

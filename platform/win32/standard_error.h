@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/windows_api.h"
+
 namespace tavro::win32 {
 
 // A console takes `line` as it is; a file or pipe gets `ansi_line`, the same
@@ -11,6 +13,15 @@ namespace tavro::win32 {
 void WriteStandardError(const std::u16string& line, const std::string& ansi_line);
 // The same on standard output.
 void WriteStandardOutput(const std::u16string& line, const std::string& ansi_line);
+
+// A standard handle of the process (STD_INPUT_HANDLE, ...). A program of
+// the window subsystem started from a console gets none: then its parent's
+// console is attached, once, and stands in for every handle missing.
+// nullptr when there is neither.
+HANDLE StandardHandle(DWORD which);
+
+// `handle` is a console's input or screen buffer.
+bool IsConsole(HANDLE handle);
 
 }  // namespace tavro::win32
 

@@ -65,7 +65,7 @@ TEST(StopSignals, DuringARunASignalIsHeldAndWakesTheLoop) {
       raise(number);
       if (!stop_signals::Requested()) _exit(12);
       char byte = 0;
-      if (read(stop_signals::WakeHandle(), &byte, 1) != 1) _exit(13);
+      if (read(int(stop_signals::WakeHandle()), &byte, 1) != 1) _exit(13);
       // A second request of another kind is held as well.
       raise(number == SIGTERM ? SIGHUP : SIGTERM);
     });

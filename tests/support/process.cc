@@ -244,13 +244,4 @@ std::vector<std::string> TempFolder::Entries() const {
   return names;
 }
 
-std::string UnattendedMessage(const std::string& caption, const std::string& text) {
-  std::string line = caption + ": ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    line += text[i] == '\r' ? '\n' : text[i];
-  }
-  return line + "\n";
-}
-
 }  // namespace tavro::testing

@@ -7,7 +7,6 @@
 
 #include "platform/gtk/toolkit_words.h"
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
 #include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"

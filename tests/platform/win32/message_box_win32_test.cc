@@ -1,5 +1,5 @@
-// The Env's message boxes under Wine: each answer comes back as the button
-// that was pressed. A second thread finds the box by its caption and
+// The system's message boxes under Wine: each answer comes back as the
+// button that was pressed. A second thread finds the box by its caption and
 // presses the button. (Wine takes about two seconds to let a box go.)
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/env.h"
+#include "platform/win32/system_message_box.h"
 #include "platform/win32/windows_api.h"
 
 namespace tavro {
@@ -45,8 +45,8 @@ TEST(Win32MessageBoxTest, AnswersAreTheButtonsPressed) {
     const std::u16string caption = u"Tavro box " + std::u16string(1, char16_t(u'0' + ++n));
     std::atomic<bool> done = false;
     std::thread presser(PressWhenShown, std::wstring(caption.begin(), caption.end()), c.pressed, std::cref(done));
-    const MessageAnswer answer = Env::Default()->ShowMessageBox(caption, u"Text \u05e9\u05dc\u05d5\u05dd", c.icon,
-                                                                c.buttons);
+    const MessageAnswer answer =
+        win32::SystemMessageBox(caption, u"Text \u05e9\u05dc\u05d5\u05dd", c.icon, c.buttons);
     done = true;
     presser.join();
     EXPECT_EQ(answer, c.answer) << n;

@@ -15,6 +15,11 @@
 
 namespace tavro::window::internal {
 
+struct TerminalIo::Device {
+  int in = -1, out = -1;
+  bool own_in = false, own_out = false;
+};
+
 namespace {
 
 // The mode to put back, for the signal handler too (which may only call
@@ -35,59 +40,10 @@ int OpenTerminal(int standard_fd, int flags, bool* own) {
   return fd;
 }
 
-}  // namespace
-
-TerminalIo::TerminalIo() {
-  in_ = OpenTerminal(STDIN_FILENO, O_RDONLY, &own_in_);
-  out_ = OpenTerminal(STDERR_FILENO, O_WRONLY, &own_out_);
-  stop_signals::internal::SetBeforeEnd(RestoreSavedMode);
-  std::atexit(RestoreSavedMode);
-}
-
-TerminalIo::~TerminalIo() {
-  if (own_in_) ::close(in_);
-  if (own_out_) ::close(out_);
-}
-
-int TerminalIo::Columns() const {
-  winsize size{};
-  if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
-
-void TerminalIo::WriteBytes(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(out_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
-
-void TerminalIo::Write(const std::u16string& text) { WriteBytes(utf::Utf16ToUtf8(text)); }
-
-TerminalIo::RawMode::RawMode(TerminalIo& io) : io_(io), entered_(false) {
-  if (io_.raw_depth_++ > 0) return;
-  termios mode;
-  if (::tcgetattr(io_.in_, &mode) != 0) return;
-  g_saved_mode = mode;
-  g_raw_fd = io_.in_;
-  // Signals stay on: Ctrl-C is a stop request as anywhere else.
-  mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  entered_ = ::tcsetattr(io_.in_, TCSANOW, &mode) == 0;
-}
-
-TerminalIo::RawMode::~RawMode() {
-  if (--io_.raw_depth_ > 0) return;
-  if (entered_) RestoreSavedMode();
-  g_raw_fd = -1;
-}
-
-bool TerminalIo::ReadByte(unsigned char* byte, int timeout_ms) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {stop_signals::WakeHandle(), POLLIN, 0}};
+// One byte from the terminal within `timeout_ms` (-1: however long);
+// false on a stop request, at the end of input or when the time is up.
+bool ReadByte(int in, unsigned char* byte, int timeout_ms) {
+  pollfd fds[2] = {{in, POLLIN, 0}, {int(stop_signals::WakeHandle()), POLLIN, 0}};
   for (;;) {
     if (stop_signals::Requested()) return false;
     const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
@@ -99,15 +55,70 @@ bool TerminalIo::ReadByte(unsigned char* byte, int timeout_ms) {
       }
       continue;
     }
-    const ssize_t got = ::read(in_, byte, 1);
+    const ssize_t got = ::read(in, byte, 1);
     if (got < 0 && errno == EINTR) continue;
     return got == 1;
   }
 }
 
+}  // namespace
+
+TerminalIo::TerminalIo() : device_(std::make_unique<Device>()) {
+  device_->in = OpenTerminal(STDIN_FILENO, O_RDONLY, &device_->own_in);
+  device_->out = OpenTerminal(STDERR_FILENO, O_WRONLY, &device_->own_out);
+  stop_signals::internal::SetBeforeEnd(RestoreSavedMode);
+  std::atexit(RestoreSavedMode);
+}
+
+TerminalIo::~TerminalIo() {
+  if (device_->own_in) ::close(device_->in);
+  if (device_->own_out) ::close(device_->out);
+}
+
+bool TerminalIo::ok() const { return device_->in >= 0 && device_->out >= 0; }
+
+bool TerminalIo::writes_standard_error() const { return device_->out >= 0 && !device_->own_out; }
+
+int TerminalIo::Columns() const {
+  winsize size{};
+  if (::ioctl(device_->out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+void TerminalIo::WriteBytes(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(device_->out, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+void TerminalIo::Write(const std::u16string& text) { WriteBytes(utf::Utf16ToUtf8(text)); }
+
+TerminalIo::RawMode::RawMode(TerminalIo& io) : io_(io), entered_(false) {
+  if (io_.raw_depth_++ > 0) return;
+  termios mode;
+  if (::tcgetattr(io_.device_->in, &mode) != 0) return;
+  g_saved_mode = mode;
+  g_raw_fd = io_.device_->in;
+  // Signals stay on: Ctrl-C is a stop request as anywhere else.
+  mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  entered_ = ::tcsetattr(io_.device_->in, TCSANOW, &mode) == 0;
+}
+
+TerminalIo::RawMode::~RawMode() {
+  if (--io_.raw_depth_ > 0) return;
+  if (entered_) RestoreSavedMode();
+  g_raw_fd = -1;
+}
+
 Key TerminalIo::ReadKey(bool wait) {
   unsigned char b = 0;
-  if (!ReadByte(&b, wait ? -1 : 0)) {
+  if (!ReadByte(device_->in, &b, wait ? -1 : 0)) {
     if (stop_signals::Requested()) return {Key::kStop};
     if (!wait) return {Key::kNone};
     return {Key::kEnd_Input};
@@ -126,7 +137,7 @@ Key TerminalIo::ReadKey(bool wait) {
         char32_t c = b & (0x3f >> extra);
         for (int i = 0; i < extra; ++i) {
           unsigned char next = 0;
-          if (!ReadByte(&next, 100)) return {Key::kOther};
+          if (!ReadByte(device_->in, &next, 100)) return {Key::kOther};
           c = (c << 6) | (next & 0x3f);
         }
         return extra == 0 ? Key{Key::kOther} : Key{Key::kChar, c};
@@ -134,12 +145,12 @@ Key TerminalIo::ReadKey(bool wait) {
   }
   // Escape alone, or the start of a key's sequence: a sequence follows at once.
   unsigned char next = 0;
-  if (!ReadByte(&next, 30)) return {Key::kEscape};
+  if (!ReadByte(device_->in, &next, 30)) return {Key::kEscape};
   if (next != '[' && next != 'O') return {Key::kOther};
   std::string parameters;
   unsigned char final_byte = 0;
   for (;;) {
-    if (!ReadByte(&final_byte, 100)) return {Key::kOther};
+    if (!ReadByte(device_->in, &final_byte, 100)) return {Key::kOther};
     if (final_byte >= 0x40 && final_byte <= 0x7e) break;
     parameters += char(final_byte);
   }

@@ -1,13 +1,12 @@
-// System message boxes for the Win32 Env.
+#include "platform/win32/system_message_box.h"
+
+#include "platform/win32/long_path.h"
 #include "platform/win32/windows_api.h"
 
-#include "platform/win32/env_win32.h"
-#include "platform/win32/long_path.h"
+namespace tavro::win32 {
 
-namespace tavro {
-
-MessageAnswer Win32Env::ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
-                                       MessageButtons buttons) {
+MessageAnswer SystemMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
+                               MessageButtons buttons) {
   UINT style = buttons == MessageButtons::kYesNoCancel ? MB_YESNOCANCEL : MB_OK;
   switch (icon) {
     case MessageIcon::kNone: break;
@@ -16,7 +15,7 @@ MessageAnswer Win32Env::ShowMessageBox(const std::u16string& caption, const std:
     case MessageIcon::kQuestion: style |= MB_ICONQUESTION; break;
   }
   // No owner window: start-up shows its errors before any window exists.
-  const int answer = MessageBoxW(nullptr, win32::Wide(text).c_str(), win32::Wide(caption).c_str(), style);
+  const int answer = MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
   switch (answer) {
     case IDYES: return MessageAnswer::kYes;
     case IDNO: return MessageAnswer::kNo;
@@ -26,4 +25,4 @@ MessageAnswer Win32Env::ShowMessageBox(const std::u16string& caption, const std:
   }
 }
 
-}  // namespace tavro
+}  // namespace tavro::win32

@@ -1,0 +1,119 @@
+// The built Windows stub, packed by the test and started as a script would
+// start it: standard error and output are pipes, standard input the NUL
+// device. Nobody can answer there, so its messages come on standard error,
+// in the system code page with the system's line ends, and its exit status
+// tells the outcome.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cwctype>
+#include <filesystem>
+
+#include "package/package_layout.h"
+#include "startup/command_line.h"
+#include "tests/startup/package_fixture.h"
+#include "tests/support/process.h"
+
+namespace tavro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::TestPackage;
+
+const fs::path kStub = fs::path(TAVRO_BINARY_DIR) / "bin" / "tavro-sfx.exe";
+
+std::string WithSystemLineEnds(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+// Our environment with the temp folder moved to `temp`.
+std::vector<std::string> EnvironmentWithTemp(const std::string& temp) {
+  std::vector<std::string> environment;
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    std::wstring name(entry, wcscspn(entry + 1, L"=") + 1);
+    for (wchar_t& c : name) c = wchar_t(std::towupper(c));
+    if (name != L"TMP" && name != L"TEMP") environment.push_back(Utf8(entry));
+  }
+  FreeEnvironmentStringsW(block);
+  environment.push_back("TMP=" + temp);
+  environment.push_back("TEMP=" + temp);
+  return environment;
+}
+
+class StubWin32Test : public ::testing::Test {
+ protected:
+  // The stub padded as the packer pads it, then the package.
+  std::string Pack(TestPackage package) {
+    package.stub = testing::ReadFileBytes(kStub);
+    if (package.stub.size() < layout::kStandardStubLength) package.stub.resize(layout::kStandardStubLength, '\0');
+    const std::string packed = app_ / "Setup Pack.exe";
+    testing::WriteFileBytes(packed, package.Bytes());
+    return packed;
+  }
+
+  testing::ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testing::RunProcess(argv, nullptr, EnvironmentWithTemp(temp_.path()));
+  }
+
+  TempFolder app_, temp_;
+};
+
+TEST_F(StubWin32Test, MessagesGoToStandardErrorWithTheExitStatus) {
+  TestPackage broken = TestPackage::Standard();
+  broken.blocks[0] = testing::LanguageBlockWithLength("", 2);
+  const std::string usage = UsageMessage("Setup Pack.exe");
+  const struct {
+    const char* name;
+    TestPackage package;
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"usage /?", TestPackage::Standard(), {"/?"}, 0, usage},
+      {"usage -h", TestPackage::Standard(), {"-h"}, 0, usage},
+      {"usage --help", TestPackage::Standard(), {"--help"}, 0, usage},
+      {"no archive", TestPackage::Standard(), {"/s"}, 1,
+       "The file archive part of Test Product is missing.  You need all parts in the same folder in order to "
+       "extract Test Product.  Please download all parts."},
+      {"broken package", broken, {}, 1, "An error occured while opening Kelvane 7-ZIP SFX."},
+  };
+  for (const auto& c : cases) {
+    const testing::ProcessResult result = Run(Pack(c.package), c.arguments);
+    ASSERT_TRUE(result.exited) << c.name;
+    EXPECT_EQ(result.exit_code, c.status) << c.name;
+    EXPECT_EQ(result.err, WithSystemLineEnds(testing::UnattendedMessage("Tavro", c.message))) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(temp_.Entries(), std::vector<std::string>()) << c.name << ": the work folder is left";
+  }
+}
+
+TEST_F(StubWin32Test, WithoutAPackageItEndsSilently) {
+  const std::string plain = app_ / "plain.exe";
+  fs::copy_file(kStub, fs::path(plain));
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"/?"}}) {
+    const testing::ProcessResult result = Run(plain, arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments.size();
+    EXPECT_EQ(result.err, "") << arguments.size();
+    EXPECT_EQ(temp_.Entries(), std::vector<std::string>()) << arguments.size();
+  }
+}
+
+}  // namespace
+}  // namespace tavro
