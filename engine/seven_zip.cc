@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/archive_callbacks.h"
-#include "engine/calling_thread.h"
+#include "engine/on_calling_thread.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
 #include "plugin/interfaces.h"
