@@ -11,6 +11,7 @@
 # (scripts/check-cross-build).
 
 pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+pkg_check_modules(GCAB REQUIRED IMPORTED_TARGET libgcab-1.0)
 
 add_custom_target(tavro_host_tools)
 set_property(GLOBAL PROPERTY TAVRO_HOST_TOOL_NAMES "")

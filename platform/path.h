@@ -29,18 +29,19 @@ inline bool IsAbsolute(const std::u16string& path) {
 #endif
 }
 
-// Length of the part of an absolute path that is no folder of its own: "/";
-// "C:\"; "\\server\share\" (all of it when nothing follows).
+// Length of an absolute path's root ("/", "C:\", "\\server\share\"), which
+// is there already and is never made; 0 for a path that is not absolute.
 inline size_t RootLength(const std::u16string& path) {
+  if (!IsAbsolute(path)) return 0;
 #if defined(_WIN32)
-  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return 3;
-  if (path.compare(0, 2, u"\\\\") != 0) return 0;
-  const size_t server_end = path.find(u'\\', 2);
-  if (server_end == std::u16string::npos) return path.size();
-  const size_t share_end = path.find(u'\\', server_end + 1);
-  return share_end == std::u16string::npos ? path.size() : share_end + 1;
+  if (path.compare(0, 2, u"\\\\") == 0) {
+    const size_t server = path.find(kDelimiter, 2);
+    const size_t share = server == std::u16string::npos ? server : path.find(kDelimiter, server + 1);
+    return share == std::u16string::npos ? path.size() : share + 1;
+  }
+  return 3;
 #else
-  return !path.empty() && path[0] == u'/' ? 1 : 0;
+  return 1;
 #endif
 }
 

@@ -105,3 +105,43 @@ add_test(NAME app.StubImportsOnlySystemLibraries
                  -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(app.StubImportsOnlySystemLibraries PROPERTIES LABELS app)
+
+# Windows packages made by the host's packer, which the Windows build takes
+# from the Linux build it sits in (TAVRO_HOST_BUILD, tools/plugin). The
+# probe stands in for the stub where only the plug-in route matters.
+add_executable(tavro-plugin-probe-win32 tools/win32/plugin_probe_win32.cc)
+target_link_libraries(tavro-plugin-probe-win32 PRIVATE tavro_engine tavro_fileio tavro_package tavro_platform)
+target_include_directories(tavro-plugin-probe-win32 PRIVATE ${PROJECT_SOURCE_DIR})
+# Small enough to be a stub: the carried library must fit behind it.
+target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-sections)
+# The same packages of the real stub too; its language test runs once per
+# locale, below.
+tavro_windows_test(package
+  SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
+          tools/win32/windows_package_support.cc engine/engine_support_win32.cc
+  LIBRARIES tavro_package tavro_platform
+  EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
+add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx)
+target_compile_definitions(tavro_package_tests PRIVATE
+  TAVRO_HOST_PACKER="${TAVRO_HOST_BUILD}/bin/tavro-pack"
+  TAVRO_PROBE="$<TARGET_FILE:tavro-plugin-probe-win32>"
+  TAVRO_WINDOWS_STUB="$<TARGET_FILE:tavro-sfx>")
+# Wine takes the user's locale from LC_ALL, and keeps its formats in the
+# prefix: one at a time.
+foreach(locale de_DE:03-german.txt ja_JP:06-japanese.txt ru_RU:28-russian.txt he_IL:21-hebrew.txt)
+  string(REPLACE ":" ";" parts ${locale})
+  list(GET parts 0 name)
+  list(GET parts 1 source)
+  add_test(NAME package.StubSpeaksTheLocaleLanguage.${name}
+           COMMAND tavro_package_tests --gtest_filter=WindowsStubTest.SpeaksTheLanguageOfTheLocale)
+  set_tests_properties(package.StubSpeaksTheLocaleLanguage.${name} PROPERTIES
+    LABELS package
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${name}.UTF-8;TAVRO_EXPECTED_LANGUAGE=${source}")
+endforeach()
+
+# The image, like the stub, runs as a single file beside nothing of ours.
+add_test(NAME package.ImageImportsOnlySystemLibraries
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_plugin_image_windows>
+                 -DALLOWED=kernel32.dll,msvcrt.dll -P ${PROJECT_SOURCE_DIR}/cmake/check-imports.cmake)
+set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS package)

@@ -26,9 +26,9 @@ bool CreateFolderTree(const std::u16string& folder) {
   while (path.size() > 1 && path.back() == path::kDelimiter) path.pop_back();
   if (path.empty()) return false;
   bool below_shared = false;
-  // The root ("/", a drive, a share) is no folder to make or judge.
-  const size_t root = std::max<size_t>(path::RootLength(path), 1);
-  for (size_t end = path.find(path::kDelimiter, root);; end = path.find(path::kDelimiter, end + 1)) {
+  // The root ("/", "C:\") is there already: it is neither judged nor made.
+  for (size_t end = path.find(path::kDelimiter, std::max<size_t>(path::RootLength(path), 1));;
+       end = path.find(path::kDelimiter, end + 1)) {
     const std::u16string part = path.substr(0, end);
     if (part.back() != path::kDelimiter) {  // "a//b" names "a/" once
       FolderTrust trust = env->TrustOfFolder(part);

@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         BadInputCase{"UnknownTarget",
                      {"--archive", "X.7z", "-o", "OUT", "--target", "vms"},
-                     "only linux packages",
+                     "--target takes linux or windows, not \"vms\"",
                      2},
         BadInputCase{"OutputIsTheArchive",
                      {"--archive", "X.7z", "-o", "X.7z"},

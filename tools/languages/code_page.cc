@@ -81,13 +81,21 @@ std::optional<unsigned> CodePageNumber(std::string_view name) {
   return number;
 }
 
+std::string CodePageName(unsigned number) {
+  // The language sources name the 125x pages WINDOWS-, the others CP.
+  return (number >= 1250 && number <= 1258 ? "WINDOWS-" : "CP") + std::to_string(number);
+}
+
 bool CodePageKnown(const std::string& name) { return Converter(name, "UTF-8").ok(); }
 
-std::optional<std::string> EncodeUtf8As(std::string_view utf8, const std::string& name) {
-  if (!IsValidUtf8(utf8)) return std::nullopt;
-  Converter converter(name, "UTF-8");
+namespace {
+
+// The whole of `text` from code page `from` to `to`; nothing when a byte or
+// character has no place in the other (no substitution).
+std::optional<std::string> Convert(std::string_view text, const std::string& to, const std::string& from) {
+  Converter converter(to, from);
   if (!converter.ok()) return std::nullopt;
-  std::string input(utf8);
+  std::string input(text);
   std::vector<char> output(input.size() * 4 + 16);
   char* in = input.data();
   size_t in_left = input.size();
@@ -100,6 +108,17 @@ std::optional<std::string> EncodeUtf8As(std::string_view utf8, const std::string
   }
   if (iconv(converter.get(), nullptr, nullptr, &out, &out_left) == size_t(-1)) return std::nullopt;
   return std::string(output.data(), output.size() - out_left);
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeUtf8As(std::string_view utf8, const std::string& name) {
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  return Convert(utf8, name, "UTF-8");
+}
+
+std::optional<std::string> DecodeAsUtf8(std::string_view text, const std::string& name) {
+  return Convert(text, "UTF-8", name);
 }
 
 }  // namespace tavro::languages

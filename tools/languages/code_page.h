@@ -21,6 +21,13 @@ bool CodePageKnown(const std::string& name);
 // (no substitution, no transliteration).
 std::optional<std::string> EncodeUtf8As(std::string_view utf8, const std::string& name);
 
+// `text`, written in code page `name`, as UTF-8; nothing when it holds a byte
+// sequence the code page does not define.
+std::optional<std::string> DecodeAsUtf8(std::string_view text, const std::string& name);
+
+// The iconv name of Windows code page `number`: "CP932", "WINDOWS-1252".
+std::string CodePageName(unsigned number);
+
 }  // namespace tavro::languages
 
 #endif  // TAVRO_TOOLS_LANGUAGES_CODE_PAGE_H_
