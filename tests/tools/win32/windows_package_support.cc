@@ -11,19 +11,6 @@ namespace {
 
 namespace layout = tavro::layout;
 
-// Our environment with TMP and TEMP set to `temp`.
-std::vector<std::string> EnvironmentWithTemp(const fs::path& temp) {
-  std::vector<std::string> environment;
-  wchar_t* ours = GetEnvironmentStringsW();
-  for (const wchar_t* entry = ours; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) environment.push_back(Utf8(entry));
-  }
-  FreeEnvironmentStringsW(ours);
-  environment.push_back("TMP=" + Utf8(temp.native()));
-  environment.push_back("TEMP=" + Utf8(temp.native()));
-  return environment;
-}
-
 std::string Linux(const char* path) { return ShArg(path); }
 
 }  // namespace
@@ -60,7 +47,11 @@ ProcessResult RunWindows(const fs::path& program, const std::vector<std::wstring
 }
 
 CarriedPlace Locate(const std::string& package) {
-  auto image = FindPluginImage(package);
+  auto image = FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t length) {
+    const uint32_t n = at < package.size() ? std::min<uint32_t>(length, uint32_t(package.size() - at)) : 0;
+    std::memcpy(out, package.data() + at, n);
+    return n;
+  });
   CarriedPlace place;
   if (!image) return place;
   place.trailer = *image - layout::kCarriedTrailerSize;
