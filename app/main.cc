@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // On the heap: the language table alone is some 100 KB.
   const auto run = std::make_unique<SfxRun>();
-  return RunSfx(*run, arguments, [](const SfxRun& filled) { return RunMainWindow(filled); });
+  return RunSfx(*run, arguments, RunMainWindow);
 }

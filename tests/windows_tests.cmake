@@ -60,9 +60,15 @@ tavro_windows_test(platform
   SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
           platform/win32/message_box_win32_test.cc platform/win32/folders_win32_test.cc
           platform/win32/stop_signals_win32_test.cc platform/win32/program_start_win32_test.cc
-          platform/win32/console_keys_win32_test.cc
+          platform/win32/console_keys_win32_test.cc platform/win32/path_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
+
+# The program the program-start tests start.
+add_executable(tavro_record_arguments support/win32/record_arguments.cc)
+add_dependencies(tavro_platform_tests tavro_record_arguments)
+target_compile_definitions(tavro_platform_tests PRIVATE
+  TAVRO_RECORD_ARGUMENTS="$<TARGET_FILE:tavro_record_arguments>")
 
 # The locale tests once more under each of these user locales, taken by
 # Wine from LC_ALL.
@@ -89,7 +95,8 @@ set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 # The stub itself: what Windows reads of its image, and its runs as a script
 # starts them.
 tavro_windows_test(app
-  SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc startup/package_fixture_support.cc
+  SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc app/console_win32_test.cc
+          app/stub_win32_support.cc startup/package_fixture_support.cc
   LIBRARIES tavro_startup tavro_platform)
 add_dependencies(tavro_app_tests tavro-sfx)
 
