@@ -11,8 +11,6 @@ namespace {
 
 namespace layout = tavro::layout;
 
-std::string Utf8(const std::wstring& text) { return U8(std::u16string(text.begin(), text.end())); }
-
 // Our environment with TMP and TEMP set to `temp`.
 std::vector<std::string> EnvironmentWithTemp(const fs::path& temp) {
   std::vector<std::string> environment;
