@@ -21,18 +21,6 @@ namespace {
 constexpr char kCurrentDirectory[] = "Current directory";
 constexpr size_t kFolderLimit = 255;
 
-// The running executable as the package reader sees it.
-class ExecutableSource : public PackageSource {
- public:
-  explicit ExecutableSource(ReadOnlyFile& file) : file_(file) {}
-  uint64_t Size() override { return file_.Size(); }
-  bool Seek(uint64_t offset) override { return file_.Seek(offset); }
-  uint32_t Read(uint8_t* out, uint32_t length) override { return uint32_t(file_.Read(out, length)); }
-
- private:
-  ReadOnlyFile& file_;
-};
-
 // Start-up's message boxes: 8-bit text, the fixed caption, no owner.
 void ShowStartupMessage(const std::string& text, MessageIcon icon) {
   Env::Default()->ShowMessageBox(AnsiToUtf16(kStartupCaption), AnsiToUtf16(text), icon,
@@ -77,10 +65,10 @@ bool ReadPasswordFile(const std::string& name, std::string* password) {
   Env* env = Env::Default();
   std::u16string path = AnsiToUtf16(name);
   if (!path::IsAbsolute(path)) path = path::WithTrailingDelimiter(AnsiToUtf16(env->CurrentFolder())) + path;
-  std::unique_ptr<ReadOnlyFile> file = env->OpenReadOnlyFile(path);
+  std::unique_ptr<RandomAccessFile> file = env->OpenReadOnlyFile(path);
   if (!file) return false;
   std::string bytes(kLimit, '\0');
-  bytes.resize(file->Read(bytes.data(), bytes.size()));
+  bytes.resize(file->ReadFully(bytes.data(), bytes.size()));
   bytes = bytes.substr(0, bytes.find('\n'));
   if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
   *password = std::move(bytes);
@@ -133,14 +121,13 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
 
   // The package. Both files stay open until the language is chosen.
   const std::u16string executable_path = env->ExecutablePath();
-  std::unique_ptr<ReadOnlyFile> executable = env->OpenReadOnlyFile(executable_path);
+  std::unique_ptr<RandomAccessFile> executable = env->OpenReadOnlyFile(executable_path);
   if (!executable) return FailWith(run, kOpeningError);
-  std::unique_ptr<NewFile> plugin_copy = env->CreateNewFile(PluginCopyPath(run));
+  std::unique_ptr<WritableFile> plugin_copy = env->CreateNewFile(PluginCopyPath(run));
   if (!plugin_copy) return FailInWorkPlace(run, "cannot create the plug-in copy", env->LastFileError().text);
 
-  ExecutableSource source(*executable);
   PackageContents package;
-  const PackageStatus status = ReadPackage(source, &package);
+  const PackageStatus status = ReadPackage(*executable, &package);
   if (status == PackageStatus::kImageNotFound) {
     plugin_copy.reset();
     return EndWith(run, kExitFailure);

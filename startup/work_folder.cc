@@ -78,8 +78,8 @@ std::u16string WorkFolderPlace(const SfxRun& run) {
   return run.WorkPlace < places.size() ? places[run.WorkPlace] : run.TempPath;
 }
 
-bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
-  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
+bool WritePluginCopy(WritableFile& copy, const std::string& image, std::string* cause) {
+  if (copy.Append(image.data(), image.size()) && copy.Sync() && copy.Finish()) return true;
   *cause = Env::Default()->LastFileError().text;
   return false;
 }
@@ -89,7 +89,7 @@ bool MoveWorkFolderWhereProgramsRun(SfxRun& run, const std::string& image, std::
   while (!run.WorkDir.empty() && !env->FileAllowsPrograms(PluginCopyPath(run))) {
     RemoveWorkFolder(run);
     if (!CreateFrom(run, run.WorkPlace + 1, cause)) return false;
-    std::unique_ptr<NewFile> copy = env->CreateNewFile(PluginCopyPath(run));
+    std::unique_ptr<WritableFile> copy = env->CreateNewFile(PluginCopyPath(run));
     if (!copy) {
       *cause = env->LastFileError().text;
       return false;

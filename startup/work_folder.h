@@ -31,7 +31,7 @@ std::u16string WorkFolderPlace(const SfxRun& run);
 // Writes all of `image` to a copy just created, puts it on the medium and
 // closes it. False, with the system's reason in *cause, when any of that
 // failed: a cut-short library must never be loaded.
-bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause);
+bool WritePluginCopy(WritableFile& copy, const std::string& image, std::string* cause);
 
 // After the copy has been written: when the system still refuses to map it
 // as program code, moves the work folder on to the next place and writes

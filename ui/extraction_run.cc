@@ -54,10 +54,7 @@ bool WriteProbe(const std::u16string& folder) {
   probe += u"_KV$TEMP$";
   probe += UnguessableName();
   probe += u".$$$";
-  FileHandle handle = kNoFileHandle;
-  if (!env->OpenFileHandle(probe, kGenericRead | kGenericWrite, 0, kCreateNew, kFileAttributeNormal, &handle))
-    return false;
-  env->CloseFileHandle(handle);
+  if (!env->OpenFileForWriting(probe, 0, kCreateNew, kFileAttributeNormal)) return false;
   const bool exists = env->FileExists(probe);
   const bool deleted = env->DeleteFile(probe);
   return exists && deleted;

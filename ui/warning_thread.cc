@@ -10,20 +10,18 @@ namespace {
 // "<size> bytes, <date> <time>" of an existing file; empty when it cannot be read.
 std::string ExistingFileLine(const std::u16string& path) {
   Env* env = Env::Default();
-  FileHandle handle = kNoFileHandle;
-  if (!env->OpenFileHandle(path, kGenericRead, 0, kOpenExisting, kFileAttributeNormal, &handle)) return {};
+  std::unique_ptr<RandomAccessFile> file = env->OpenFileForReading(path, 0, kOpenExisting, kFileAttributeNormal);
+  if (!file) return {};
   std::string line;
   uint64_t size = 0, file_time = 0;
   LocalDateTime local;
-  if (env->SeekFileHandle(handle, 0, 2, &size) && env->GetFileHandleTime(handle, &file_time) &&
-      env->FileTimeToLocal(file_time, &local)) {
+  if (file->Seek(0, 2, &size) && file->LastWriteTime(&file_time) && env->FileTimeToLocal(file_time, &local)) {
     // Two-second precision, as the file's time would be kept in an archive.
     local.second &= ~1;
     local.millisecond = 0;
     line = GroupThousands(std::to_string(size)) + " bytes, " + env->FormatShortDate(local);
     if (local.hour != 0 || local.minute != 0 || local.second != 0) line += " " + env->FormatLongTime(local);
   }
-  env->CloseFileHandle(handle);
   return line;
 }
 

@@ -65,6 +65,9 @@ TEST_F(ToolkitDialogTest, ButtonsTakeTheToolkitsWordsForTheWindowsLanguage) {
       {"en", {"_Yes", "_No", "_Cancel"}, {"_Cancel", "_Select"}},
       {"xx", {"_Yes", "_No", "_Cancel"}, {"_Cancel", "_Select"}},  // no catalogue: English
   };
+  // A folder of its own: GTK's chooser aborts when entries of the folder it is
+  // listing vanish under it, as they do in a /tmp shared with parallel tests.
+  TempFolder quiet;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     window::SetLanguage(c.locale);
@@ -76,7 +79,7 @@ TEST_F(ToolkitDialogTest, ButtonsTakeTheToolkitsWordsForTheWindowsLanguage) {
     WhenADialogShows(
         [&](GtkDialog* d) { chooser = {Label(d, GTK_RESPONSE_CANCEL), Label(d, GTK_RESPONSE_ACCEPT)}; },
         GTK_RESPONSE_CANCEL);
-    EXPECT_EQ(window::BrowseForFolder(nullptr, u"Browse To:", u"/tmp"), std::nullopt);
+    EXPECT_EQ(window::BrowseForFolder(nullptr, u"Browse To:", U16(quiet.path())), std::nullopt);
     EXPECT_EQ(chooser, c.chooser);
   }
 }

@@ -56,7 +56,7 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
   return target()->DeleteFile(path);
 }
 
-bool TestEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+bool TestEnv::PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
                           const std::u16string& name, bool replace) {
   // Replacing a file removes it as deleting does.
   for (const auto& path : undeletable)

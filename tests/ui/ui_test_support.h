@@ -54,7 +54,7 @@ class TestEnv : public EnvWrapper {
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                                MessageButtons buttons) override;
   bool DeleteFile(const std::u16string& path) override;
-  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+  bool PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary, const std::u16string& name,
                    bool replace) override;
   void WriteDiagnostic(const std::string& line) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;

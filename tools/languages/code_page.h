@@ -8,13 +8,11 @@
 
 namespace tavro::languages {
 
-bool IsValidUtf8(std::string_view text);
-
 // The number in a code-page name: 1252 for "WINDOWS-1252", 932 for "CP932";
 // nothing for any other form.
 std::optional<unsigned> CodePageNumber(std::string_view name);
 
-// Whether iconv knows the code page `name`.
+// Whether the code-page converter knows `name`.
 bool CodePageKnown(const std::string& name);
 
 // `utf8` in code page `name`; nothing when a character has no place there

@@ -1,3 +1,4 @@
+#include "platform/env.h"
 #include "tools/pack/carried_plugin.h"
 
 #include <dlfcn.h>
@@ -106,12 +107,12 @@ std::string CarriedPlugin::Bytes() const {
 }
 
 std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, uint32_t format, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read the plug-in library " + path + ": " + std::strerror(errno);
+  Env* env = Env::Default();
+  std::string library;
+  if (!ReadFileToString(env, FullPath(env, path), &library)) {
+    *error = "cannot read the plug-in library " + path;
     return std::nullopt;
   }
-  const std::string library((std::istreambuf_iterator<char>(in)), {});
   if (library.empty() || library.size() > layout::kCarriedLibraryLimit) {
     *error = "the plug-in library " + path + " is " + std::to_string(library.size()) +
              " bytes; it must hold 1 to " + std::to_string(layout::kCarriedLibraryLimit) + " bytes";

@@ -1,3 +1,4 @@
+#include "platform/env.h"
 #include "tools/pack/language_set.h"
 
 #include <filesystem>
@@ -74,8 +75,8 @@ std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& di
   for (const fs::directory_entry& entry : entries) {
     if (entry.path().extension() != ".lang") continue;
     const std::string path = entry.path().string();
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes;
+    ReadFileToString(Env::Default(), FullPath(Env::Default(), path), &bytes);
     std::string why;
     auto texts = languages::ReadCompiledLanguage(bytes, &why);
     if (!texts) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "platform/env.h"
 #include "tools/pack/archive_creation.h"
 #include "tools/pack/carried_plugin.h"
 #include "tools/pack/default_inputs.h"
@@ -27,6 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavro::pack;
 namespace layout = tavro::layout;
+using tavro::Env;
+using tavro::FullPath;
+using tavro::ReadFileToString;
 
 int Fail(const std::string& message) {
   std::cerr << "tavro-pack: " << message << "\n";
@@ -44,17 +48,16 @@ fs::path OwnFolder() {
 
 bool ReadWholeFile(const std::string& path, const char* what, std::string* bytes,
                    std::string* error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  Env* env = Env::Default();
+  const std::u16string full = FullPath(env, path);
+  if (!env->FileExists(full)) {
     *error = std::string(what) + " " + path + " does not exist or is not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno);
+  if (!ReadFileToString(env, full, bytes)) {
+    *error = std::string("cannot read ") + what + " " + path;
     return false;
   }
-  bytes->assign(std::istreambuf_iterator<char>(in), {});
   return true;
 }
 

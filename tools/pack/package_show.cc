@@ -1,3 +1,4 @@
+#include "platform/env.h"
 #include "tools/pack/package_show.h"
 
 #include <algorithm>
@@ -179,12 +180,12 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s, const std::string& c
 }  // namespace
 
 int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  Env* env = Env::Default();
+  std::string file;
+  if (!ReadFileToString(env, FullPath(env, path), &file)) {
     err << "tavro-pack: cannot read " << path << "\n";
     return 1;
   }
-  std::string file((std::istreambuf_iterator<char>(in)), {});
   if (file.size() > UINT32_MAX) {
     err << "tavro-pack: " << path << " is larger than 4 GiB\n";
     return 1;
@@ -194,7 +195,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
 
   // The stub's own reader, so that what is shown is what a stub would see.
   const std::string source_bytes = file;
-  MemoryPackageSource source(std::move(file));
+  MemoryFile source(std::move(file));
   PackageContents package;
   const PackageStatus status = ReadPackage(source, &package);
   if (status == PackageStatus::kImageNotFound) {

@@ -1,5 +1,6 @@
 #include "tools/pack/target_encoding.h"
 
+#include "platform/utf.h"
 #include "tools/languages/code_page.h"
 
 namespace tavro::pack {
@@ -26,7 +27,7 @@ void TargetEncoding::UseLanguageCodePages(const std::vector<std::string>& code_p
 // system it supports, whatever the language.
 std::optional<std::string> TargetEncoding::EncodeSettingsText(std::string_view utf8) const {
   if (windows_) return languages::EncodeUtf8As(utf8, settings_code_page_);
-  if (!languages::IsValidUtf8(utf8)) return std::nullopt;
+  if (!utf::IsValidUtf8(utf8)) return std::nullopt;
   return std::string(utf8);
 }
 

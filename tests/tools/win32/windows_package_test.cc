@@ -171,7 +171,7 @@ TEST_F(WindowsPackageTest, EachLanguageIsWrittenInItsOwnCodePage) {
   Put(work_ / "set.7z", "not read");
   const fs::path package = work_ / "Setup.exe";
   ASSERT_TRUE(Pack(package, "set.7z"));
-  MemoryPackageSource source(ReadFileBytes(package));
+  MemoryFile source(ReadFileBytes(package));
   PackageContents contents;
   ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
   for (const Language& language : languages) {
