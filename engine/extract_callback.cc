@@ -1,7 +1,7 @@
 #include "engine/archive_callbacks.h"
-#include "engine/calling_thread.h"
 #include "engine/file_writers.h"
 #include "engine/item_text.h"
+#include "engine/on_calling_thread.h"
 #include "engine/property_values.h"
 #include "engine/seven_zip.h"
 #include "fileio/file_streams.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/archive_callbacks.h"
-#include "engine/calling_thread.h"
 #include "engine/file_writers.h"
+#include "engine/on_calling_thread.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
 #include "plugin/interfaces.h"

@@ -157,7 +157,7 @@ class TSevenZip final : public StreamEvents {
   // A password was asked for in this open or run.
   std::atomic<bool> PasswordAsked{false};
 
-  // Runs work on the thread that called ExtractArchive (calling_thread.h):
+  // Runs work on the thread that called ExtractArchive (on_calling_thread.h):
   // handed over while the plug-in extracts on other threads, else at once.
   template <typename Work>
   void OnCallingThread(Work&& work);

@@ -31,9 +31,7 @@ PackageStatus ReadPackage(RandomAccessFile& source, PackageContents* contents) {
   const uint64_t size = source.Size();
   // The search looks only below 1,501,024, so a larger size changes nothing.
   const uint32_t search_size = uint32_t(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
-  const auto image_start = FindPluginImage(search_size, [&](uint32_t offset, uint8_t* out, uint32_t length) {
-    return source.SeekTo(offset) ? ReadSome(source, out, length) : 0u;
-  });
+  const auto image_start = FindPluginImage(source, search_size);
   if (!image_start) return PackageStatus::kImageNotFound;
   contents->image_start = *image_start;
 

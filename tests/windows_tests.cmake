@@ -118,11 +118,12 @@ target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-secti
 # locale, below.
 tavro_windows_test(package
   SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
-          tools/win32/windows_package_support.cc engine/engine_support_win32.cc
+          tools/win32/windows_package_support.cc engine/engine_support_win32.cc app/run_command_win32_test.cc
   LIBRARIES tavro_package tavro_platform
   EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
-add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx)
+add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)
 target_compile_definitions(tavro_package_tests PRIVATE
+  TAVRO_RECORD_ARGUMENTS="$<TARGET_FILE:tavro_record_arguments>"
   TAVRO_HOST_PACKER="${TAVRO_HOST_BUILD}/bin/tavro-pack"
   TAVRO_PROBE="$<TARGET_FILE:tavro-plugin-probe-win32>"
   TAVRO_WINDOWS_STUB="$<TARGET_FILE:tavro-sfx>")

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
 #include <filesystem>
 
 #include "startup/command_line.h"
@@ -30,21 +29,6 @@ std::string WithSystemLineEnds(const std::string& text) {
   return out;
 }
 
-// Our environment with the temp folder moved to `temp`.
-std::vector<std::string> EnvironmentWithTemp(const std::string& temp) {
-  std::vector<std::string> environment;
-  wchar_t* block = GetEnvironmentStringsW();
-  for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    std::wstring name(entry, wcscspn(entry + 1, L"=") + 1);
-    for (wchar_t& c : name) c = wchar_t(std::towupper(c));
-    if (name != L"TMP" && name != L"TEMP") environment.push_back(testing::Utf8(entry));
-  }
-  FreeEnvironmentStringsW(block);
-  environment.push_back("TMP=" + temp);
-  environment.push_back("TEMP=" + temp);
-  return environment;
-}
-
 class StubWin32Test : public ::testing::Test {
  protected:
   std::string Pack(const TestPackage& package) {
@@ -56,7 +40,7 @@ class StubWin32Test : public ::testing::Test {
   testing::ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testing::RunProcess(argv, nullptr, EnvironmentWithTemp(temp_.path()));
+    return testing::RunProcess(argv, nullptr, testing::EnvironmentWithTemp(fs::path(temp_.path())));
   }
 
   TempFolder app_, temp_;

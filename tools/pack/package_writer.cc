@@ -79,12 +79,7 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
 
   // The proof that counts: the stub's own search, run on the package.
   auto found =
-      FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t length) {
-        uint32_t n =
-            at >= package.size() ? 0 : std::min<uint32_t>(length, uint32_t(package.size() - at));
-        std::memcpy(out, package.data() + at, n);
-        return n;
-      });
+      FindPluginImage(package);
   if (!found || *found != image_start) {
     *error = "the image search finds " +
              (found ? "an image at offset " + WithThousands(*found) : std::string("no image")) +

@@ -59,11 +59,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring own(32768, L'\0');
   own.resize(GetModuleFileNameW(nullptr, own.data(), DWORD(own.size())));
   const std::string self = WholeFile(own);
-  auto image_start = tavro::FindPluginImage(uint32_t(self.size()), [&](uint32_t at, uint8_t* out, uint32_t length) {
-    const uint32_t n = at < self.size() ? std::min<uint32_t>(length, uint32_t(self.size() - at)) : 0;
-    std::copy_n(self.data() + at, n, reinterpret_cast<char*>(out));
-    return n;
-  });
+  auto image_start = tavro::FindPluginImage(self);
   if (!image_start || *image_start + tavro::layout::kPluginImageSize > self.size()) {
     std::fprintf(stderr, "no plug-in image in this program\n");
     return 2;

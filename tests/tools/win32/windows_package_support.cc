@@ -11,19 +11,6 @@ namespace {
 
 namespace layout = tavro::layout;
 
-// Our environment with TMP and TEMP set to `temp`.
-std::vector<std::string> EnvironmentWithTemp(const fs::path& temp) {
-  std::vector<std::string> environment;
-  wchar_t* ours = GetEnvironmentStringsW();
-  for (const wchar_t* entry = ours; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) environment.push_back(Utf8(entry));
-  }
-  FreeEnvironmentStringsW(ours);
-  environment.push_back("TMP=" + Utf8(temp.native()));
-  environment.push_back("TEMP=" + Utf8(temp.native()));
-  return environment;
-}
-
 std::string Linux(const char* path) { return ShArg(path); }
 
 }  // namespace
