@@ -1,6 +1,5 @@
 #include "tests/tools/win32/windows_package_support.h"
 
-
 #include "package/package_layout.h"
 #include "package/plugin_search.h"
 #include "tests/engine/engine_test_support.h"
