@@ -45,7 +45,7 @@ ProcessResult RunWindows(const fs::path& program, const std::vector<std::wstring
 }
 
 CarriedPlace Locate(const std::string& package) {
-  auto image = FindPluginImage(package);
+  const auto image = FindPluginImage(package);
   CarriedPlace place;
   if (!image) return place;
   place.trailer = *image - layout::kCarriedTrailerSize;
