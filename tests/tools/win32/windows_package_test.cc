@@ -208,7 +208,13 @@ TEST_F(WindowsPackageTest, WhatAWindowsPackageCannotTakeIsRefused) {
   };
   const std::string stub = " --stub " + ShArg(TAVRO_PROBE) + " --image " + ShArg(TAVRO_SHARE_DIR "/plugin-image.dll");
   const std::string system32 = Quote(fs::path(L"C:\\windows\\system32\\kernel32.dll"));
+  // A stub of 800,000 bytes and the 714,078 of the cabinet and its record
+  // are more than fits before the image's search window.
+  Put(work_ / "big.exe", "MZ" + std::string(800000 - 2, '\0'));
   const std::vector<Case> cases = {
+      {"a stub too large to carry the library", " --stub " + Quote(work_ / "big.exe") + " --image " +
+           ShArg(TAVRO_SHARE_DIR "/plugin-image.dll") + " --plugin " + ShArg(TAVRO_SHARE_DIR "/7z.dll"),
+       "need 1,514,078 bytes before the plug-in image; at most 1,423,825 fit"},
       {"a Linux library", stub + " --plugin /usr/lib/p7zip/7z.so", "is not a 32-bit x86 Windows DLL"},
       {"a DLL that is no plug-in", stub + " --plugin " + system32, "exports no CreateObject"},
       {"the system's plug-in", stub + " --plugin system", "a Windows package carries its 7-Zip plug-in library"},
