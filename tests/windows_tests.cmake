@@ -7,7 +7,7 @@ set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_w
                                 ${CMAKE_CURRENT_SOURCE_DIR}/support/scripted_random.cc)
 
 function(tavro_windows_test folder)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE;ENVIRONMENT" "SOURCES;LIBRARIES")
   set(target tavro_${folder}_tests)
   list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_executable(${target} ${arg_SOURCES} ${TAVRO_WINDOWS_TEST_SUPPORT})
@@ -18,7 +18,8 @@ function(tavro_windows_test folder)
     set(filter "*-${arg_EXCLUDE}")
   endif()
   gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_FILTER ${filter}
-                       PROPERTIES LABELS ${folder} RUN_SERIAL ${arg_SERIAL} DISCOVERY_TIMEOUT 120)
+                       PROPERTIES LABELS ${folder} RUN_SERIAL ${arg_SERIAL} ENVIRONMENT "${arg_ENVIRONMENT}"
+                       DISCOVERY_TIMEOUT 120)
   set(${folder}_FILTER ${filter} PARENT_SCOPE)
 endfunction()
 
@@ -82,19 +83,29 @@ endforeach()
 # below it needs no DLL but Windows' own.
 add_test(NAME engine.ImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_engine_tests>
-                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
+                 -DALLOWED=kernel32.dll,user32.dll,gdi32.dll,comctl32.dll,advapi32.dll,ole32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 
 # The stub itself: what Windows reads of its image, and its runs as a script
 # starts them.
+# Wine's X display driver is left out: the stubs these tests start have no
+# screen for a window, as a session without a desktop has none.
 tavro_windows_test(app
   SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc startup/package_fixture_support.cc
-  LIBRARIES tavro_startup tavro_platform)
+  LIBRARIES tavro_startup tavro_platform
+  ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winex11.drv=d")
 add_dependencies(tavro_app_tests tavro-sfx)
 
 add_test(NAME app.StubImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro-sfx>
-                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
+                 -DALLOWED=kernel32.dll,user32.dll,gdi32.dll,comctl32.dll,advapi32.dll,ole32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(app.StubImportsOnlySystemLibraries PROPERTIES LABELS app)
+
+# The native window layer, on the display of the test run. One program at a
+# time: the windows of two would take the focus from each other.
+tavro_windows_test(window
+  SOURCES platform/win32/window_win32_test.cc
+  LIBRARIES tavro_platform
+  SERIAL)
