@@ -445,6 +445,8 @@ ProgressBar* Win32Form::AddProgressBar(Rect place) {
 Bevel* Win32Form::AddBevel(Rect place) {
   place.height = std::max(place.height, 2);
   HWND hwnd = NewChild(L"STATIC", WS_VISIBLE | SS_ETCHEDHORZ, 0, place);
+  // The etched line takes a size of its own at creation; it keeps the place's.
+  SetWindowPos(hwnd, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
   return Adopt<Win32BevelControl>(hwnd, place);
 }
 
