@@ -1,4 +1,6 @@
-// The stub's entry point: start-up, then the wizard window as its window step.
+// The stub's entry point: one run's state, filled by start-up, then the
+// wizard window as its window step.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,5 +10,7 @@
 int main(int argc, char** argv) {
   using namespace tavro;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return RunSfx(arguments, [] { return RunMainWindow(); });
+  // On the heap: the language table alone is some 100 KB.
+  const auto run = std::make_unique<SfxRun>();
+  return RunSfx(*run, arguments, RunMainWindow);
 }

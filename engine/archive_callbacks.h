@@ -59,6 +59,8 @@ class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICr
   HRESULT OpenItem(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
   // One failed item: counted, and its cause kept with the item's path.
   static void RecordFailure(TFaultKind kind, const std::string& cause);
+  // An item the plug-in could not decode, by the result it gave.
+  static void RecordDamage(int32_t operationResult);
   std::atomic<ULONG> RefCount{0};
 };
 

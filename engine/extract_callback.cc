@@ -1,6 +1,7 @@
 #include "engine/archive_callbacks.h"
-#include "engine/calling_thread.h"
+#include "engine/file_writers.h"
 #include "engine/item_text.h"
+#include "engine/on_calling_thread.h"
 #include "engine/property_values.h"
 #include "engine/seven_zip.h"
 #include "fileio/file_streams.h"
@@ -131,6 +132,10 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   TSevenZip* engine = CurrentEngine;
   Env* env = Env::Default();
   if (outStream != nullptr) *outStream = nullptr;
+  TFileWriters* const writers = engine->Writers;
+  // A small file the plug-in never finished is not written.
+  if (writers != nullptr) writers->Drop(std::move(engine->Collecting));
+  engine->Faults.Mark(++engine->ItemsBegun);
 
   PROPVARIANT pathValue = TypedVariant(VT_EMPTY);
   PROPVARIANT folderValue = TypedVariant(VT_BOOL);
@@ -175,6 +180,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
       return S_OK;
     }
     if (!engine->UseFolderNames) return S_OK;
+    if (writers != nullptr) writers->Settle(path);
     FolderHandle folder = kNoFolderHandle;
     if (!engine->OpenDestination() || !engine->Destination.Folder(path, true, &folder)) {
       // A folder that cannot be made fails the files inside it; a link in
@@ -195,6 +201,9 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   // whether a file stands at the name, and answers whether to replace it; it
   // stays in place until the new one is complete.
   TOutFileStream::Place place;
+  // A small file on its way to disk may stand at this name or at one of its
+  // folders' names: what is looked at must be what the run has made.
+  if (writers != nullptr) writers->Settle(relativeFolder + name);
   const bool reached =
       engine->OpenDestination() && engine->Destination.Folder(relativeFolder, true, &place.Folder);
   const FileError walkError = reached ? FileError{} : env->LastFileError();
@@ -243,7 +252,21 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   place.Link = IsLinkItem(engine->CurrentItemAttributes);
   place.LinkFolder = relativeFolder;
   place.Attributes = engine->CurrentItemAttributes;
-  if (!engine->OutStream->OpenIn(place)) {
+  std::shared_ptr<const TFolderRef> folderRef;
+  if (writers != nullptr && !place.Link && TFileWriters::Takes(size))
+    folderRef = engine->Destination.Keep(place.Folder);
+  if (folderRef != nullptr) {
+    // Collected in memory; a writer makes the file once the plug-in has
+    // vouched for its bytes.
+    std::unique_ptr<TWriteJob> job = writers->Start(size);
+    job->Place = place;
+    job->Folder = std::move(folderRef);
+    job->Key = relativeFolder + name;
+    job->Dated = ToDosDateTime(itemTime, &job->Time);
+    job->Attributes = engine->CurrentItemAttributes;
+    job->Item = engine->ItemsBegun;
+    engine->Collecting = std::move(job);
+  } else if (!engine->OutStream->OpenIn(place)) {
     RecordFailure(TFaultKind::kWrite, engine->OutStream->Error.text);
     return S_OK;
   }
@@ -258,32 +281,48 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
 
 HRESULT TArchiveExtractCallback::PrepareOperation(int32_t) { return S_OK; }
 
+void TArchiveExtractCallback::RecordDamage(int32_t operationResult) {
+  const bool encrypted =
+      CurrentEngine->PasswordAsked && (operationResult == kDataError || operationResult == kCRCError);
+  const TFaultKind kind = encrypted || operationResult == kWrongPassword ? TFaultKind::kPassword : TFaultKind::kDamaged;
+  std::string cause = OperationResultText(operationResult);
+  if (encrypted) cause += " (encrypted: no password or a wrong one)";
+  RecordFailure(kind, cause);
+}
+
 HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   TSevenZip* engine = CurrentEngine;
   TOutFileStream* stream = engine->OutStream;
-  if (stream->Pending() && stream->WriteFailed) {
+  TFileWriters* const writers = engine->Writers;
+  std::shared_ptr<const TWriteJob> queued;
+  if (engine->Collecting != nullptr) {
+    std::unique_ptr<TWriteJob> job = std::move(engine->Collecting);
+    if (operationResult == kOK) {
+      queued = writers->Submit(std::move(job));
+    } else {
+      // Nothing of it was written anywhere.
+      RecordDamage(operationResult);
+      writers->Drop(std::move(job));
+    }
+  } else if (stream->Pending() && stream->WriteFailed) {
     // Counted when the write failed; what the plug-in says of it adds nothing.
     stream->Discard();
   } else if (operationResult != kOK) {
-    const bool encrypted = engine->PasswordAsked && (operationResult == kDataError || operationResult == kCRCError);
-    const TFaultKind kind =
-        encrypted || operationResult == kWrongPassword ? TFaultKind::kPassword : TFaultKind::kDamaged;
-    std::string cause = OperationResultText(operationResult);
-    if (encrypted) cause += " (encrypted: no password or a wrong one)";
-    RecordFailure(kind, cause);
+    RecordDamage(operationResult);
     // A damaged item is never placed: whatever stood at its name stays.
     stream->Discard();
   } else if (stream->Pending()) {
     LocalDateTime dosTime;
     const bool dated = ToDosDateTime(engine->CurrentItemTime, &dosTime);
     if (!stream->Commit(dated ? &dosTime : nullptr, engine->CurrentItemAttributes))
-      RecordFailure(stream->Error.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite,
-                    stream->Error.text);
+      RecordFailure(FaultKindOf(stream->Error), stream->Error.text);
   }
-  // The file is finished on the plug-in's thread; only the event moves, and
-  // nothing waits for it.
+  // Only the event moves, and the plug-in does not wait for it. A handler
+  // that learns of a file's end finds it on disk: the calling thread waits
+  // for a writer's file there, not the plug-in.
   if (engine->OnEnd) {
-    engine->LaterOnCallingThread([engine, name = engine->CurrentFileName, operationResult] {
+    engine->LaterOnCallingThread([engine, writers, queued, name = engine->CurrentFileName, operationResult] {
+      if (queued != nullptr) writers->Wait(queued);
       engine->OnEnd(engine, name, static_cast<uint8_t>(operationResult));
     });
   }
@@ -309,11 +348,26 @@ ULONG TSequentialOutStream::Release() {
 }
 
 HRESULT TSequentialOutStream::QueryInterface(const GUID& iid, void** object) {
-  return static_cast<IOutStream*>(CurrentEngine->OutStream)->QueryInterface(iid, object);
+  if (CurrentEngine->Collecting == nullptr)
+    return static_cast<IOutStream*>(CurrentEngine->OutStream)->QueryInterface(iid, object);
+  // A collected file has no file stream behind it yet.
+  if (object == nullptr) return E_NOINTERFACE;
+  *object = nullptr;
+  if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_ISequentialOutStream) &&
+      !IsEqualGUID(iid, IID_IOutStream))
+    return E_NOINTERFACE;
+  *object = static_cast<IOutStream*>(this);
+  AddRef();
+  return S_OK;
 }
 
 HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
   TSevenZip* engine = CurrentEngine;
+  if (engine->Collecting != nullptr) {
+    engine->Collecting->Data.append(static_cast<const char*>(data), size);
+    if (processedSize != nullptr) *processedSize = size;
+    return S_OK;
+  }
   TOutFileStream* stream = engine->OutStream;
   const bool failedBefore = stream->WriteFailed;
   uint32_t written = 0;

@@ -1,6 +1,12 @@
 #include "engine/faults.h"
 
+#include "platform/env.h"
+
 namespace tavro {
+
+TFaultKind FaultKindOf(const FileError& error) {
+  return error.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite;
+}
 
 std::string OperationResultText(int32_t operationResult) {
   switch (operationResult) {

@@ -1,5 +1,5 @@
 #include "engine/archive_callbacks.h"
-#include "engine/calling_thread.h"
+#include "engine/on_calling_thread.h"
 #include "engine/seven_zip.h"
 
 namespace tavro {

@@ -3,13 +3,18 @@
 #include <cstdio>
 
 #include "engine/archive_callbacks.h"
-#include "engine/calling_thread.h"
+#include "engine/file_writers.h"
+#include "engine/on_calling_thread.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
 #include "plugin/interfaces.h"
 
 namespace tavro {
 namespace {
+
+// Writing small files is mostly waiting for the file system's metadata
+// work; a few threads keep ahead of the decoder without crowding the machine.
+constexpr int kWriterThreads = 3;
 
 // One plug-in library for the whole process: loaded by the first
 // OpenArchive and kept until ReleasePlugin.
@@ -206,15 +211,26 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
   // The plug-in decodes on threads of its own and calls back from them; this
   // thread serves the callbacks' events meanwhile, so that every handler
   // runs here, as if the plug-in had called on this thread alone.
+  // Small files go to writers of ours while the plug-in decodes on; the run
+  // is over only when they are all on disk.
   HRESULT result = S_OK;
+  ItemsBegun = 0;
   {
+    TFileWriters writers(kWriterThreads, [this](const TWriteJob& job, const FileError& error) {
+      ++ErrorCount;
+      Faults.AddFor(job.Item, FaultKindOf(error), job.Place.Path, error.text);
+    });
+    if (TestMode == 0) Writers = &writers;
     CallingThread relay([](uint64_t completeValue) { TArchiveExtractCallback::ReportProgress(completeValue); });
     Relay = &relay;
     relay.Serve([&] { result = ExtractItems(InArchive, Indices, TestMode, extractCallback); });
     Relay = nullptr;
+    // An item the plug-in left unfinished (a stop, a failed write) is dropped.
+    writers.Drop(std::move(Collecting));
+    writers.Finish();
+    Writers = nullptr;
   }
   extractCallback->Release();
-  // An item the plug-in left unfinished (a stop, a failed write) is dropped.
   OutStream->Discard();
   FinishFolders();
   if (result != S_OK) {

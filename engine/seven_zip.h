@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class TArchiveExtractCallback;
 class TArchiveOpenCallback;
 class TSequentialOutStream;
 class CallingThread;
+class TFileWriters;
+struct TWriteJob;
 struct IInArchive;
 
 enum class TVssMode : uint8_t { vsmNone, vsmAuto, vsmAlways };
@@ -154,7 +157,7 @@ class TSevenZip final : public StreamEvents {
   // A password was asked for in this open or run.
   std::atomic<bool> PasswordAsked{false};
 
-  // Runs work on the thread that called ExtractArchive (calling_thread.h):
+  // Runs work on the thread that called ExtractArchive (on_calling_thread.h):
   // handed over while the plug-in extracts on other threads, else at once.
   template <typename Work>
   void OnCallingThread(Work&& work);
@@ -173,6 +176,12 @@ class TSevenZip final : public StreamEvents {
 
   // While Extract runs on a worker: where the callbacks hand their events over.
   CallingThread* Relay = nullptr;
+  // While an extraction runs: who puts small files on disk, and the small
+  // file whose bytes the plug-in is delivering (plug-in's thread only).
+  TFileWriters* Writers = nullptr;
+  std::unique_ptr<TWriteJob> Collecting;
+  // The items begun in this run, so that faults keep the items' order.
+  uint64_t ItemsBegun = 0;
 
   // The archive object while one exists; one counted reference of our own.
   IInArchive* InArchive = nullptr;

@@ -24,48 +24,58 @@ std::vector<std::u16string> Components(const std::u16string& relative) {
 
 }  // namespace
 
+TFolderRef::~TFolderRef() { Env::Default()->CloseFolderHandle(Handle); }
+
 bool TDestination::Open(const std::u16string& base) {
   Close();
-  return Env::Default()->OpenFolderHandle(base, &Root);
+  FolderHandle root = kNoFolderHandle;
+  if (!Env::Default()->OpenFolderHandle(base, &root)) return false;
+  Root = std::make_shared<TFolderRef>(root);
+  return true;
 }
 
 void TDestination::Close() {
   DropCached();
-  if (Root != kNoFolderHandle) Env::Default()->CloseFolderHandle(Root);
-  Root = kNoFolderHandle;
+  Root.reset();
 }
 
 void TDestination::DropCached() {
-  if (Cached != kNoFolderHandle) Env::Default()->CloseFolderHandle(Cached);
-  Cached = kNoFolderHandle;
+  Cached.reset();
   CachedPath.clear();
+}
+
+std::shared_ptr<const TFolderRef> TDestination::Keep(FolderHandle folder) const {
+  if (Cached != nullptr && Cached->Handle == folder) return Cached;
+  if (Root != nullptr && Root->Handle == folder) return Root;
+  return nullptr;
 }
 
 bool TDestination::Folder(const std::u16string& relative, bool create, FolderHandle* folder) {
   *folder = kNoFolderHandle;
-  if (Root == kNoFolderHandle) return false;
+  if (Root == nullptr) return false;
   const std::vector<std::u16string> parts = Components(relative);
   if (parts.empty()) {
-    *folder = Root;
+    *folder = Root->Handle;
     return true;
   }
   std::u16string key;
   for (const auto& part : parts) key += part + path::kDelimiter;
-  if (Cached != kNoFolderHandle && key == CachedPath) {
-    *folder = Cached;
+  if (Cached != nullptr && key == CachedPath) {
+    *folder = Cached->Handle;
     return true;
   }
   DropCached();
   Env* env = Env::Default();
-  FolderHandle current = Root;
+  const FolderHandle root = Root->Handle;
+  FolderHandle current = root;
   for (const auto& part : parts) {
     FolderHandle next = kNoFolderHandle;
     const bool opened = part != u".." && env->OpenFolderIn(current, part, create, &next);
-    if (current != Root) env->CloseFolderHandle(current);
+    if (current != root) env->CloseFolderHandle(current);
     if (!opened) return false;
     current = next;
   }
-  Cached = current;
+  Cached = std::make_shared<TFolderRef>(current);
   CachedPath = key;
   *folder = current;
   return true;

@@ -4,11 +4,23 @@
 #ifndef TAVRO_FILEIO_DESTINATION_H_
 #define TAVRO_FILEIO_DESTINATION_H_
 
+#include <memory>
 #include <string>
 
 #include "platform/env.h"
 
 namespace tavro {
+
+// A folder handle that stays open while anyone still writes in it: the last
+// holder closes it.
+class TFolderRef {
+ public:
+  explicit TFolderRef(FolderHandle handle) : Handle(handle) {}
+  ~TFolderRef();
+  TFolderRef(const TFolderRef&) = delete;
+  TFolderRef& operator=(const TFolderRef&) = delete;
+  const FolderHandle Handle;
+};
 
 class TDestination {
  public:
@@ -20,19 +32,22 @@ class TDestination {
   // The destination as the user named it: links on the way to it count.
   bool Open(const std::u16string& base);
   void Close();
-  bool IsOpen() const { return Root != kNoFolderHandle; }
+  bool IsOpen() const { return Root != nullptr; }
 
   // The folder at relative (components joined by the delimiter; empty for
   // the destination itself), created where missing when create is set. The
   // handle belongs to this object and stays valid until the next call.
   // Items come folder by folder, so the last folder is kept open.
   bool Folder(const std::u16string& relative, bool create, FolderHandle* folder);
+  // Keeps a folder that Folder returned open after this object has moved on
+  // or closed, for as long as the result is held.
+  std::shared_ptr<const TFolderRef> Keep(FolderHandle folder) const;
 
  private:
   void DropCached();
 
-  FolderHandle Root = kNoFolderHandle;
-  FolderHandle Cached = kNoFolderHandle;
+  std::shared_ptr<TFolderRef> Root;
+  std::shared_ptr<TFolderRef> Cached;
   std::u16string CachedPath;
 };
 

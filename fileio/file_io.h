@@ -1,10 +1,11 @@
-// File objects over the platform's file handles: TFileBase opens, closes and
-// positions; TInFile reads; TOutFile writes and truncates. Success is a
-// Boolean; nothing keeps an error code.
+// File objects over the Env's open files: TFileBase opens, closes and
+// positions; TInFile reads (a RandomAccessFile); TOutFile writes and
+// truncates (a WritableFile). Success is a Boolean; nothing keeps an error code.
 #ifndef TAVRO_FILEIO_FILE_IO_H_
 #define TAVRO_FILEIO_FILE_IO_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/env.h"
@@ -25,22 +26,29 @@ class TFileBase {
   TFileBase(const TFileBase&) = delete;
   TFileBase& operator=(const TFileBase&) = delete;
 
+  // Opens for reading unless desiredAccess asks for writing.
   bool OpenHandle(const std::u16string& path, uint32_t desiredAccess, uint32_t shareMode,
                   uint32_t creationDisposition, uint32_t flagsAndAttributes);
   void Close();
-  // Takes over a handle opened elsewhere (closing the one held before).
-  void Adopt(FileHandle handle) {
-    Close();
-    Handle = handle;
-    IsOpen = handle != kNoFileHandle;
-  }
+  // Takes over a file opened elsewhere (closing the one held before).
+  void Adopt(std::unique_ptr<WritableFile> file);
   bool Seek(int64_t distance, uint32_t origin, uint64_t& newPosition);
   bool SeekFromStart(uint64_t position, uint64_t& newPosition) { return Seek(int64_t(position), 0, newPosition); }
   bool GetPosition(uint64_t& position) { return Seek(0, 1, position); }
 
+  // The open file: the one for reading, or the one for writing, or none.
+  RandomAccessFile* Reader() const { return Reader_.get(); }
+  WritableFile* Writer() const { return Writer_.get(); }
+  // Closes the file written, reporting what the system reports about it.
+  bool Finish();
+
   bool IsOpen = false;
   // Keeps its value after Close.
   FileHandle Handle = kNoFileHandle;
+
+ private:
+  std::unique_ptr<RandomAccessFile> Reader_;
+  std::unique_ptr<WritableFile> Writer_;
 };
 
 class TInFile : public TFileBase {

@@ -239,10 +239,10 @@ bool TOutFileStream::OpenIn(const Place& place) {
     Pending_ = true;
     return true;
   }
-  FileHandle handle = kNoFileHandle;
-  if (!Env::Default()->CreateTemporaryFileIn(place.Folder, place.Attributes, &TemporaryName, &handle))
+  std::unique_ptr<WritableFile> file;
+  if (!Env::Default()->CreateTemporaryFileIn(place.Folder, place.Attributes, &TemporaryName, &file))
     return FailFromPlatform();
-  File.Adopt(handle);
+  File.Adopt(std::move(file));
   Pending_ = true;
   return true;
 }
@@ -251,10 +251,11 @@ bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   if (!Pending_) return false;
   if (Target.Link) return CommitLink();
   Env* env = Env::Default();
-  if (time != nullptr) env->SetFileHandleTime(File.Handle, *time);
+  WritableFile& file = *File.Writer();
+  if (time != nullptr) file.SetTime(*time);
   // An unnamed file has had its permissions since it was made.
-  if (!TemporaryName.empty() || attributes != Target.Attributes) env->SetFileHandleAttributes(File.Handle, attributes);
-  if (!env->PlaceFileIn(Target.Folder, File.Handle, TemporaryName, Target.Name, Target.Replace)) {
+  if (!TemporaryName.empty() || attributes != Target.Attributes) file.SetAttributes(attributes);
+  if (!env->PlaceFileIn(Target.Folder, file, TemporaryName, Target.Name, Target.Replace)) {
     FailFromPlatform();
     Discard();
     return false;
@@ -262,9 +263,7 @@ bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   Pending_ = false;
   TemporaryName.clear();
   // Some file systems report a write they could not make only at the close.
-  const bool closed = env->CloseFileHandle(File.Handle);
-  File.IsOpen = false;
-  if (!closed) {
+  if (!File.Finish()) {
     FailFromPlatform();
     env->DeleteIn(Target.Folder, Target.Name);
     return false;

@@ -57,14 +57,20 @@ inline constexpr uint32_t kStandardStubLength = 878592;
 inline constexpr uint32_t kMaxStubLength = kSearchLastMarkerStart - kPluginMarkerOffset;
 
 // --- Carried plug-in library ----------------------------------------------
-// A package may carry the 7-Zip plug-in library itself, xz-compressed, in the
+// A package may carry the 7-Zip plug-in library itself, compressed, in the
 // stub's padding: the compressed bytes end where the trailer begins, and the
 // trailer ends where the plug-in image begins. The image finds both by
 // looking back from its own start. A package without a carried library has
 // zero bytes there (its image forwards to the system's plug-in).
 inline constexpr uint32_t kCarriedTrailerSize = 128;
 inline constexpr char kCarriedMagic[8] = {'T', 'a', 'v', 'r', 'o', 'L', 'i', 'b'};
-inline constexpr uint32_t kCarriedFormat = 1;
+// The format names the compression, chosen so that the system the package
+// runs on can undo it with what it has: Linux packages carry one xz stream
+// (liblzma), Windows packages a cabinet holding the one file
+// kCarriedCabinetMember, MSZIP-compressed (cabinet.dll's FDI).
+inline constexpr uint32_t kCarriedFormatXz = 1;
+inline constexpr uint32_t kCarriedFormatCabinet = 2;
+inline constexpr char kCarriedCabinetMember[] = "7z.dll";
 // Offsets inside the trailer; numbers little-endian.
 inline constexpr uint32_t kCarriedMagicAt = 0;             // 8 bytes
 inline constexpr uint32_t kCarriedFormatAt = 8;            // 32 bits

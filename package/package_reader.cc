@@ -8,39 +8,30 @@
 
 namespace tavro {
 
-bool MemoryPackageSource::Seek(uint64_t offset) {
-  position_ = offset;
-  return true;
-}
-
-uint32_t MemoryPackageSource::Read(uint8_t* out, uint32_t length) {
-  if (position_ >= bytes_.size()) return 0;
-  const uint32_t count = uint32_t(std::min<uint64_t>(length, bytes_.size() - position_));
-  std::memcpy(out, bytes_.data() + position_, count);
-  position_ += count;
-  return count;
-}
-
 namespace {
 
 // The problem texts below name these numbers.
 static_assert(layout::kMaxLanguages == 32 && layout::kMaxStringIds == 100);
 
+// One read at the current position; how many bytes came (0 on failure).
+uint32_t ReadSome(RandomAccessFile& source, uint8_t* out, uint32_t length) {
+  uint32_t done = 0;
+  return source.Read(out, length, &done) ? done : 0u;
+}
+
 // Reads exactly `length` bytes at `offset`; false on a short read.
-bool ReadAt(PackageSource& source, uint64_t offset, uint8_t* out, uint32_t length) {
-  return source.Seek(offset) && source.Read(out, length) == length;
+bool ReadAt(RandomAccessFile& source, uint64_t offset, uint8_t* out, uint32_t length) {
+  return source.SeekTo(offset) && ReadSome(source, out, length) == length;
 }
 
 }  // namespace
 
-PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
+PackageStatus ReadPackage(RandomAccessFile& source, PackageContents* contents) {
   *contents = PackageContents();
   const uint64_t size = source.Size();
   // The search looks only below 1,501,024, so a larger size changes nothing.
   const uint32_t search_size = uint32_t(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
-  const auto image_start = FindPluginImage(search_size, [&](uint32_t offset, uint8_t* out, uint32_t length) {
-    return source.Seek(offset) ? source.Read(out, length) : 0u;
-  });
+  const auto image_start = FindPluginImage(source, search_size);
   if (!image_start) return PackageStatus::kImageNotFound;
   contents->image_start = *image_start;
 
@@ -58,8 +49,8 @@ PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
   for (;;) {
     uint8_t header[layout::kBlockHeaderSize] = {};
     const uint32_t magic_length = uint32_t(layout::kBlockMagic.size());
-    if (!source.Seek(position)) return malformed("the file cannot be read there");
-    const uint32_t got = source.Read(header, magic_length);
+    if (!source.SeekTo(position)) return malformed("the file cannot be read there");
+    const uint32_t got = ReadSome(source, header, magic_length);
     if (got < magic_length) {
       // Fewer than five bytes left: the blocks end, and the record is cut short.
       contents->settings_offset = position;
@@ -68,13 +59,13 @@ PackageStatus ReadPackage(PackageSource& source, PackageContents* contents) {
     if (std::memcmp(header, layout::kBlockMagic.data(), magic_length) != 0) break;
     if (contents->block_bodies.size() == size_t(layout::kMaxLanguages))
       return malformed("more blocks than the 32 languages a stub reads");
-    if (source.Read(header + magic_length, 4) != 4) return malformed("the file ends inside its header");
+    if (ReadSome(source, header + magic_length, 4) != 4) return malformed("the file ends inside its header");
     const uint32_t block_length = ReadLE32(header + magic_length);
     if (block_length < layout::kBlockHeaderSize) return malformed("its length is shorter than its header");
     const uint32_t body_length = block_length - layout::kBlockHeaderSize;
     if (body_length > layout::kMaxBodyLength) return malformed("its body is longer than a stub's buffer");
     std::string body(body_length, '\0');
-    if (source.Read(reinterpret_cast<uint8_t*>(body.data()), body_length) != body_length)
+    if (ReadSome(source, reinterpret_cast<uint8_t*>(body.data()), body_length) != body_length)
       return malformed("the file ends inside its body");
     // N NUL bytes make N + 1 strings; a row holds 100.
     if (std::count(body.begin(), body.end(), '\0') >= layout::kMaxStringIds)

@@ -2,7 +2,7 @@
 // image by its marker (see plugin_search.h), then walks the language blocks
 // that follow it and reads the settings record behind them.
 //
-// The reader works on any PackageSource, so the stub runs it on its own
+// The reader works on any RandomAccessFile, so the stub runs it on its own
 // executable and the packer's --show on a packed file; both see the package
 // the same way. It never trusts the file: a block length or a body that does
 // not fit the stub's fixed tables, too many blocks, or a file cut short
@@ -15,32 +15,9 @@
 #include <vector>
 
 #include "package/package_layout.h"
+#include "platform/file.h"
 
 namespace tavro {
-
-// A readable file: absolute positioning, reads that may come back short.
-class PackageSource {
- public:
-  virtual ~PackageSource() = default;
-  virtual uint64_t Size() = 0;
-  virtual bool Seek(uint64_t offset) = 0;
-  // Reads up to `length` bytes at the current position; returns how many.
-  virtual uint32_t Read(uint8_t* out, uint32_t length) = 0;
-};
-
-// A PackageSource over bytes in memory (tests, and a packer that holds the
-// whole file).
-class MemoryPackageSource : public PackageSource {
- public:
-  explicit MemoryPackageSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() override { return bytes_.size(); }
-  bool Seek(uint64_t offset) override;
-  uint32_t Read(uint8_t* out, uint32_t length) override;
-
- private:
-  std::string bytes_;
-  uint64_t position_ = 0;
-};
 
 enum class PackageStatus {
   kOk,
@@ -66,7 +43,7 @@ struct PackageContents {
 // where a failure was found (for kBadMagic: everything, the record included).
 // settings_offset is set once the walk has reached the record, even when the
 // record then turns out to be cut short.
-PackageStatus ReadPackage(PackageSource& source, PackageContents* contents);
+PackageStatus ReadPackage(RandomAccessFile& source, PackageContents* contents);
 
 // Text for a status, for tools that report it.
 const char* PackageStatusText(PackageStatus status);

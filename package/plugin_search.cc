@@ -25,13 +25,14 @@ std::vector<size_t> FindAllMarkers(const uint8_t* data, size_t size) {
   return found;
 }
 
-std::optional<uint32_t> FindPluginImage(uint32_t file_size, const ReadAtFunc& read_at) {
+std::optional<uint32_t> FindPluginImage(RandomAccessFile& file, uint32_t file_size) {
   const uint32_t window_size =
       file_size < layout::kSearchWindowSize ? file_size : layout::kSearchWindowSize;
   std::array<uint8_t, layout::kSearchWindowSize> window{};
   uint32_t position = layout::kSearchStart;
   while (position <= file_size - window_size && position <= layout::kSearchLastWindowStart) {
-    uint32_t got = read_at(position, window.data(), window_size);
+    uint32_t got = 0;
+    if (!file.SeekTo(position) || !file.Read(window.data(), window_size, &got)) got = 0;
     if (got > window_size) got = window_size;
     // A short read leaves the tail of the window unread: only the bytes that
     // were read are searched, and nothing lies beyond them to go on with.
@@ -42,6 +43,11 @@ std::optional<uint32_t> FindPluginImage(uint32_t file_size, const ReadAtFunc& re
     position += window_size - layout::kSearchWindowOverlap;
   }
   return std::nullopt;
+}
+
+std::optional<uint32_t> FindPluginImage(const std::string& bytes) {
+  MemoryFile file(bytes);
+  return FindPluginImage(file, uint32_t(bytes.size()));
 }
 
 }  // namespace tavro

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace tavro {
 
@@ -20,14 +22,14 @@ bool MarkerMatchesAt(const uint8_t* bytes);
 // Used to prove that a stub or a library holds no stray copy of the marker.
 std::vector<size_t> FindAllMarkers(const uint8_t* data, size_t size);
 
-// Reads up to `length` bytes at `offset` into `out`; returns how many were read.
-using ReadAtFunc = std::function<uint32_t(uint32_t offset, uint8_t* out, uint32_t length)>;
-
-// The image search over a file of `file_size` bytes: 1,024-byte windows from
+// The image search over the first `file_size` bytes of file: 1,024-byte windows from
 // offset 850,000, each overlapping the one before by 39 bytes, the last one
 // starting at 1,500,000 at most. Returns the image start (the first matching
 // marker's offset minus 76,274), or nothing when no window holds the marker.
-std::optional<uint32_t> FindPluginImage(uint32_t file_size, const ReadAtFunc& read_at);
+// One read per window; a short read ends the search after that window.
+std::optional<uint32_t> FindPluginImage(RandomAccessFile& file, uint32_t file_size);
+// The same search over a whole file held in memory.
+std::optional<uint32_t> FindPluginImage(const std::string& bytes);
 
 }  // namespace tavro
 

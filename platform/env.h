@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+
 namespace tavro {
 
 enum class MessageIcon { kNone, kInformation, kError, kQuestion };
@@ -21,31 +23,6 @@ enum class MessageIcon { kNone, kInformation, kError, kQuestion };
 // Buttons a message box can answer with; values are those the Win32 API uses.
 enum class MessageAnswer : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 enum class MessageButtons { kOk, kYesNoCancel };
-
-// ---- Start-up files: handles (see the section of the same name in Env) ----
-// A file opened for reading only, as start-up reads the running executable.
-class ReadOnlyFile {
- public:
-  virtual ~ReadOnlyFile() = default;
-  // Size of the file in bytes.
-  virtual uint64_t Size() = 0;
-  // Sets the reading position to an absolute offset.
-  virtual bool Seek(uint64_t offset) = 0;
-  // Reads up to `size` bytes; returns how many were read (0 at the end or on error).
-  virtual size_t Read(void* buffer, size_t size) = 0;
-};
-
-// A file this process has just created, open for writing.
-class NewFile {
- public:
-  virtual ~NewFile() = default;
-  // Writes all `size` bytes; false when fewer could be written.
-  virtual bool Write(const void* data, size_t size) = 0;
-  // Puts what was written on the medium and closes the file; false when
-  // the system reports that any of it did not get there. Nothing can be
-  // written afterwards.
-  virtual bool Finish() = 0;
-};
 
 // What other users can do to a folder, as far as a destination cares.
 enum class FolderTrust {
@@ -61,10 +38,7 @@ enum class FolderTrust {
 
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
 
-// ---- Files and folders: handles (see the section of the same name in Env) ----
-// A platform file handle; on Windows it carries a HANDLE.
-using FileHandle = intptr_t;
-inline constexpr FileHandle kNoFileHandle = -1;
+// ---- Files and folders: open parameters (see the section of the same name in Env) ----
 // Open parameters, with the values the Win32 API gives them.
 inline constexpr uint32_t kGenericRead = 0x80000000;
 inline constexpr uint32_t kGenericWrite = 0x40000000;
@@ -92,12 +66,6 @@ enum class FileFault { kNone, kNoSpace, kReadOnly, kAccess, kLink, kExists, kOth
 struct FileError {
   FileFault fault = FileFault::kNone;
   std::string text;  // the platform's own wording, 8-bit
-};
-
-// Broken-down local time, as the Windows SYSTEMTIME carries it.
-struct LocalDateTime {
-  int year = 0, month = 0, day = 0;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
 class Env {
@@ -146,12 +114,13 @@ class Env {
   virtual CreateFolderResult CreatePrivateFolder(const std::u16string& path) = 0;
   // Creates a new file, owner-only, open for writing. Fails (nullptr) when
   // anything exists at the path, a symbolic link included, which is not followed.
-  virtual std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) = 0;
+  virtual std::unique_ptr<WritableFile> CreateNewFile(const std::u16string& path) = 0;
   // What other users can do to the folder at the path; a link is never
   // followed, and counts as kForeign.
   virtual FolderTrust TrustOfFolder(const std::u16string& path) = 0;
-  // Opens an existing file for reading; nullptr on failure.
-  virtual std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) = 0;
+  // Opens an existing plain file for reading, others may read and delete it
+  // meanwhile; nullptr on failure (also for a folder or a device).
+  virtual std::unique_ptr<RandomAccessFile> OpenReadOnlyFile(const std::u16string& path) = 0;
   // Deletes a file (a symbolic link itself, not its target); false on failure.
   virtual bool DeleteFile(const std::u16string& path) = 0;
   // Removes an empty folder; false on failure (also when it is not empty).
@@ -164,23 +133,22 @@ class Env {
   // ---- Files and folders (UTF-16 paths) -----------------------------------
   // (section owned by the file layer; see fileio/)
   // Opens a file with the Win32 open parameters above (the share mode may be
-  // approximated). Only absolute paths are accepted. Files opened for writing
-  // never follow a symbolic link at the path itself. On success *handle is
-  // the new handle; on failure false and *handle is kNoFileHandle.
-  virtual bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
-                              uint32_t creation_disposition, uint32_t flags_and_attributes,
-                              FileHandle* handle) = 0;
-  virtual bool CloseFileHandle(FileHandle handle) = 0;
-  // One platform read / write; *done receives the bytes moved (0 on failure).
-  virtual bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) = 0;
-  virtual bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) = 0;
-  // 64-bit seek; origin 0 start, 1 current, 2 end. *position: the new position.
-  virtual bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) = 0;
-  // The file ends at the current position.
-  virtual bool SetEndOfFileHandle(FileHandle handle) = 0;
-  // Sets the last-write time from a local date-time (creation and access
-  // times are left alone).
-  virtual bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) = 0;
+  // approximated), for reading or for writing. Only absolute paths are
+  // accepted. Files opened for writing never follow a symbolic link at the
+  // path itself. nullptr on failure.
+  virtual std::unique_ptr<RandomAccessFile> OpenFileForReading(const std::u16string& path, uint32_t share_mode,
+                                                               uint32_t creation_disposition,
+                                                               uint32_t flags_and_attributes) = 0;
+  virtual std::unique_ptr<WritableFile> OpenFileForWriting(const std::u16string& path, uint32_t share_mode,
+                                                           uint32_t creation_disposition,
+                                                           uint32_t flags_and_attributes) = 0;
+  // A new file that takes the name path only when its Finish succeeds,
+  // replacing whatever file stood there; until then it has a fresh hidden
+  // name in the same folder, and it is removed when it goes without a
+  // successful Finish, so a failed writer leaves no half-written file.
+  // Everybody may read it (and run it, when executable) as far as the
+  // user's file-creation mask allows.
+  virtual std::unique_ptr<WritableFile> NewPlacedFile(const std::u16string& path, bool executable) = 0;
   // Applies archive attribute bits to the file at path: kFileAttributeReadOnly
   // removes write permission; with kFileAttributeUnixExtension the permission
   // bits in the high 16 bits are applied (never set-user-id, set-group-id or
@@ -202,7 +170,7 @@ class Env {
   // components: no delimiter, not "." or "..".
   // The failure of the calling thread's last failed call of this section or
   // of the one above (opens, writes), or of a start-up file call that makes
-  // something (CreatePrivateFolder, CreateNewFile and its NewFile).
+  // something (CreatePrivateFolder, CreateNewFile and its WritableFile).
   virtual FileError LastFileError() = 0;
   // Opens the folder at an absolute path as the caller names it.
   virtual bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) = 0;
@@ -216,16 +184,16 @@ class Env {
   // Creates a new file in folder, open for writing, that no one sees until
   // PlaceFileIn names it: without a name where the platform can (*name
   // empty; it vanishes with its handle, even when the process is killed;
-  // it has the permission bits of attributes, as SetFileHandleAttributes
+  // it has the permission bits of attributes, as WritableFile::SetAttributes
   // gives them, from the start), else owner-only under a fresh hidden name
   // (*name).
   virtual bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
-                                     FileHandle* file) = 0;
+                                     std::unique_ptr<WritableFile>* file) = 0;
   // Gives the still open file from CreateTemporaryFileIn (temporary: the
   // name it received) the name name. Without replace an existing entry
   // there makes it fail with FileFault::kExists; with it, a file or link
   // there is replaced at once (never a folder).
-  virtual bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+  virtual bool PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
                            const std::u16string& name, bool replace) = 0;
   // Deletes a file or link (never a folder) in folder.
   virtual bool DeleteIn(FolderHandle folder, const std::u16string& name) = 0;
@@ -234,10 +202,9 @@ class Env {
   // the name is replaced at once, as by PlaceFileIn.
   virtual bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
                             bool replace) = 0;
-  // Applies archive attribute bits (as ApplyFileAttributes) to an open file
-  // or folder; the permission bits are those the user's file-creation mask
+  // Applies archive attribute bits (as ApplyFileAttributes) to an open
+  // folder; the permission bits are those the user's file-creation mask
   // lets through.
-  virtual bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) = 0;
   virtual bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) = 0;
 
   // ---- Libraries -----------------------------------------------------------
@@ -283,12 +250,18 @@ class Env {
   virtual std::string FormatShortDate(const LocalDateTime& time) = 0;
   virtual std::string FormatShortTime(const LocalDateTime& time) = 0;
   virtual std::string FormatLongTime(const LocalDateTime& time) = 0;
-
-  // ---- Window ----------------------------------------------------------------
-  // Last-write time of an open file as a FILETIME value (100 ns units since
-  // 1601-01-01 UTC); false on failure.
-  virtual bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) = 0;
 };
+
+// ---- Whole files, for the tools that read and write them at once ----
+// A path as a command line gives it (UTF-8; relative to the current folder)
+// in the full form the Env's calls take.
+std::u16string FullPath(Env* env, const std::string& path);
+// The whole file at path; false when it cannot be opened or read.
+bool ReadFileToString(Env* env, const std::u16string& path, std::string* bytes);
+// Writes bytes to a placed file (Env::NewPlacedFile) at path; on failure
+// *error says what failed, with the platform's words.
+bool WriteStringToPlacedFile(Env* env, const std::u16string& path, const std::string& bytes, bool executable,
+                             std::string* error);
 
 // Forwards every call to another Env; override only what a test changes.
 class EnvWrapper : public Env {
@@ -311,35 +284,29 @@ class EnvWrapper : public Env {
   CreateFolderResult CreatePrivateFolder(const std::u16string& path) override {
     return target_->CreatePrivateFolder(path);
   }
-  std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override {
+  std::unique_ptr<WritableFile> CreateNewFile(const std::u16string& path) override {
     return target_->CreateNewFile(path);
   }
   FolderTrust TrustOfFolder(const std::u16string& path) override { return target_->TrustOfFolder(path); }
-  std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override {
+  std::unique_ptr<RandomAccessFile> OpenReadOnlyFile(const std::u16string& path) override {
     return target_->OpenReadOnlyFile(path);
   }
   bool DeleteFile(const std::u16string& path) override { return target_->DeleteFile(path); }
   bool RemoveFolder(const std::u16string& path) override { return target_->RemoveFolder(path); }
   bool FileExists(const std::u16string& path) override { return target_->FileExists(path); }
   bool FolderExists(const std::u16string& path) override { return target_->FolderExists(path); }
-  bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
-                      uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) override {
-    return target_->OpenFileHandle(path, desired_access, share_mode, creation_disposition, flags_and_attributes,
-                                   handle);
+  std::unique_ptr<RandomAccessFile> OpenFileForReading(const std::u16string& path, uint32_t share_mode,
+                                                       uint32_t creation_disposition,
+                                                       uint32_t flags_and_attributes) override {
+    return target_->OpenFileForReading(path, share_mode, creation_disposition, flags_and_attributes);
   }
-  bool CloseFileHandle(FileHandle handle) override { return target_->CloseFileHandle(handle); }
-  bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) override {
-    return target_->ReadFileHandle(handle, buffer, count, done);
+  std::unique_ptr<WritableFile> OpenFileForWriting(const std::u16string& path, uint32_t share_mode,
+                                                   uint32_t creation_disposition,
+                                                   uint32_t flags_and_attributes) override {
+    return target_->OpenFileForWriting(path, share_mode, creation_disposition, flags_and_attributes);
   }
-  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override {
-    return target_->WriteFileHandle(handle, buffer, count, done);
-  }
-  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override {
-    return target_->SeekFileHandle(handle, distance, origin, position);
-  }
-  bool SetEndOfFileHandle(FileHandle handle) override { return target_->SetEndOfFileHandle(handle); }
-  bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) override {
-    return target_->SetFileHandleTime(handle, local_time);
+  std::unique_ptr<WritableFile> NewPlacedFile(const std::u16string& path, bool executable) override {
+    return target_->NewPlacedFile(path, executable);
   }
   bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override {
     return target_->ApplyFileAttributes(path, attributes);
@@ -360,20 +327,17 @@ class EnvWrapper : public Env {
     return target_->EntryIn(folder, name);
   }
   bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
-                             FileHandle* file) override {
+                             std::unique_ptr<WritableFile>* file) override {
     return target_->CreateTemporaryFileIn(folder, attributes, name, file);
   }
-  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
-                   bool replace) override {
+  bool PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
+                   const std::u16string& name, bool replace) override {
     return target_->PlaceFileIn(folder, file, temporary, name, replace);
   }
   bool DeleteIn(FolderHandle folder, const std::u16string& name) override { return target_->DeleteIn(folder, name); }
   bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
                     bool replace) override {
     return target_->CreateLinkIn(folder, name, target, replace);
-  }
-  bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override {
-    return target_->SetFileHandleAttributes(file, attributes);
   }
   bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override {
     return target_->SetFolderAttributes(folder, attributes);
@@ -398,9 +362,6 @@ class EnvWrapper : public Env {
   std::string FormatShortDate(const LocalDateTime& time) override { return target_->FormatShortDate(time); }
   std::string FormatShortTime(const LocalDateTime& time) override { return target_->FormatShortTime(time); }
   std::string FormatLongTime(const LocalDateTime& time) override { return target_->FormatLongTime(time); }
-  bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) override {
-    return target_->GetFileHandleTime(handle, last_write_file_time);
-  }
 
  private:
   Env* target_;

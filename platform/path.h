@@ -29,6 +29,22 @@ inline bool IsAbsolute(const std::u16string& path) {
 #endif
 }
 
+// Length of an absolute path's root ("/", "C:\", "\\server\share\"), which
+// is there already and is never made; 0 for a path that is not absolute.
+inline size_t RootLength(const std::u16string& path) {
+  if (!IsAbsolute(path)) return 0;
+#if defined(_WIN32)
+  if (path.compare(0, 2, u"\\\\") == 0) {
+    const size_t server = path.find(kDelimiter, 2);
+    const size_t share = server == std::u16string::npos ? server : path.find(kDelimiter, server + 1);
+    return share == std::u16string::npos ? path.size() : share + 1;
+  }
+  return 3;
+#else
+  return 1;
+#endif
+}
+
 // Text up to and including the last folder end; empty when there is none.
 inline std::u16string FolderPart(const std::u16string& path) {
   for (size_t i = path.size(); i > 0; --i)

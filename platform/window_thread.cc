@@ -1,22 +1,17 @@
 // Thread with wait-for-end. A GTK dialog may only be shown on the
-// user-interface thread, so a Thread hands such a call over and WaitFor,
-// where that thread waits anyway, runs it. Nothing else is serviced while
-// WaitFor waits: posted messages and the form's own input stay queued.
-#include <condition_variable>
-#include <mutex>
-
+// user-interface thread, so a Thread hands such a call over, through the
+// CallingThread that WaitFor serves while that thread waits anyway. Nothing
+// else is serviced while WaitFor waits: posted messages and the form's own
+// input stay queued.
+#include "platform/calling_thread.h"
 #include "platform/window.h"
 
 namespace tavro::window {
 
 struct Thread::Shared {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool ended = false;
-  int32_t result = 0;
-  const std::function<int32_t()>* call = nullptr;  // waiting for the user-interface thread
-  bool call_done = false;
-  int32_t call_result = 0;
+  // Its calling thread is the one that starts the Thread.
+  CallingThread relay{[](uint64_t) {}};
+  int32_t result = 0;  // set before EndBody, read after ServeUntilEnd
 };
 
 namespace {
@@ -27,11 +22,8 @@ void Thread::Start() {
   shared_ = std::make_shared<Shared>();
   thread_ = std::thread([this, shared = shared_] {
     t_current = shared.get();
-    int32_t result = Execute();
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->result = result;
-    shared->ended = true;
-    shared->changed.notify_all();
+    shared->result = Execute();
+    shared->relay.EndBody();
   });
 }
 
@@ -41,37 +33,18 @@ Thread::~Thread() {
 
 int32_t Thread::WaitFor() {
   if (!shared_) return 0;
-  Shared& s = *shared_;
-  std::unique_lock<std::mutex> lock(s.mutex);
-  for (;;) {
-    s.changed.wait(lock, [&] { return s.ended || (s.call && !s.call_done); });
-    if (s.call && !s.call_done) {
-      const std::function<int32_t()>* call = s.call;
-      lock.unlock();
-      int32_t answer = (*call)();
-      lock.lock();
-      s.call_result = answer;
-      s.call_done = true;
-      s.changed.notify_all();
-      continue;
-    }
-    break;
-  }
-  lock.unlock();
+  shared_->relay.ServeUntilEnd();
   if (thread_.joinable()) thread_.join();
-  return s.result;
+  return shared_->result;
 }
 
 int32_t Thread::CallOnUserInterfaceThread(const std::function<int32_t()>& call) {
   Shared* s = t_current;
   if (!s) return call();
-  std::unique_lock<std::mutex> lock(s->mutex);
-  s->call = &call;
-  s->call_done = false;
-  s->changed.notify_all();
-  s->changed.wait(lock, [&] { return s->call_done; });
-  s->call = nullptr;
-  return s->call_result;
+  int32_t answer = 0;
+  auto work = [&] { answer = call(); };
+  s->relay.Call(work);
+  return answer;
 }
 
 }  // namespace tavro::window

@@ -1,8 +1,10 @@
 #include "plugin/interfaces.h"
 
 #include <cwchar>
+#include <string_view>
 
 #include "platform/com_string.h"
+#include "platform/utf.h"
 
 namespace tavro {
 
@@ -23,35 +25,35 @@ HRESULT PropVariantClear(PROPVARIANT* value) {
   return S_OK;
 }
 
+// Where wchar_t has 16 bits the units pass as they are, so a name the file
+// system holds keeps even a lone surrogate; elsewhere wchar_t is UTF-32.
 BSTR Utf16ToBstr(const std::u16string& text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if constexpr (sizeof(wchar_t) == 4) {
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        ++i;
-      }
-    }
-    wide.push_back(static_cast<wchar_t>(c));
+  if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+    return SysAllocString(std::wstring(text.begin(), text.end()).c_str());
+  } else {
+    const std::u32string wide = utf::Utf16ToUtf32(text);
+    return SysAllocString(std::wstring(wide.begin(), wide.end()).c_str());
   }
-  return SysAllocString(wide.c_str());
 }
 
 std::u16string BstrToUtf16(BSTR text) {
-  std::u16string result;
-  if (text == nullptr) return result;
-  for (const wchar_t* p = text; *p != 0; ++p) {
-    const auto c = static_cast<char32_t>(*p);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      result.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      result.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      result.push_back(static_cast<char16_t>(c));
+  if (text == nullptr) return {};
+  const std::wstring_view wide(text);
+  if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+    return std::u16string(wide.begin(), wide.end());
+  } else {
+    // The plug-in's names may hold UTF-16 units in the wider wchar_t (a pair
+    // as two values) as well as whole code points: units pass as they are.
+    std::u16string result;
+    for (const wchar_t c : wide) {
+      if (uint32_t(c) < 0x10000) {
+        result += char16_t(c);
+      } else {
+        result += utf::Utf32ToUtf16(std::u32string(1, char32_t(c)));
+      }
     }
+    return result;
   }
-  return result;
 }
 
 }  // namespace tavro

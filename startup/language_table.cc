@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "package/package_layout.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 
 namespace tavro {
 namespace {
@@ -93,9 +93,9 @@ uint32_t CountBodyStrings(const uint8_t* body, uint32_t length) {
   return uint32_t(std::count(body, body + length, uint8_t(0))) + 1;
 }
 
-void ParseLanguageBlock(const uint8_t* buffer, uint32_t length, int language) {
+void ParseLanguageBlock(TLangTable& table, const uint8_t* buffer, uint32_t length, int language) {
   if (language < 1 || language > layout::kMaxLanguages) return;
-  TLangRow& row = LangStrings[language - 1];
+  TLangRow& row = table[language - 1];
   int id = 0;
   size_t start = 0;
   // Position `length` is the zero byte after the body: it ends the last string.
@@ -107,12 +107,12 @@ void ParseLanguageBlock(const uint8_t* buffer, uint32_t length, int language) {
   }
 }
 
-void ChooseLanguage(const std::string& language_id) {
+void ChooseLanguage(SfxRun& run, const std::string& language_id) {
   for (const LanguageRule& rule : kLanguageRules) {
     if (!ListsId(rule.ids, language_id)) continue;
-    LangIndex = rule.index;
-    RightToLeft = rule.index == kArabic || rule.index == kHebrew;
-    JapaneseWordOrder = rule.index == kJapanese;
+    run.LangIndex = rule.index;
+    run.RightToLeft = rule.index == kArabic || rule.index == kHebrew;
+    run.JapaneseWordOrder = rule.index == kJapanese;
   }
 }
 
@@ -136,10 +136,10 @@ std::string ReplaceProductPlaceholder(std::string text, const std::string& produ
   return text;
 }
 
-void SubstituteProductName(const std::string& product_name) {
-  if (LangIndex < 1 || LangIndex > layout::kMaxLanguages) return;
+void SubstituteProductName(SfxRun& run, const std::string& product_name) {
+  if (run.LangIndex < 1 || run.LangIndex > layout::kMaxLanguages) return;
   size_t budget = kMaxReplacements;
-  for (std::string& text : LangStrings[LangIndex - 1]) {
+  for (std::string& text : run.LangStrings[run.LangIndex - 1]) {
     if (!text.empty()) text = ReplaceProductPlaceholder(std::move(text), product_name, &budget);
   }
 }

@@ -6,7 +6,6 @@
 #include "platform/env.h"
 #include "platform/path.h"
 #include "startup/random.h"
-#include "startup/sfx_globals.h"
 
 namespace tavro {
 namespace {
@@ -23,45 +22,40 @@ constexpr std::string_view kMacros[] = {
 // user can bring about; a few draws are plenty.
 constexpr int kMaxUniqueDraws = 16;
 
-std::vector<std::u16string>& UniqueFolders() {
-  static std::vector<std::u16string> folders;
-  return folders;
-}
-
 // The temp folder is shared: a name there that another user could guess
 // might already hold their folder, with links inside. So the name comes from
 // 64 random bits, and the folder is made here, owner-only and new; a name
 // that is taken is never used. When nothing can be made at all, the name is
 // returned as it is and the run's own creation of it fails.
-std::string TempUnique() {
+std::string TempUnique(SfxRun& run) {
   std::u16string folder;
   for (int draw = 0; draw < kMaxUniqueDraws; ++draw) {
-    folder = TempPath;
+    folder = run.TempPath;
     folder += path::kDelimiter;
     folder += u"~SFX";
     folder += UnguessableName();
     const CreateFolderResult made = Env::Default()->CreatePrivateFolder(folder);
     if (made == CreateFolderResult::kAlreadyExists) continue;
-    if (made == CreateFolderResult::kCreated) UniqueFolders().push_back(folder);
+    if (made == CreateFolderResult::kCreated) run.UniqueFolders.push_back(folder);
     break;
   }
   return Env::Default()->Utf16ToAnsi(folder);
 }
 
-std::string MacroValue(std::string_view macro) {
-  if (macro == "%temp%") return Env::Default()->Utf16ToAnsi(TempPath);
-  if (macro == "%temp-unique%") return TempUnique();
+std::string MacroValue(SfxRun& run, std::string_view macro) {
+  if (macro == "%temp%") return Env::Default()->Utf16ToAnsi(run.TempPath);
+  if (macro == "%temp-unique%") return TempUnique(run);
   return Env::Default()->KnownFolder(std::string(macro));
 }
 
 }  // namespace
 
-void RemoveUnusedUniqueFolders() {
-  for (const std::u16string& folder : UniqueFolders()) Env::Default()->RemoveFolder(folder);
-  UniqueFolders().clear();
+void RemoveUnusedUniqueFolders(SfxRun& run) {
+  for (const std::u16string& folder : run.UniqueFolders) Env::Default()->RemoveFolder(folder);
+  run.UniqueFolders.clear();
 }
 
-std::string ExpandPathMacros(const std::string& text) {
+std::string ExpandPathMacros(SfxRun& run, const std::string& text) {
   std::string result = text;
   bool replaced = true;
   for (int pass = 0; replaced && pass < kMaxPasses; ++pass) {
@@ -69,7 +63,7 @@ std::string ExpandPathMacros(const std::string& text) {
     for (std::string_view macro : kMacros) {
       size_t at = result.find(macro);
       if (at == std::string::npos) continue;
-      const std::string value = MacroValue(macro);
+      const std::string value = MacroValue(run, macro);
       if (result.size() - macro.size() + value.size() > kMaxTextLength) return result;
       result.replace(at, macro.size(), value);
       replaced = true;

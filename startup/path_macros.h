@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "startup/sfx_run.h"
+
 namespace tavro {
 
 // Replaces the macros of an 8-bit folder text, pass after pass while a pass
@@ -13,13 +15,14 @@ namespace tavro {
 // its macro back would repeat the passes without end, so they stop after
 // 1,000 passes or once the text has grown past 1 MiB.
 //
-// "%temp-unique%" names a new folder under the temp folder that the call
-// creates itself, owner-only: "~SFX" and 16 random hexadecimal digits.
-std::string ExpandPathMacros(const std::string& text);
+// "%temp%" is the run's TempPath. "%temp-unique%" names a new folder under
+// it that the call creates itself, owner-only: "~SFX" and 16 random
+// hexadecimal digits; the run keeps it among its UniqueFolders.
+std::string ExpandPathMacros(SfxRun& run, const std::string& text);
 
 // Removes the folders "%temp-unique%" made that are still empty (the
 // destination was changed, or nothing was extracted into it).
-void RemoveUnusedUniqueFolders();
+void RemoveUnusedUniqueFolders(SfxRun& run);
 
 }  // namespace tavro
 

@@ -1,12 +1,14 @@
-// The stub's run from its entry point to its exit: start-up fills every
-// process-wide value (sfx_globals.h), the window step runs the window, and
-// the shutdown removes the work folder again.
+// The stub's run from its entry point to its exit: start-up fills the run's
+// state (sfx_run.h), the window step runs the window on it, and the
+// shutdown removes the work folder again.
 #ifndef TAVRO_STARTUP_STARTUP_H_
 #define TAVRO_STARTUP_STARTUP_H_
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "startup/sfx_run.h"
 
 namespace tavro {
 
@@ -24,10 +26,13 @@ inline constexpr char kPasswordFileError[] = "The password file cannot be read: 
 inline constexpr int kArchiveErrorId = 38;
 inline constexpr int kSettingsErrorId = 43;
 
-// Runs start-up on the program's arguments 1 to N, then `run_window` (the
-// window step, returning one of the exit statuses above), then the
-// shutdown. Returns the exit status.
-int RunSfx(const std::vector<std::string>& arguments, const std::function<int()>& run_window);
+// The window step: it reads the run that start-up has filled and returns
+// one of the exit statuses above.
+using WindowStep = std::function<int(const SfxRun& run)>;
+
+// Runs start-up on the program's arguments 1 to N, filling `run` (a fresh
+// one), then `run_window`, then the shutdown. Returns the exit status.
+int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowStep& run_window);
 
 }  // namespace tavro
 

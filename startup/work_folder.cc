@@ -6,7 +6,6 @@
 #include "platform/path.h"
 #include "plugin/file_name.h"
 #include "startup/random.h"
-#include "startup/sfx_globals.h"
 
 namespace tavro {
 namespace {
@@ -18,23 +17,20 @@ constexpr int kMaxDraws = 16;
 
 constexpr char kNoPlaceForPrograms[] = "no folder lets programs run (noexec mounts)";
 
-// Index, in Places(), of the place that holds WorkDir.
-size_t CurrentPlace = 0;
-
 // Where a work folder may go, in order; an empty entry is a place the user
 // does not have.
-std::vector<std::u16string> Places() {
+std::vector<std::u16string> Places(const SfxRun& run) {
   Env* env = Env::Default();
-  return {TempPath, env->RuntimeFolder(), env->CacheFolder()};
+  return {run.TempPath, env->RuntimeFolder(), env->CacheFolder()};
 }
 
-bool CreateIn(const std::u16string& place, std::string* cause) {
+bool CreateIn(SfxRun& run, const std::u16string& place, std::string* cause) {
   const std::u16string base = path::WithTrailingDelimiter(place) + u"_KVSFX";
   for (int draw = 0; draw < kMaxDraws; ++draw) {
     const std::u16string folder = base + UnguessableName() + path::kDelimiter;
     switch (Env::Default()->CreatePrivateFolder(folder)) {
       case CreateFolderResult::kCreated:
-        WorkDir = folder;
+        run.WorkDir = folder;
         return true;
       case CreateFolderResult::kAlreadyExists:
         continue;
@@ -49,17 +45,17 @@ bool CreateIn(const std::u16string& place, std::string* cause) {
 
 // The first place from `first` on that allows programs gets the folder; a
 // failure to make it there is final, as it always was for the temp folder.
-bool CreateFrom(size_t first, std::string* cause) {
+bool CreateFrom(SfxRun& run, size_t first, std::string* cause) {
   Env* env = Env::Default();
-  WorkDir.clear();
-  const std::vector<std::u16string> places = Places();
+  run.WorkDir.clear();
+  const std::vector<std::u16string> places = Places(run);
   for (size_t k = first; k < places.size(); ++k) {
     if (places[k].empty()) continue;
     // The cache folder is the user's own and may not exist yet.
     if (k + 1 == places.size() && !env->FolderExists(places[k])) env->CreatePrivateFolder(places[k]);
     if (!env->FolderAllowsPrograms(places[k])) continue;
-    CurrentPlace = k;
-    return CreateIn(places[k], cause);
+    run.WorkPlace = k;
+    return CreateIn(run, places[k], cause);
   }
   *cause = kNoPlaceForPrograms;
   return false;
@@ -67,33 +63,33 @@ bool CreateFrom(size_t first, std::string* cause) {
 
 }  // namespace
 
-bool CreateWorkFolder(std::string* cause) {
-  CurrentPlace = 0;
-  if (TempPath.empty()) {
-    WorkDir.clear();
+bool CreateWorkFolder(SfxRun& run, std::string* cause) {
+  run.WorkPlace = 0;
+  if (run.TempPath.empty()) {
+    run.WorkDir.clear();
     *cause = "there is no temp folder";
     return false;
   }
-  return CreateFrom(0, cause);
+  return CreateFrom(run, 0, cause);
 }
 
-std::u16string WorkFolderPlace() {
-  const std::vector<std::u16string> places = Places();
-  return CurrentPlace < places.size() ? places[CurrentPlace] : TempPath;
+std::u16string WorkFolderPlace(const SfxRun& run) {
+  const std::vector<std::u16string> places = Places(run);
+  return run.WorkPlace < places.size() ? places[run.WorkPlace] : run.TempPath;
 }
 
-bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause) {
-  if (copy.Write(image.data(), image.size()) && copy.Finish()) return true;
+bool WritePluginCopy(WritableFile& copy, const std::string& image, std::string* cause) {
+  if (copy.Append(image.data(), image.size()) && copy.Sync() && copy.Finish()) return true;
   *cause = Env::Default()->LastFileError().text;
   return false;
 }
 
-bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause) {
+bool MoveWorkFolderWhereProgramsRun(SfxRun& run, const std::string& image, std::string* cause) {
   Env* env = Env::Default();
-  while (!WorkDir.empty() && !env->FileAllowsPrograms(PluginCopyPath())) {
-    RemoveWorkFolder();
-    if (!CreateFrom(CurrentPlace + 1, cause)) return false;
-    std::unique_ptr<NewFile> copy = env->CreateNewFile(PluginCopyPath());
+  while (!run.WorkDir.empty() && !env->FileAllowsPrograms(PluginCopyPath(run))) {
+    RemoveWorkFolder(run);
+    if (!CreateFrom(run, run.WorkPlace + 1, cause)) return false;
+    std::unique_ptr<WritableFile> copy = env->CreateNewFile(PluginCopyPath(run));
     if (!copy) {
       *cause = env->LastFileError().text;
       return false;
@@ -103,15 +99,15 @@ bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause
   return true;
 }
 
-std::u16string PluginCopyPath() {
-  if (WorkDir.empty()) return {};
-  return WorkDir + kPluginFileName;
+std::u16string PluginCopyPath(const SfxRun& run) {
+  if (run.WorkDir.empty()) return {};
+  return run.WorkDir + kPluginFileName;
 }
 
-void RemoveWorkFolder() {
-  if (WorkDir.empty()) return;
-  Env::Default()->DeleteFile(PluginCopyPath());
-  Env::Default()->RemoveFolder(WorkDir);
+void RemoveWorkFolder(const SfxRun& run) {
+  if (run.WorkDir.empty()) return;
+  Env::Default()->DeleteFile(PluginCopyPath(run));
+  Env::Default()->RemoveFolder(run.WorkDir);
 }
 
 }  // namespace tavro

@@ -15,36 +15,37 @@
 #include <string>
 
 #include "platform/env.h"
+#include "startup/sfx_run.h"
 
 namespace tavro {
 
-// Sets WorkDir to PLACE + "_KVSFX" + 16 hexadecimal digits + delimiter, a
+// Sets run.WorkDir to PLACE + "_KVSFX" + 16 hexadecimal digits + delimiter, a
 // folder this call created, PLACE the first of the places above that allows
 // programs. False, with WorkDir empty and the reason in *cause, when none
 // could be created.
-bool CreateWorkFolder(std::string* cause);
+bool CreateWorkFolder(SfxRun& run, std::string* cause);
 
 // The place that holds WorkDir, or where the last attempt to make it was.
-std::u16string WorkFolderPlace();
+std::u16string WorkFolderPlace(const SfxRun& run);
 
 // Writes all of `image` to a copy just created, puts it on the medium and
 // closes it. False, with the system's reason in *cause, when any of that
 // failed: a cut-short library must never be loaded.
-bool WritePluginCopy(NewFile& copy, const std::string& image, std::string* cause);
+bool WritePluginCopy(WritableFile& copy, const std::string& image, std::string* cause);
 
 // After the copy has been written: when the system still refuses to map it
 // as program code, moves the work folder on to the next place and writes
 // `image` there, until a place takes it. False, with the reason in *cause,
 // when no place is left or the folder or the copy there could not be made
 // whole (WorkDir then names what is left, for the caller's clean-up).
-bool MoveWorkFolderWhereProgramsRun(const std::string& image, std::string* cause);
+bool MoveWorkFolderWhereProgramsRun(SfxRun& run, const std::string& image, std::string* cause);
 
 // WorkDir + the plug-in copy's name; empty while WorkDir is empty.
-std::u16string PluginCopyPath();
+std::u16string PluginCopyPath(const SfxRun& run);
 
 // Deletes the plug-in copy and removes WorkDir (only when empty). Failures
 // are ignored: the window's own clean-up may have come first.
-void RemoveWorkFolder();
+void RemoveWorkFolder(const SfxRun& run);
 
 }  // namespace tavro
 

@@ -61,9 +61,15 @@ tavro_windows_test(platform
   SOURCES platform/win32/env_win32_test.cc platform/win32/locale_win32_test.cc
           platform/win32/message_box_win32_test.cc platform/win32/folders_win32_test.cc
           platform/win32/stop_signals_win32_test.cc platform/win32/program_start_win32_test.cc
-          platform/win32/console_keys_win32_test.cc
+          platform/win32/console_keys_win32_test.cc platform/win32/path_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
+
+# The program the program-start tests start.
+add_executable(tavro_record_arguments support/win32/record_arguments.cc)
+add_dependencies(tavro_platform_tests tavro_record_arguments)
+target_compile_definitions(tavro_platform_tests PRIVATE
+  TAVRO_RECORD_ARGUMENTS="$<TARGET_FILE:tavro_record_arguments>")
 
 # The locale tests once more under each of these user locales, taken by
 # Wine from LC_ALL.
@@ -92,7 +98,8 @@ set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 # Wine's X display driver is left out: the stubs these tests start have no
 # screen for a window, as a session without a desktop has none.
 tavro_windows_test(app
-  SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc startup/package_fixture_support.cc
+  SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc app/console_win32_test.cc
+          app/stub_win32_support.cc startup/package_fixture_support.cc
   LIBRARIES tavro_startup tavro_platform
   ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winex11.drv=d")
 add_dependencies(tavro_app_tests tavro-sfx)
@@ -109,3 +116,44 @@ tavro_windows_test(window
   SOURCES platform/win32/window_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
+
+# Windows packages made by the host's packer, which the Windows build takes
+# from the Linux build it sits in (TAVRO_HOST_BUILD, tools/plugin). The
+# probe stands in for the stub where only the plug-in route matters.
+add_executable(tavro-plugin-probe-win32 tools/win32/plugin_probe_win32.cc)
+target_link_libraries(tavro-plugin-probe-win32 PRIVATE tavro_engine tavro_fileio tavro_package tavro_platform)
+target_include_directories(tavro-plugin-probe-win32 PRIVATE ${PROJECT_SOURCE_DIR})
+# Small enough to be a stub: the carried library must fit behind it.
+target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-sections)
+# The same packages of the real stub too; its language test runs once per
+# locale, below.
+tavro_windows_test(package
+  SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
+          tools/win32/windows_package_support.cc engine/engine_support_win32.cc app/run_command_win32_test.cc
+  LIBRARIES tavro_package tavro_platform
+  EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
+add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)
+target_compile_definitions(tavro_package_tests PRIVATE
+  TAVRO_RECORD_ARGUMENTS="$<TARGET_FILE:tavro_record_arguments>"
+  TAVRO_HOST_PACKER="${TAVRO_HOST_BUILD}/bin/tavro-pack"
+  TAVRO_PROBE="$<TARGET_FILE:tavro-plugin-probe-win32>"
+  TAVRO_WINDOWS_STUB="$<TARGET_FILE:tavro-sfx>")
+# Wine takes the user's locale from LC_ALL, and keeps its formats in the
+# prefix: one at a time.
+foreach(locale de_DE:03-german.txt ja_JP:06-japanese.txt ru_RU:28-russian.txt he_IL:21-hebrew.txt)
+  string(REPLACE ":" ";" parts ${locale})
+  list(GET parts 0 name)
+  list(GET parts 1 source)
+  add_test(NAME package.StubSpeaksTheLocaleLanguage.${name}
+           COMMAND tavro_package_tests --gtest_filter=WindowsStubTest.SpeaksTheLanguageOfTheLocale)
+  set_tests_properties(package.StubSpeaksTheLocaleLanguage.${name} PROPERTIES
+    LABELS package
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${name}.UTF-8;TAVRO_EXPECTED_LANGUAGE=${source}")
+endforeach()
+
+# The image, like the stub, runs as a single file beside nothing of ours.
+add_test(NAME package.ImageImportsOnlySystemLibraries
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_plugin_image_windows>
+                 -DALLOWED=kernel32.dll,msvcrt.dll -P ${PROJECT_SOURCE_DIR}/cmake/check-imports.cmake)
+set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS package)

@@ -6,7 +6,6 @@
 #include "plugin/interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
-#include "startup/sfx_globals.h"
 #include "startup/work_folder.h"
 #include "ui/password_prompt.h"
 #include "ui/szsfx.h"
@@ -33,23 +32,23 @@ const char* ResultText(uint8_t result) {
 
 // Opens the archive with its password checked, runs `work` on the engine
 // and lets the plug-in go again; the exit status.
-int WithArchive(const std::function<int(TSevenZip&)>& work) {
+int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
   Env* env = Env::Default();
   TSevenZip engine;
-  engine.Filename = ArchivePath;
-  engine.DLLDir = WorkDir;
+  engine.Filename = run.ArchivePath;
+  engine.DLLDir = run.WorkDir;
   engine.UseFolderNames = true;
   engine.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string& name, const std::u16string&, bool&) {
     if (mode == 11) Diagnose("a volume is missing: " + Ansi(name));
   };
-  TPasswordPrompt prompt;
+  TPasswordPrompt prompt(run);
   const PasswordCheck check = CheckPassword(engine, prompt);
   int status = kExitFailure;
   if (check == PasswordCheck::kCancelled) {
     status = kExitCancelled;
   } else if (const int id = PasswordMessageId(check); id != 0) {
     WritePasswordFault(engine.Filename);
-    env->ShowMessageBox(env->AnsiToUtf16(SfxSettings.ProductName()), env->AnsiToUtf16(LangString(id)),
+    env->ShowMessageBox(env->AnsiToUtf16(run.SfxSettings.ProductName()), env->AnsiToUtf16(run.LangString(id)),
                         MessageIcon::kInformation, MessageButtons::kOk);
   } else {
     status = work(engine);
@@ -57,11 +56,11 @@ int WithArchive(const std::function<int(TSevenZip&)>& work) {
   }
   engine.CloseArchive();
   engine.ReleasePlugin();
-  env->DeleteFile(PluginCopyPath());
+  env->DeleteFile(PluginCopyPath(run));
   return status;
 }
 
-void CannotOpen() { Diagnose("the archive cannot be opened: " + Ansi(ArchivePath)); }
+void CannotOpen(const SfxRun& run) { Diagnose("the archive cannot be opened: " + Ansi(run.ArchivePath)); }
 
 }  // namespace
 
@@ -84,11 +83,11 @@ std::u16string ItemLine(const TArchiveItem& item) {
   return Ascii(line) + u"  " + item.Path;
 }
 
-int ListArchive() {
-  return WithArchive([](TSevenZip& engine) {
+int ListArchive(const SfxRun& run) {
+  return WithArchive(run, [&run](TSevenZip& engine) {
     std::vector<TArchiveItem> items;
     if (!engine.OpenArchive() || !engine.ListItems(items)) {
-      CannotOpen();
+      CannotOpen(run);
       return kExitFailure;
     }
     Env* env = Env::Default();
@@ -97,8 +96,8 @@ int ListArchive() {
   });
 }
 
-int CheckArchive() {
-  return WithArchive([](TSevenZip& engine) {
+int CheckArchive(const SfxRun& run) {
+  return WithArchive(run, [&run](TSevenZip& engine) {
     int damaged = 0;
     engine.OnEnd = [&damaged](TSevenZip*, const std::u16string& name, uint8_t result) {
       if (result == kOK) return;
@@ -108,7 +107,7 @@ int CheckArchive() {
     const int32_t result = engine.TestArchive();
     engine.OnEnd = nullptr;
     if (result == 1 && engine.LastResult == 1 && damaged == 0) {
-      CannotOpen();
+      CannotOpen(run);
       return kExitFailure;
     }
     if (result != 0 && damaged == 0) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/seven_zip.h"
+#include "startup/sfx_run.h"
 
 namespace tavro {
 
@@ -14,10 +15,10 @@ namespace tavro {
 std::u16string ItemLine(const TArchiveItem& item);
 
 // Prints every item of the archive on standard output; the exit status.
-int ListArchive();
+int ListArchive(const SfxRun& run);
 // Decodes every item without writing and names the damaged ones on
 // standard error; the exit status (failure when one is damaged).
-int CheckArchive();
+int CheckArchive(const SfxRun& run);
 
 }  // namespace tavro
 

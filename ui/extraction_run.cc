@@ -1,10 +1,11 @@
 // The extraction run behind Next, and the start of the run command.
+#include <algorithm>
+
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"
 #include "plugin/interfaces.h"
 #include "startup/random.h"
-#include "startup/sfx_globals.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
@@ -12,8 +13,6 @@
 namespace tavro {
 
 namespace {
-
-std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
 
 // Creates the folder and every missing parent, outermost first. Below a
 // shared temp folder (as /tmp), another local user may have made a folder of
@@ -27,7 +26,9 @@ bool CreateFolderTree(const std::u16string& folder) {
   while (path.size() > 1 && path.back() == path::kDelimiter) path.pop_back();
   if (path.empty()) return false;
   bool below_shared = false;
-  for (size_t end = path.find(path::kDelimiter, 1);; end = path.find(path::kDelimiter, end + 1)) {
+  // The root ("/", "C:\") is there already: it is neither judged nor made.
+  for (size_t end = path.find(path::kDelimiter, std::max<size_t>(path::RootLength(path), 1));;
+       end = path.find(path::kDelimiter, end + 1)) {
     const std::u16string part = path.substr(0, end);
     if (part.back() != path::kDelimiter) {  // "a//b" names "a/" once
       FolderTrust trust = env->TrustOfFolder(part);
@@ -53,10 +54,7 @@ bool WriteProbe(const std::u16string& folder) {
   probe += u"_KV$TEMP$";
   probe += UnguessableName();
   probe += u".$$$";
-  FileHandle handle = kNoFileHandle;
-  if (!env->OpenFileHandle(probe, kGenericRead | kGenericWrite, 0, kCreateNew, kFileAttributeNormal, &handle))
-    return false;
-  env->CloseFileHandle(handle);
+  if (!env->OpenFileForWriting(probe, 0, kCreateNew, kFileAttributeNormal)) return false;
   const bool exists = env->FileExists(probe);
   const bool deleted = env->DeleteFile(probe);
   return exists && deleted;
@@ -150,9 +148,9 @@ void TForm1::ShowProgressView() {
 }
 
 TForm1::TRunOutcome TForm1::RunExtraction(const std::u16string& destination) {
-  SevenZip1.Filename = ArchivePath;
+  SevenZip1.Filename = run_.ArchivePath;
   SevenZip1.ExtractBaseDir = destination;
-  SevenZip1.DLLDir = WorkDir;
+  SevenZip1.DLLDir = run_.WorkDir;
 
   ExtractGoOn = true;
   OverwriteChoice = uint8_t(RadioGroup1->ItemIndex());  // none selected: 255
@@ -197,13 +195,14 @@ void TForm1::ReportRun(const TRunOutcome& outcome) {
   if (messages.WriteProblem) ShowMessage(kTextWriteProblem);
   SevenZip1.CloseArchive();
   SevenZip1.ReleasePlugin();
-  env->DeleteFile(WorkDir + kPluginFileName);
-  env->RemoveFolder(WorkDir);
+  env->DeleteFile(run_.WorkDir + kPluginFileName);
+  env->RemoveFolder(run_.WorkDir);
   if (password_refused && !outcome.Cancelled) ShowMessage(outcome.PasswordMessage);
   if (messages.ArchiveProblem) ShowMessage(kTextArchiveProblem);
   if (!messages.MissingVolume.empty()) {
     const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
-    ShowMessageText(env->AnsiToUtf16(MissingVolumeText(LangString(kTextVolumeMissing), SfxSettings.ProductName(), volume)));
+    ShowMessageText(env->AnsiToUtf16(
+        MissingVolumeText(run_.LangString(kTextVolumeMissing), run_.SfxSettings.ProductName(), volume)));
   }
   Button3->SetCaption(Text(kTextFinish));
 }
@@ -215,7 +214,7 @@ void TForm1::FinishRun(const TRunOutcome& outcome) {
     return;
   }
   exit_status_ = kExitSuccess;
-  if (SfxSettings.ShowFinishView() == 1) {
+  if (run_.SfxSettings.ShowFinishView() == 1) {
     ShowFinishView();
     return;
   }
@@ -225,7 +224,7 @@ void TForm1::FinishRun(const TRunOutcome& outcome) {
 
 void TForm1::ShowFinishView() {
   Label1->SetVisible(false);
-  Label6->SetCaption(Isolated(ShortenPathToWidth(
+  Label6->SetCaption(Isolated(run_.RightToLeft, ShortenPathToWidth(
       SevenZip1.ExtractBaseDir, [this](const std::u16string& s) { return Label6->TextWidth(s); }, 391)));
   Label6->SetVisible(true);
   ProgressBar1->SetVisible(false);
@@ -239,7 +238,7 @@ void TForm1::ShowFinishView() {
 
 void TForm1::LaunchRunCommand() {
   Env* env = Env::Default();
-  const std::string run_command = SfxSettings.RunCommand();
+  const std::string run_command = run_.SfxSettings.RunCommand();
   if (run_command.empty()) return;
   const std::u16string folder = path::WithTrailingDelimiter(Edit1->Text());
   const std::u16string command = env->AnsiToUtf16(run_command);
@@ -250,7 +249,7 @@ void TForm1::LaunchRunCommand() {
   if (split.Program.empty()) return;
   const std::u16string program = folder + split.Program;
   std::string problem;
-  if (CommandSwitches.wait) {
+  if (run_.CommandSwitches.wait) {
     // The window has nothing more to show while the program runs.
     Form.Close();
     window::ProcessMessages();

@@ -3,22 +3,16 @@
 // overwrite handling in progress.cc.
 #include "platform/env.h"
 #include "startup/language_table.h"
-#include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
-
-std::string ProductCaption;
-bool ExtractGoOn = false;
-uint8_t OverwriteChoice = 0;
-bool FinishViewShown = false;
 
 namespace {
 
 constexpr int kClientWidth = 491;
 constexpr int kClientHeight = 304;
 
-std::u16string Text(int id) { return Env::Default()->AnsiToUtf16(LangString(id)); }
 std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf16(text); }
 
 // A check box's tick and the gap after it.
@@ -44,7 +38,11 @@ std::u16string WithProduct(const std::u16string& before, const std::u16string& p
 
 }  // namespace
 
-TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(*form_) {
+TForm1::TForm1(const SfxRun& run)
+    : form_(window::CreateForm(kClientWidth, kClientHeight)),
+      run_(run),
+      Form(*form_),
+      PasswordPrompt(run, &ExtractGoOn) {
   CreateParams();
   // The layout, in pixels of the client area; tab order below.
   Bevel2 = Form.AddBevel({0, 58, 491, 2});
@@ -87,7 +85,7 @@ TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(
       Button3Click();
   });
   // A stop request from outside (a signal) during a run is Cancel.
-  Form.SetOnStopRequest([] { ExtractGoOn = false; });
+  Form.SetOnStopRequest([this] { ExtractGoOn = false; });
 
   SevenZip1.UseFolderNames = true;
   SevenZip1.StoredDirNames = TSStoredDirNames::ssdNone;
@@ -99,12 +97,10 @@ TForm1::TForm1() : form_(window::CreateForm(kClientWidth, kClientHeight)), Form(
     SevenZip1Begin(sender, mode, name, destination, proceed);
   };
 
-  ExtractGoOn = false;
-  OverwriteChoice = 0;
   FormCreate();
 }
 
-TForm1::~TForm1() { ExtractGoOn = false; }
+TForm1::~TForm1() = default;
 
 int TForm1::Run() {
   Form.RunUntilClosed();
@@ -114,16 +110,16 @@ int TForm1::Run() {
 void TForm1::CreateParams() {
   // Right to left mirrors the whole window and lays its texts out from the
   // right; it has to be known before the controls are placed.
-  if (RightToLeft) Form.SetRightToLeft(true);
+  if (run_.RightToLeft) Form.SetRightToLeft(true);
 }
 
 void TForm1::FormCreate() {
-  const std::string product = SfxSettings.ProductName();
+  const std::string product = run_.SfxSettings.ProductName();
   ProductCaption = product;
-  CheckBox1->SetCaption(WithProduct(Text(50) + u" ", Ansi(product), u"", *Label1,
+  CheckBox1->SetCaption(WithProduct(Text(kTextLaunch) + u" ", Ansi(product), u"", *Label1,
                                     CheckBox1->Placed().width - kCheckIndicatorWidth));
-  CheckBox2->SetCaption(Text(49));
-  if (!SfxSettings.RunCommand().empty()) {
+  CheckBox2->SetCaption(Text(kTextOpenFolder));
+  if (!run_.SfxSettings.RunCommand().empty()) {
     CheckBox1->SetChecked(true);
     CheckBox2->SetChecked(false);
   } else {
@@ -136,49 +132,50 @@ void TForm1::FormCreate() {
   Label5->SetCaption(u"");
   ProgressBar1->SetVisible(false);
 
-  Label3->SetCaption(Text(19));
-  Label4->SetCaption(Text(22));
+  Label3->SetCaption(Text(kTextFolderLocation));
+  Label4->SetCaption(Text(kTextDestinationHelp));
   Label3->SetBold(true);
 
   // Questions of the window layer answer with the language's own words,
   // and the toolkit's dialogs speak the same language.
-  window::SetAnswerWords({Text(10), Text(14), Text(15), Text(7)});
-  window::SetLanguage(LocaleNameOf(LangIndex));
+  window::SetAnswerWords({Text(kTextOk), Text(kTextYes), Text(kTextNo), Text(kTextCancel)});
+  window::SetLanguage(LocaleNameOf(run_.LangIndex));
 
-  Button2->SetCaption(Text(6));
-  Button3->SetCaption(Text(7));
-  Button4->SetCaption(Text(9));
+  Button2->SetCaption(Text(kTextNext));
+  Button3->SetCaption(Text(kTextCancel));
+  Button4->SetCaption(Text(kTextAbout));
   FinishViewShown = false;
 
   const int prompt_width = Label1->Placed().width;
-  if (JapaneseWordOrder)
-    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + Text(21) + u" " + Text(24), *Label1, prompt_width),
+  const std::u16string extract = Text(kTextExtract), to = Text(kTextTo);
+  if (run_.JapaneseWordOrder)
+    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + extract + u" " + to, *Label1, prompt_width),
                        /*mnemonic=*/true);
   else
-    Label1->SetCaption(WithProduct(Text(21) + u" ", Ansi(product), u" " + Text(24), *Label1, prompt_width),
+    Label1->SetCaption(WithProduct(extract + u" ", Ansi(product), u" " + to, *Label1, prompt_width),
                        /*mnemonic=*/true);
 
-  RadioGroup1->SetCaption(Text(25));
-  RadioGroup1->SetItems({Text(26), Text(27), Text(28)});
+  RadioGroup1->SetCaption(Text(kTextOverwriteMode));
+  RadioGroup1->SetItems({Text(kTextConfirm), Text(kTextSkip), Text(kTextOverwrite)});
 
   // On X11 the desktop shows the window's title as the application's.
   Form.SetCaption(Ansi(product));
-  Edit1->SetText(Ansi(SfxSettings.DestinationFolder()));
+  Edit1->SetText(Ansi(run_.SfxSettings.DestinationFolder()));
 
-  switch (SfxSettings.OverwriteMode()) {
+  switch (run_.SfxSettings.OverwriteMode()) {
     case layout::kOverwriteAll: RadioGroup1->SetItemIndex(2); break;
     case layout::kOverwriteSkip: RadioGroup1->SetItemIndex(1); break;
     case layout::kOverwriteConfirm: RadioGroup1->SetItemIndex(0); break;
     default: RadioGroup1->SetItemIndex(-1); break;
   }
-  if (SfxSettings.HideOverwriteChoice() == 1) RadioGroup1->SetVisible(false);
+  if (run_.SfxSettings.HideOverwriteChoice() == 1) RadioGroup1->SetVisible(false);
 
   Form.SetDefaultButton(Button2);
   Button2->SetFocus();
 }
 
 void TForm1::FormActivate() {
-  if (SfxSettings.AutoExtract() == 1) Button2Click();
+  if (run_.SfxSettings.AutoExtract() == 1) Button2Click();
 }
 
 bool TForm1::FormKeyPress(char32_t Key) {
@@ -188,7 +185,7 @@ bool TForm1::FormKeyPress(char32_t Key) {
 }
 
 void TForm1::Button1Click() {
-  std::optional<std::u16string> chosen = window::BrowseForFolder(&Form, Text(18), Edit1->Text());
+  std::optional<std::u16string> chosen = window::BrowseForFolder(&Form, Text(kTextBrowseTo), Edit1->Text());
   if (!chosen) return;
   Edit1->SetText(*chosen);
   Edit1->SetFocus();
@@ -207,8 +204,10 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(64), MessageIcon::kNone, MessageButtons::kOk);
+  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(kTextAboutBox), MessageIcon::kNone, MessageButtons::kOk);
 }
+
+std::u16string TForm1::Text(int id) const { return Ansi(run_.LangString(id)); }
 
 void TForm1::ShowMessage(int id) { ShowMessageText(Text(id)); }
 

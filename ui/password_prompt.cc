@@ -4,21 +4,14 @@
 
 #include "platform/env.h"
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
-namespace {
-
-constexpr int kEnterPasswordId = 51;
-constexpr int kWrongPasswordId = 52;
-
-}  // namespace
-
-TPasswordPrompt::TPasswordPrompt() {
-  if (CommandSwitches.has_password) command_line_ = Env::Default()->AnsiToUtf16(CommandSwitches.password);
+TPasswordPrompt::TPasswordPrompt(const SfxRun& run, bool* extract_go_on) : run_(run), extract_go_on_(extract_go_on) {
+  if (run.CommandSwitches.has_password) command_line_ = Env::Default()->AnsiToUtf16(run.CommandSwitches.password);
 }
 
 void TPasswordPrompt::Answer(TSevenZip* Sender, std::u16string& Password) {
@@ -34,12 +27,12 @@ void TPasswordPrompt::Answer(TSevenZip* Sender, std::u16string& Password) {
     } else {
       Env* env = Env::Default();
       std::optional<std::u16string> typed =
-          window::AskText(env->AnsiToUtf16(SfxSettings.ProductName()),
-                          env->AnsiToUtf16(LangString(refused_ ? kWrongPasswordId : kEnterPasswordId)), u"",
+          window::AskText(env->AnsiToUtf16(run_.SfxSettings.ProductName()),
+                          env->AnsiToUtf16(run_.LangString(refused_ ? kTextWrongPassword : kTextEnterPassword)), u"",
                           /*hidden=*/true);
       if (!typed) {
         cancelled_ = true;
-        ExtractGoOn = false;
+        if (extract_go_on_ != nullptr) *extract_go_on_ = false;
         if (Sender != nullptr) Sender->CancelFlag = true;
         return;
       }
@@ -99,8 +92,8 @@ PasswordCheck CheckPassword(TSevenZip& engine, TPasswordPrompt& prompt) {
 
 int PasswordMessageId(PasswordCheck check) {
   switch (check) {
-    case PasswordCheck::kWrongPassword: return kWrongPasswordId;
-    case PasswordCheck::kNoPassword: return kEnterPasswordId;
+    case PasswordCheck::kWrongPassword: return kTextWrongPassword;
+    case PasswordCheck::kNoPassword: return kTextEnterPassword;
     default: return 0;
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/seven_zip.h"
+#include "startup/sfx_run.h"
 
 namespace tavro {
 
@@ -18,7 +19,9 @@ class TPasswordPrompt {
  public:
   static constexpr int kTries = 3;
 
-  TPasswordPrompt();
+  // `extract_go_on`, when given, is the window's flag of a run that may go
+  // on; Cancel in the question clears it.
+  explicit TPasswordPrompt(const SfxRun& run, bool* extract_go_on = nullptr);
 
   // The engine's OnPassword handler. Cancel in the question cancels the run.
   void Answer(TSevenZip* Sender, std::u16string& Password);
@@ -32,6 +35,8 @@ class TPasswordPrompt {
   bool AnyGiven() const { return any_given_; }
 
  private:
+  const SfxRun& run_;
+  bool* const extract_go_on_;
   std::optional<std::u16string> command_line_;
   std::optional<std::u16string> answer_;
   int tries_ = 0;

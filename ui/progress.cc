@@ -5,8 +5,8 @@
 
 #include "platform/env.h"
 #include "plugin/interfaces.h"
-#include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -20,7 +20,8 @@ constexpr int kLabel1Width = 425;
 
 void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel) {
   ProgressBar1->SetPosition(TotalProgress);
-  Label5->SetCaption(Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + LangString(39)));
+  Label5->SetCaption(
+      Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));
   Cancel = !ExtractGoOn;
   window::ProcessMessages();
 }
@@ -53,15 +54,15 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   }
   int32_t answer;
   {
-    TWarningThread question(DestinationFileName, FileName);
+    TWarningThread question(run_, ProductCaption, DestinationFileName, FileName);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     answer = question.WaitFor();
   }
   Proceed = answer == kAnswerYes;
   if (answer == kAnswerCancel) {
     ExtractGoOn = false;
-    env->DeleteFile(WorkDir + kPluginFileName);
-    env->RemoveFolder(WorkDir);
+    env->DeleteFile(run_.WorkDir + kPluginFileName);
+    env->RemoveFolder(run_.WorkDir);
     Form.Close();
   }
 }
@@ -77,7 +78,7 @@ void TForm1::DisplayMessage(window::Message& Msg) {
   const std::u16string path(Msg.lparam.get());
   // The status line is 8-bit text, as the other captions are.
   const std::u16string caption =
-      env->AnsiToUtf16(LangString(46)) + u" " + Isolated(env->AnsiToUtf16(env->Utf16ToAnsi(path)));
+      Text(kTextExtracting) + u" " + Isolated(run_.RightToLeft, env->AnsiToUtf16(env->Utf16ToAnsi(path)));
   Label1->SetCaption(ShortenPathToWidth(
       caption, [this](const std::u16string& s) { return Label1->TextWidth(s); }, kLabel1Width));
 }

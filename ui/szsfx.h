@@ -11,16 +11,11 @@
 
 #include "engine/seven_zip.h"
 #include "platform/window.h"
+#include "startup/sfx_run.h"
 #include "startup/startup.h"
 #include "ui/password_prompt.h"
 
 namespace tavro {
-
-// State of the window, set when the window is created.
-extern std::string ProductCaption;  // 8-bit: window and message box caption
-extern bool ExtractGoOn;            // a run is in progress and may go on
-extern uint8_t OverwriteChoice;     // 0 confirm, 1 skip, 2 overwrite, 255 none selected
-extern bool FinishViewShown;
 
 // Posted from the begin event to the status line; lparam: the path.
 inline constexpr uint32_t kDisplayMessageId = 0x0800;
@@ -50,19 +45,20 @@ TRunCommand SplitRunCommand(const std::u16string& command);
 void Diagnose(const std::string& text);
 
 // A path or file name as it stands inside a text of the window: in a
-// right-to-left language on a display an isolate of its own (FSI ... PDI),
-// so that the bidirectional algorithm neither reorders it nor lets it
-// reorder the text around it; elsewhere as it is.
-std::u16string Isolated(const std::u16string& path);
+// right-to-left language (`right_to_left`) on a display an isolate of its
+// own (FSI ... PDI), so that the bidirectional algorithm neither reorders it
+// nor lets it reorder the text around it; elsewhere as it is.
+std::u16string Isolated(bool right_to_left, const std::u16string& path);
 
-// The question asked before an existing file is overwritten.
-std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo);
+// The question asked before an existing file is overwritten, in the run's language.
+std::u16string OverwriteQuestionText(const SfxRun& run, const std::u16string& ExistingFile,
+                                     const std::u16string& NewFileInfo);
 
-// Asks the overwrite question on a thread of its own; its result is the
-// button pressed: 6 yes, 7 no, 2 cancel.
+// Asks the overwrite question on a thread of its own, with `caption` over
+// it; its result is the button pressed: 6 yes, 7 no, 2 cancel.
 class TWarningThread : public window::Thread {
  public:
-  TWarningThread(std::u16string existing_file, std::u16string new_file_info);
+  TWarningThread(const SfxRun& run, std::string caption, std::u16string existing_file, std::u16string new_file_info);
   ~TWarningThread() override;
 
   const std::u16string ExistingFile;
@@ -70,14 +66,20 @@ class TWarningThread : public window::Thread {
 
  protected:
   int32_t Execute() override;
+
+ private:
+  const SfxRun& run_;
+  const std::string caption_;
 };
 
 class TForm1 {
   std::unique_ptr<window::Form> form_;  // before Form, which refers to it
+  const SfxRun& run_;                   // what start-up filled; read only
 
  public:
-  // Builds the window's controls and runs CreateParams and FormCreate.
-  TForm1();
+  // Builds the window's controls on `run` and runs CreateParams and
+  // FormCreate. `run` must outlive the window.
+  explicit TForm1(const SfxRun& run);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -100,6 +102,12 @@ class TForm1 {
   void SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16string& FileName,
                       const std::u16string& DestinationFileName, bool& Proceed);
   void DisplayMessage(window::Message& Msg);
+
+  // State of the window, set when the window is created.
+  std::string ProductCaption;    // 8-bit: window and message box caption
+  bool ExtractGoOn = false;      // a run is in progress and may go on
+  uint8_t OverwriteChoice = 0;   // 0 confirm, 1 skip, 2 overwrite, 255 none selected
+  bool FinishViewShown = false;
 
   window::Form& Form;
   window::Bevel* Bevel2;
@@ -136,6 +144,8 @@ class TForm1 {
   void FinishRun(const TRunOutcome& outcome);
   void ShowFinishView();
 
+  // Language text `id` of the run's language.
+  std::u16string Text(int id) const;
   void ShowMessage(int id);
   void ShowMessageText(const std::u16string& text);
   // A failed destination check: the user may try again, but a run that

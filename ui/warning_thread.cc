@@ -1,7 +1,7 @@
 // The overwrite question, asked on a thread of its own.
 #include "platform/env.h"
-#include "startup/sfx_globals.h"
 #include "ui/szsfx.h"
+#include "ui/text_ids.h"
 
 namespace tavro {
 
@@ -10,20 +10,18 @@ namespace {
 // "<size> bytes, <date> <time>" of an existing file; empty when it cannot be read.
 std::string ExistingFileLine(const std::u16string& path) {
   Env* env = Env::Default();
-  FileHandle handle = kNoFileHandle;
-  if (!env->OpenFileHandle(path, kGenericRead, 0, kOpenExisting, kFileAttributeNormal, &handle)) return {};
+  std::unique_ptr<RandomAccessFile> file = env->OpenFileForReading(path, 0, kOpenExisting, kFileAttributeNormal);
+  if (!file) return {};
   std::string line;
   uint64_t size = 0, file_time = 0;
   LocalDateTime local;
-  if (env->SeekFileHandle(handle, 0, 2, &size) && env->GetFileHandleTime(handle, &file_time) &&
-      env->FileTimeToLocal(file_time, &local)) {
+  if (file->Seek(0, 2, &size) && file->LastWriteTime(&file_time) && env->FileTimeToLocal(file_time, &local)) {
     // Two-second precision, as the file's time would be kept in an archive.
     local.second &= ~1;
     local.millisecond = 0;
     line = GroupThousands(std::to_string(size)) + " bytes, " + env->FormatShortDate(local);
     if (local.hour != 0 || local.minute != 0 || local.second != 0) line += " " + env->FormatLongTime(local);
   }
-  env->CloseFileHandle(handle);
   return line;
 }
 
@@ -42,31 +40,37 @@ std::string GroupThousands(const std::string& digits) {
   return s;
 }
 
-std::u16string Isolated(const std::u16string& path) {
+std::u16string Isolated(bool right_to_left, const std::u16string& path) {
   // A terminal writes the text as it comes, without reordering it.
-  if (!RightToLeft || window::Start() != window::Surface::kDisplay) return path;
+  if (!right_to_left || window::Start() != window::Surface::kDisplay) return path;
   return u"\u2068" + path + u"\u2069";
 }
 
-std::u16string OverwriteQuestionText(const std::u16string& ExistingFile, const std::u16string& NewFileInfo) {
+std::u16string OverwriteQuestionText(const SfxRun& run, const std::u16string& ExistingFile,
+                                     const std::u16string& NewFileInfo) {
   Env* env = Env::Default();
-  auto text = [env](int id) { return env->AnsiToUtf16(LangString(id)); };
+  auto text = [env, &run](int id) { return env->AnsiToUtf16(run.LangString(id)); };
   const std::u16string indent(22, u' ');
-  return text(29) + u"\r\r" + text(30) + u": " + Isolated(ExistingFile) + u"\r" + indent +
-         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(30) + u": " + Isolated(ExistingFile) +
-         u"\r" + indent + NewFileInfo;
+  const std::u16string existing = Isolated(run.RightToLeft, ExistingFile);
+  return text(kTextConfirmOverwrite) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" + indent +
+         env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" +
+         indent + NewFileInfo;
 }
 
-TWarningThread::TWarningThread(std::u16string existing_file, std::u16string new_file_info)
-    : ExistingFile(std::move(existing_file)), NewFileInfo(std::move(new_file_info)) {
+TWarningThread::TWarningThread(const SfxRun& run, std::string caption, std::u16string existing_file,
+                               std::u16string new_file_info)
+    : ExistingFile(std::move(existing_file)),
+      NewFileInfo(std::move(new_file_info)),
+      run_(run),
+      caption_(std::move(caption)) {
   Start();
 }
 
 TWarningThread::~TWarningThread() { WaitFor(); }
 
 int32_t TWarningThread::Execute() {
-  const std::u16string question = OverwriteQuestionText(ExistingFile, NewFileInfo);
-  const std::u16string caption = Env::Default()->AnsiToUtf16(ProductCaption);
+  const std::u16string question = OverwriteQuestionText(run_, ExistingFile, NewFileInfo);
+  const std::u16string caption = Env::Default()->AnsiToUtf16(caption_);
   // The box itself has to be shown on the user-interface thread, which waits
   // for this thread and shows nothing else meanwhile.
   return CallOnUserInterfaceThread([&] {

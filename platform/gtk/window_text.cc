@@ -1,12 +1,12 @@
 #include "platform/gtk/window_text.h"
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro::window::internal {
 
-std::string ToUtf8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
+std::string ToUtf8(const std::u16string& text) { return utf::Utf16ToUtf8(text); }
 
-std::u16string FromUtf8(const char* text) { return text ? linux_text::Utf8ToUtf16(text) : std::u16string(); }
+std::u16string FromUtf8(const char* text) { return text ? utf::Utf8ToUtf16(text) : std::u16string(); }
 
 std::string ToMnemonicUtf8(const std::u16string& text) {
   std::u16string marked;

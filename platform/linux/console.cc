@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro::console {
 
 bool Attached() { return ::isatty(STDIN_FILENO) == 1 || ::isatty(STDERR_FILENO) == 1; }
 
 void WriteError(const std::u16string& text) {
-  const std::string bytes = linux_text::Utf16ToUtf8(text);
+  const std::string bytes = utf::Utf16ToUtf8(text);
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fflush(stderr);
 }

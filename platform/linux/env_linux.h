@@ -27,23 +27,22 @@ class LinuxEnv : public Env {
 
   // ---- Start-up files (env_linux_startup_files.cc) ----
   CreateFolderResult CreatePrivateFolder(const std::u16string& path) override;
-  std::unique_ptr<NewFile> CreateNewFile(const std::u16string& path) override;
+  std::unique_ptr<WritableFile> CreateNewFile(const std::u16string& path) override;
   FolderTrust TrustOfFolder(const std::u16string& path) override;
-  std::unique_ptr<ReadOnlyFile> OpenReadOnlyFile(const std::u16string& path) override;
+  std::unique_ptr<RandomAccessFile> OpenReadOnlyFile(const std::u16string& path) override;
   bool DeleteFile(const std::u16string& path) override;
   bool RemoveFolder(const std::u16string& path) override;
   bool FileExists(const std::u16string& path) override;
   bool FolderExists(const std::u16string& path) override;
 
   // ---- Files and folders (env_linux_files.cc) ----
-  bool OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
-                      uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) override;
-  bool CloseFileHandle(FileHandle handle) override;
-  bool ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) override;
-  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override;
-  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
-  bool SetEndOfFileHandle(FileHandle handle) override;
-  bool SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) override;
+  std::unique_ptr<RandomAccessFile> OpenFileForReading(const std::u16string& path, uint32_t share_mode,
+                                                       uint32_t creation_disposition,
+                                                       uint32_t flags_and_attributes) override;
+  std::unique_ptr<WritableFile> OpenFileForWriting(const std::u16string& path, uint32_t share_mode,
+                                                   uint32_t creation_disposition,
+                                                   uint32_t flags_and_attributes) override;
+  std::unique_ptr<WritableFile> NewPlacedFile(const std::u16string& path, bool executable) override;
   bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override;
   bool MakeFolder(const std::u16string& path) override;
   bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
@@ -55,13 +54,12 @@ class LinuxEnv : public Env {
   void CloseFolderHandle(FolderHandle folder) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
-                             FileHandle* file) override;
-  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
-                   bool replace) override;
+                             std::unique_ptr<WritableFile>* file) override;
+  bool PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
+                   const std::u16string& name, bool replace) override;
   bool DeleteIn(FolderHandle folder, const std::u16string& name) override;
   bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
                     bool replace) override;
-  bool SetFileHandleAttributes(FileHandle file, uint32_t attributes) override;
   bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override;
 
   // ---- Libraries (env_linux_library.cc) ----
@@ -85,9 +83,6 @@ class LinuxEnv : public Env {
   std::string FormatShortDate(const LocalDateTime& time) override;
   std::string FormatShortTime(const LocalDateTime& time) override;
   std::string FormatLongTime(const LocalDateTime& time) override;
-
-  // ---- Window (env_linux_window.cc) ----
-  bool GetFileHandleTime(FileHandle handle, uint64_t* last_write_file_time) override;
 };
 
 }  // namespace tavro

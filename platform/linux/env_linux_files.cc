@@ -1,44 +1,38 @@
-// The file layer's part of the Linux Env: handles for the archive, its
-// volumes and the extracted files, their times and permission bits.
+// The file layer's part of the Linux Env: the archive, its volumes and the
+// extracted files, opened by path, and their permission bits.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <memory>
 
 #include "platform/linux/env_linux.h"
 #include "platform/linux/file_error.h"
-#include "platform/linux/local_time.h"
-#include "platform/linux/utf8.h"
+#include "platform/linux/linux_file.h"
+#include "platform/utf.h"
 
 namespace tavro {
 namespace {
 
-std::string Native(const std::u16string& path) { return linux_text::Utf16ToUtf8(path); }
-
-int Fd(FileHandle handle) { return static_cast<int>(handle); }
+std::string Native(const std::u16string& path) { return utf::Utf16ToUtf8(path); }
 
 }  // namespace
 
-bool LinuxEnv::OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t /*share_mode*/,
-                              uint32_t creation_disposition, uint32_t /*flags_and_attributes*/,
-                              FileHandle* handle) {
-  *handle = kNoFileHandle;
+namespace {
+
+// Opens path as a file of this process; -1 on failure.
+int OpenDescriptor(const std::u16string& path, bool write, uint32_t creation_disposition) {
   // A relative path would be resolved against whatever the current folder
   // happens to be; the callers always build absolute ones.
-  if (path.empty() || path[0] != u'/') return false;
-
-  const bool read = (desired_access & kGenericRead) != 0;
-  const bool write = (desired_access & kGenericWrite) != 0;
-  if (!read && !write) return false;
-  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  if (path.empty() || path[0] != u'/') return -1;
+  int flags = O_CLOEXEC | (write ? O_WRONLY : O_RDONLY);
   switch (creation_disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
     case kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
     case kOpenExisting: break;
-    default: return false;
+    default: return -1;
   }
   // A link planted where an output file goes must not redirect the write.
   if (write) flags |= O_NOFOLLOW;
@@ -47,65 +41,36 @@ bool LinuxEnv::OpenFileHandle(const std::u16string& path, uint32_t desired_acces
   do {
     fd = ::open(Native(path).c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return linux_files::Fail(errno);
+  if (fd < 0) return linux_files::Fail(errno), -1;
   struct stat st;
   // Folders open for reading on Linux; as files they do not exist.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return false;
+    return -1;
   }
-  *handle = fd;
-  return true;
+  return fd;
 }
 
-bool LinuxEnv::CloseFileHandle(FileHandle handle) { return ::close(Fd(handle)) == 0 || linux_files::Fail(errno); }
+}  // namespace
 
-bool LinuxEnv::ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) {
-  ssize_t got;
-  do {
-    got = ::read(Fd(handle), buffer, count);
-  } while (got < 0 && errno == EINTR);
-  *done = got < 0 ? 0 : static_cast<uint32_t>(got);
-  return got >= 0;
+std::unique_ptr<RandomAccessFile> LinuxEnv::OpenFileForReading(const std::u16string& path, uint32_t /*share_mode*/,
+                                                               uint32_t creation_disposition,
+                                                               uint32_t /*flags_and_attributes*/) {
+  const int fd = OpenDescriptor(path, false, creation_disposition);
+  if (fd < 0) return nullptr;
+  return std::make_unique<linux_files::LinuxFile>(fd);
 }
 
-bool LinuxEnv::WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) {
-  ssize_t put;
-  do {
-    put = ::write(Fd(handle), buffer, count);
-  } while (put < 0 && errno == EINTR);
-  *done = put < 0 ? 0 : static_cast<uint32_t>(put);
-  return put >= 0 || linux_files::Fail(errno);
+std::unique_ptr<WritableFile> LinuxEnv::OpenFileForWriting(const std::u16string& path, uint32_t /*share_mode*/,
+                                                           uint32_t creation_disposition,
+                                                           uint32_t /*flags_and_attributes*/) {
+  const int fd = OpenDescriptor(path, true, creation_disposition);
+  if (fd < 0) return nullptr;
+  return std::make_unique<linux_files::LinuxFile>(fd);
 }
 
-bool LinuxEnv::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {
-  int whence;
-  switch (origin) {
-    case 0: whence = SEEK_SET; break;
-    case 1: whence = SEEK_CUR; break;
-    case 2: whence = SEEK_END; break;
-    default: return false;
-  }
-  const off_t result = ::lseek(Fd(handle), static_cast<off_t>(distance), whence);
-  if (result < 0) return false;
-  *position = static_cast<uint64_t>(result);
-  return true;
-}
-
-bool LinuxEnv::SetEndOfFileHandle(FileHandle handle) {
-  const off_t here = ::lseek(Fd(handle), 0, SEEK_CUR);
-  return here >= 0 && ::ftruncate(Fd(handle), here) == 0;
-}
-
-bool LinuxEnv::SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) {
-  time_t seconds = 0;
-  if (!linux_time::LocalToUtc(linux_time::ToTm(local_time), &seconds)) return false;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = seconds;
-  times[1].tv_nsec = static_cast<long>(local_time.millisecond) * 1000000L;
-  return ::futimens(Fd(handle), times) == 0;
+std::unique_ptr<WritableFile> LinuxEnv::NewPlacedFile(const std::u16string& path, bool executable) {
+  return linux_files::NewPlacedFile(Native(path), executable);
 }
 
 bool LinuxEnv::ApplyFileAttributes(const std::u16string& path, uint32_t attributes) {
@@ -131,7 +96,7 @@ bool LinuxEnv::FolderNames(const std::u16string& path, std::vector<std::u16strin
   names->clear();
   while (const struct dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(linux_text::Utf8ToUtf16(name));
+    if (name != "." && name != "..") names->push_back(utf::Utf8ToUtf16(name));
   }
   ::closedir(folder);
   return true;

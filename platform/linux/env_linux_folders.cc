@@ -16,7 +16,8 @@
 #include "platform/hidden_name.h"
 #include "platform/linux/env_linux.h"
 #include "platform/linux/file_error.h"
-#include "platform/linux/utf8.h"
+#include "platform/linux/linux_file.h"
+#include "platform/utf.h"
 
 namespace tavro {
 namespace linux_files {
@@ -61,7 +62,7 @@ namespace {
 using linux_files::Fail;
 using linux_files::FailLink;
 
-std::string Native(const std::u16string& path) { return linux_text::Utf16ToUtf8(path); }
+std::string Native(const std::u16string& path) { return utf::Utf16ToUtf8(path); }
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
 bool IsSingleName(const std::string& name) {
@@ -92,15 +93,6 @@ mode_t CreationMask() {
   }();
   return mask;
 }
-
-// Set-user-id, set-group-id and sticky never come from an archive.
-mode_t ModeFor(uint32_t attributes, bool folder) {
-  mode_t mode = folder ? 0777 : 0666;
-  if (attributes & kFileAttributeUnixExtension) mode = (attributes >> 16) & 0777;
-  if (attributes & kFileAttributeReadOnly) mode &= ~mode_t(0222);
-  return mode & ~CreationMask();
-}
-
 
 // Unnamed files get their name through /proc; without it they could never
 // be placed.
@@ -147,6 +139,19 @@ bool RenameOnto(int folder, const std::string& source, const std::string& target
 
 }  // namespace
 
+namespace linux_files {
+
+mode_t ModeFor(uint32_t attributes, bool folder) {
+  mode_t mode = folder ? 0777 : 0666;
+  if (attributes & kFileAttributeUnixExtension) mode = (attributes >> 16) & 0777;
+  if (attributes & kFileAttributeReadOnly) mode &= ~mode_t(0222);
+  return mode & ~CreationMask();
+}
+
+}  // namespace linux_files
+
+using linux_files::ModeFor;
+
 FileError LinuxEnv::LastFileError() { return linux_files::LastError(); }
 
 bool LinuxEnv::OpenFolderHandle(const std::u16string& path, FolderHandle* folder) {
@@ -190,15 +195,15 @@ EntryKind LinuxEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
 }
 
 bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
-                                     FileHandle* file) {
-  *file = kNoFileHandle;
+                                     std::unique_ptr<WritableFile>* file) {
+  file->reset();
   name->clear();
   if (CanNameUnnamedFiles()) {
     // No one can open it before it has a name, so it may have its final
     // permissions from the start.
     const int fd = ::openat(Fd(folder), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, ModeFor(attributes, false));
     if (fd >= 0) {
-      *file = fd;
+      *file = std::make_unique<linux_files::LinuxFile>(fd);
       return true;
     }
     // Not every file system has unnamed files; a hidden name does as well.
@@ -209,12 +214,12 @@ bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, s
     return ::openat(dir, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   });
   if (fd < 0) return false;
-  *name = linux_text::Utf8ToUtf16(hidden);
-  *file = fd;
+  *name = utf::Utf8ToUtf16(hidden);
+  *file = std::make_unique<linux_files::LinuxFile>(fd);
   return true;
 }
 
-bool LinuxEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+bool LinuxEnv::PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
                            const std::u16string& name, bool replace) {
   const std::string target = Native(name);
   if (!IsSingleName(target)) return Fail(EINVAL);
@@ -227,10 +232,10 @@ bool LinuxEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16s
   // needs CAP_DAC_READ_SEARCH), else through its /proc entry.
   static std::atomic<bool> by_descriptor{true};
   char self[40];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(file));
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(file.Handle()));
   const auto link = [&](int dir, const char* as) {
     if (by_descriptor) {
-      if (::linkat(Fd(file), "", dir, as, AT_EMPTY_PATH) == 0) return 0;
+      if (::linkat(Fd(file.Handle()), "", dir, as, AT_EMPTY_PATH) == 0) return 0;
       if (errno != ENOENT && errno != EPERM) return -1;
       by_descriptor = false;
     }
@@ -263,10 +268,6 @@ bool LinuxEnv::CreateLinkIn(FolderHandle folder, const std::u16string& name, con
   });
   if (made < 0) return false;
   return RenameOnto(Fd(folder), hidden, native, true);
-}
-
-bool LinuxEnv::SetFileHandleAttributes(FileHandle file, uint32_t attributes) {
-  return ::fchmod(Fd(file), ModeFor(attributes, false)) == 0 || Fail(errno);
 }
 
 bool LinuxEnv::SetFolderAttributes(FolderHandle folder, uint32_t attributes) {

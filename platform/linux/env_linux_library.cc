@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/linux/env_linux.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro {
 namespace {
@@ -27,7 +27,7 @@ void* LinuxEnv::OpenLibrary(const std::u16string& path) {
   }
   // RTLD_LOCAL keeps the plug-in's many exported names out of the global
   // scope, where they could bind to other libraries.
-  void* library = ::dlopen(linux_text::Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = ::dlopen(utf::Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   const char* error = library == nullptr ? ::dlerror() : nullptr;
   last_library_error = error != nullptr ? error : "";
   return library;
@@ -48,7 +48,7 @@ bool LinuxEnv::FolderAllowsPrograms(const std::u16string& folder) {
   // A folder that cannot be looked at is no case of this: making the work
   // folder there fails on its own.
   struct statvfs status;
-  if (::statvfs(linux_text::Utf16ToUtf8(folder).c_str(), &status) != 0) return true;
+  if (::statvfs(utf::Utf16ToUtf8(folder).c_str(), &status) != 0) return true;
   return (status.f_flag & ST_NOEXEC) == 0;
 }
 
@@ -56,7 +56,7 @@ bool LinuxEnv::FileAllowsPrograms(const std::u16string& path) {
   // The mapping a loader makes of a library's code, and nothing more: no
   // code of the file runs.
   // Any other failure is not this one, and loading will name it.
-  int fd = ::open(linux_text::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = ::open(utf::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return true;
   const long page = ::sysconf(_SC_PAGESIZE);
   void* mapped = ::mmap(nullptr, size_t(page), PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
@@ -73,7 +73,7 @@ void LinuxEnv::WriteDiagnostic(const std::string& line) {
 }
 
 void LinuxEnv::WriteOutputLine(const std::u16string& line) {
-  const std::string bytes = linux_text::Utf16ToUtf8(line) + "\n";
+  const std::string bytes = utf::Utf16ToUtf8(line) + "\n";
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 

@@ -13,7 +13,7 @@
 #include "platform/linux/codepage.h"
 #include "platform/linux/env_linux.h"
 #include "platform/linux/locale_ids.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro {
 namespace {
@@ -74,7 +74,7 @@ std::string XdgUserDir(const std::string& key, const std::string& home) {
 }
 
 std::string FileSystemToAnsi(const std::string& native) {
-  return linux_text::EncodeCharset(linux_text::SystemCharset(), linux_text::Utf8ToUtf16(native));
+  return linux_text::EncodeCharset(linux_text::SystemCharset(), utf::Utf8ToUtf16(native));
 }
 
 }  // namespace
@@ -85,21 +85,21 @@ std::u16string LinuxEnv::TempPath() {
   std::string folder = EnvironmentValue("TMPDIR");
   if (folder.empty()) folder = "/tmp";
   if (folder.back() != '/') folder += '/';
-  return linux_text::Utf8ToUtf16(folder);
+  return utf::Utf8ToUtf16(folder);
 }
 
 std::u16string LinuxEnv::RuntimeFolder() {
   std::string folder = EnvironmentValue("XDG_RUNTIME_DIR");
   if (folder.empty() || folder[0] != '/') return {};
   if (folder.back() != '/') folder += '/';
-  return linux_text::Utf8ToUtf16(folder);
+  return utf::Utf8ToUtf16(folder);
 }
 
 std::u16string LinuxEnv::CacheFolder() {
   std::string home = HomeFolder();
   if (home.empty() || home[0] != '/') return {};
   if (home.back() != '/') home += '/';
-  return linux_text::Utf8ToUtf16(home + ".cache/");
+  return utf::Utf8ToUtf16(home + ".cache/");
 }
 
 std::u16string LinuxEnv::ExecutablePath() {
@@ -108,7 +108,7 @@ std::u16string LinuxEnv::ExecutablePath() {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) return {};
     if (size_t(length) < buffer.size())
-      return linux_text::Utf8ToUtf16(std::string(buffer.data(), size_t(length)));
+      return utf::Utf8ToUtf16(std::string(buffer.data(), size_t(length)));
     buffer.resize(buffer.size() * 2);
   }
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "platform/window.h"
 
 namespace tavro::window {
@@ -25,7 +25,7 @@ namespace {
 
 std::function<void(const std::u16string&)> g_opener_for_testing;
 
-std::string Native(const std::u16string& path) { return linux_text::Utf16ToUtf8(path); }
+std::string Native(const std::u16string& path) { return utf::Utf16ToUtf8(path); }
 
 bool DisplayNamed() {
   const char* x11 = std::getenv("DISPLAY");

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/linux/stop_signals_internal.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro::stop_signals {
 
@@ -31,7 +31,7 @@ char g_work_folder[kPathLimit];
 void (*volatile g_before_end)() = nullptr;
 
 void CopyPath(char* to, const std::u16string& path) {
-  const std::string native = linux_text::Utf16ToUtf8(path);
+  const std::string native = utf::Utf16ToUtf8(path);
   if (native.size() >= kPathLimit) {
     to[0] = '\0';
     return;

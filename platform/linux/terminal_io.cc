@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "platform/linux/stop_signals_internal.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "platform/stop_signals.h"
 
 namespace tavro::window::internal {
@@ -95,7 +95,7 @@ void TerminalIo::WriteBytes(const std::string& bytes) {
   }
 }
 
-void TerminalIo::Write(const std::u16string& text) { WriteBytes(linux_text::Utf16ToUtf8(text)); }
+void TerminalIo::Write(const std::u16string& text) { WriteBytes(utf::Utf16ToUtf8(text)); }
 
 TerminalIo::RawMode::RawMode(TerminalIo& io) : io_(io), entered_(false) {
   if (io_.raw_depth_++ > 0) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/terminal/text_cells.h"
+#include "platform/utf.h"
 
 namespace tavro::window::internal {
 
@@ -10,28 +11,9 @@ namespace {
 
 bool IsBlank(char32_t c) { return c == U' ' || c == U'/'; }
 
-std::u16string ToUtf16(const std::u32string& text) {
-  std::u16string out;
-  for (char32_t c : text) {
-    if (c >= 0x10000) {
-      out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-      out += char16_t(0xDC00 + ((c - 0x10000) & 0x3ff));
-    } else {
-      out += char16_t(c);
-    }
-  }
-  return out;
-}
+std::u16string ToUtf16(const std::u32string& text) { return utf::Utf32ToUtf16(text); }
 
-std::u32string ToUtf32(const std::u16string& text) {
-  std::u32string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    out += c;
-  }
-  return out;
-}
+std::u32string ToUtf32(const std::u16string& text) { return utf::Utf16ToUtf32(text); }
 
 int Cells(const std::u32string& text, size_t from, size_t to) { return CellWidth(ToUtf16(text.substr(from, to - from))); }
 

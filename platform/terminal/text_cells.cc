@@ -2,6 +2,8 @@
 
 #include "platform/console.h"
 
+#include "platform/utf.h"
+
 namespace tavro::window::internal {
 
 namespace {
@@ -22,12 +24,8 @@ int FallbackWidth(char32_t c) {
 
 int CellWidth(const std::u16string& text) {
   int cells = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = utf::NextCodePoint(text, &i);
     const int w = console::SystemCellWidth(c);
     cells += w >= 0 ? w : FallbackWidth(c);
   }

@@ -1,14 +1,12 @@
-// The file layer's part of the Win32 Env: handles for the archive, its
-// volumes and the extracted files, their times and attributes.
+// The file layer's part of the Win32 Env: the archive, its volumes and the
+// extracted files, opened by path, and their attributes.
 #include "platform/win32/env_win32.h"
 #include "platform/win32/file_error.h"
 #include "platform/win32/long_path.h"
-#include "platform/win32/system_time.h"
+#include "platform/win32/win32_file.h"
 
 namespace tavro {
 namespace {
-
-HANDLE Native(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // Attribute bits SetFileAttributesW accepts; the rest (the folder bit, the
 // Unix extension and its permission bits) mean nothing to it.
@@ -18,56 +16,41 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 
 }  // namespace
 
-bool Win32Env::OpenFileHandle(const std::u16string& path, uint32_t desired_access, uint32_t share_mode,
-                              uint32_t creation_disposition, uint32_t flags_and_attributes, FileHandle* handle) {
-  *handle = kNoFileHandle;
+namespace {
+
+HANDLE OpenNative(const std::u16string& path, DWORD desired_access, uint32_t share_mode,
+                  uint32_t creation_disposition, uint32_t flags_and_attributes) {
   const std::wstring native = win32::LongPath(path);
-  if (native.empty()) return win32::Fail(ERROR_INVALID_NAME);
+  if (native.empty()) return win32::Fail(ERROR_INVALID_NAME), INVALID_HANDLE_VALUE;
   // A link planted where an output file goes must not redirect the write.
-  if (desired_access & kGenericWrite) flags_and_attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+  if (desired_access & GENERIC_WRITE) flags_and_attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE opened = CreateFileW(native.c_str(), desired_access, share_mode, nullptr, creation_disposition,
                               flags_and_attributes, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return win32::FailLast();
-  *handle = reinterpret_cast<FileHandle>(opened);
-  return true;
+  if (opened == INVALID_HANDLE_VALUE) win32::FailLast();
+  return opened;
 }
 
-bool Win32Env::CloseFileHandle(FileHandle handle) { return CloseHandle(Native(handle)) || win32::FailLast(); }
+}  // namespace
 
-bool Win32Env::ReadFileHandle(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) {
-  DWORD got = 0;
-  const bool ok = ReadFile(Native(handle), buffer, count, &got, nullptr) != 0;
-  *done = ok ? got : 0;
-  return ok;
+std::unique_ptr<RandomAccessFile> Win32Env::OpenFileForReading(const std::u16string& path, uint32_t share_mode,
+                                                               uint32_t creation_disposition,
+                                                               uint32_t flags_and_attributes) {
+  HANDLE opened = OpenNative(path, GENERIC_READ, share_mode, creation_disposition, flags_and_attributes);
+  if (opened == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<win32::Win32File>(opened);
 }
 
-bool Win32Env::WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) {
-  DWORD put = 0;
-  const bool ok = WriteFile(Native(handle), buffer, count, &put, nullptr) != 0;
-  *done = ok ? put : 0;
-  return ok || win32::FailLast();
+std::unique_ptr<WritableFile> Win32Env::OpenFileForWriting(const std::u16string& path, uint32_t share_mode,
+                                                           uint32_t creation_disposition,
+                                                           uint32_t flags_and_attributes) {
+  HANDLE opened = OpenNative(path, GENERIC_WRITE, share_mode, creation_disposition, flags_and_attributes);
+  if (opened == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<win32::Win32File>(opened);
 }
 
-bool Win32Env::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {
-  if (origin > FILE_END) return false;
-  LONG high = LONG(uint64_t(distance) >> 32);
-  SetLastError(NO_ERROR);
-  const DWORD low = SetFilePointer(Native(handle), LONG(uint32_t(distance)), &high, origin);
-  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
-  *position = (uint64_t(uint32_t(high)) << 32) | low;
-  return true;
-}
-
-bool Win32Env::SetEndOfFileHandle(FileHandle handle) { return SetEndOfFile(Native(handle)) != 0; }
-
-bool Win32Env::SetFileHandleTime(FileHandle handle, const LocalDateTime& local_time) {
-  const SYSTEMTIME system_time = win32::ToSystemTime(local_time);
-  FILETIME local_file_time;
-  FILETIME file_time;
-  if (!SystemTimeToFileTime(&system_time, &local_file_time) ||
-      !LocalFileTimeToFileTime(&local_file_time, &file_time))
-    return false;
-  return SetFileTime(Native(handle), nullptr, nullptr, &file_time) != 0;
+// Windows has no execute permission bit: any file may be run.
+std::unique_ptr<WritableFile> Win32Env::NewPlacedFile(const std::u16string& path, bool /*executable*/) {
+  return win32::NewPlacedFile(path);
 }
 
 bool Win32Env::ApplyFileAttributes(const std::u16string& path, uint32_t attributes) {

@@ -12,6 +12,7 @@
 #include "platform/win32/env_win32.h"
 #include "platform/win32/file_error.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/win32_file.h"
 
 namespace tavro {
 namespace {
@@ -55,13 +56,6 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-bool SetAttributes(HANDLE handle, uint32_t attributes) {
-  FILE_BASIC_INFO info{};  // zero times: left as they are
-  info.FileAttributes = attributes & kSettableAttributes;
-  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) || win32::FailLast();
-}
-
 // Renames the open file or link to `name` in `folder`.
 bool RenameIn(HANDLE handle, HANDLE folder, const std::u16string& name, bool replace) {
   const std::wstring text = win32::Wide(name);
@@ -102,6 +96,17 @@ bool CreateHidden(std::u16string* name, Make make) {
 }
 
 }  // namespace
+
+namespace win32 {
+
+bool SetHandleAttributes(HANDLE handle, uint32_t attributes) {
+  FILE_BASIC_INFO info{};  // zero times: left as they are
+  info.FileAttributes = attributes & kSettableAttributes;
+  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) || FailLast();
+}
+
+}  // namespace win32
 
 FileError Win32Env::LastFileError() { return win32::LastError(); }
 
@@ -158,11 +163,11 @@ EntryKind Win32Env::EntryIn(FolderHandle folder, const std::u16string& name) {
 }
 
 bool Win32Env::CreateTemporaryFileIn(FolderHandle folder, uint32_t /*attributes*/, std::u16string* name,
-                                     FileHandle* file) {
-  *file = kNoFileHandle;
+                                     std::unique_ptr<WritableFile>* file) {
+  file->reset();
   name->clear();
   // Windows has no unnamed files: a hidden name, which the rename replaces.
-  // The archive's attributes come later (SetFileHandleAttributes): a
+  // The archive's attributes come later (WritableFile::SetAttributes): a
   // read-only file could not be written.
   HANDLE opened = INVALID_HANDLE_VALUE;
   if (!CreateHidden(name, [&](const std::u16string& candidate) {
@@ -170,24 +175,24 @@ bool Win32Env::CreateTemporaryFileIn(FolderHandle folder, uint32_t /*attributes*
                                             FILE_ATTRIBUTE_HIDDEN, FILE_CREATE, FILE_NON_DIRECTORY_FILE, &opened));
       }))
     return false;
-  *file = reinterpret_cast<FileHandle>(opened);
+  *file = std::make_unique<win32::Win32File>(opened);
   return true;
 }
 
-bool Win32Env::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+bool Win32Env::PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
                            const std::u16string& name, bool replace) {
   if (!IsSingleName(name) || !IsSingleName(temporary)) return win32::Fail(ERROR_INVALID_NAME);
   // The hidden mark was only for the time without a name.
   FILE_BASIC_INFO basic;
-  if (GetFileInformationByHandleEx(Native(file), FileBasicInfo, &basic, sizeof basic) &&
+  if (GetFileInformationByHandleEx(Native(file.Handle()), FileBasicInfo, &basic, sizeof basic) &&
       (basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
     FILE_BASIC_INFO change{};
     change.FileAttributes = (basic.FileAttributes & ~FILE_ATTRIBUTE_HIDDEN) & kSettableAttributes;
     if (change.FileAttributes == 0) change.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(Native(file), FileBasicInfo, &change, sizeof change);
+    SetFileInformationByHandle(Native(file.Handle()), FileBasicInfo, &change, sizeof change);
   }
-  if (RenameIn(Native(file), Native(folder), name, replace)) return true;
-  DeleteOpen(Native(file));  // a hidden file that cannot take the name goes
+  if (RenameIn(Native(file.Handle()), Native(folder), name, replace)) return true;
+  DeleteOpen(Native(file.Handle()));  // a hidden file that cannot take the name goes
   return false;
 }
 
@@ -239,12 +244,8 @@ bool Win32Env::CreateLinkIn(FolderHandle folder, const std::u16string& name, con
   return ok;
 }
 
-bool Win32Env::SetFileHandleAttributes(FileHandle file, uint32_t attributes) {
-  return SetAttributes(Native(file), attributes);
-}
-
 bool Win32Env::SetFolderAttributes(FolderHandle folder, uint32_t attributes) {
-  return SetAttributes(Native(folder), attributes);
+  return win32::SetHandleAttributes(Native(folder), attributes);
 }
 
 }  // namespace tavro

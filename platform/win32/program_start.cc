@@ -56,7 +56,9 @@ std::optional<int> RunProgram(const std::u16string& program, const std::vector<s
   const std::wstring directory = win32::Wide(folder);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+  // No error box of the shell's: the caller says what failed, and a script
+  // waiting for the program would wait for the box instead.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();
   info.lpParameters = parameters.c_str();

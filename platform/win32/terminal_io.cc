@@ -1,8 +1,8 @@
 // The terminal on a Windows console: key events read from its input buffer,
 // text written as UTF-16. The few control sequences the conversation writes
-// (erase to the line's end, cursor back, bold on and off) go to a console
-// that reads them itself where it can (Windows 10 and later), and are
-// carried out through the console's own calls elsewhere.
+// (erase to the line's end, cursor back, bold on and off) are carried out
+// through the console's own calls: only the consoles of Windows 10 and later
+// read them, and some that say they do (Wine's) show them as text.
 #include "platform/terminal/terminal_io.h"
 
 #include <cstdlib>
@@ -19,19 +19,12 @@ namespace tavro::window::internal {
 
 namespace {
 
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-constexpr DWORD ENABLE_VIRTUAL_TERMINAL_PROCESSING = 0x0004;
-#endif
-
-// The modes to put back, also from the stop handler's thread.
+// The mode to put back, also from the stop handler's thread.
 HANDLE g_raw_input = nullptr;
 DWORD g_saved_input_mode = 0;
-HANDLE g_output = nullptr;
-DWORD g_saved_output_mode = 0;
 
-void RestoreSavedModes() {
+void RestoreSavedMode() {
   if (HANDLE in = g_raw_input) SetConsoleMode(in, g_saved_input_mode);
-  if (HANDLE out = g_output) SetConsoleMode(out, g_saved_output_mode);
 }
 
 HANDLE OpenConsole(DWORD which, const wchar_t* device, bool* own) {
@@ -50,7 +43,6 @@ HANDLE OpenConsole(DWORD which, const wchar_t* device, bool* own) {
 struct TerminalIo::Device {
   HANDLE in = nullptr, out = nullptr;
   bool own_in = false, own_out = false;
-  bool reads_sequences = false;  // the console carries out the control sequences itself
   WORD plain_attributes = 0;
   char16_t pending_high = 0;
   std::deque<Key> repeated;  // a held key's further strokes
@@ -65,7 +57,7 @@ struct TerminalIo::Device {
   void Carry(const std::wstring& parameters, wchar_t final);
 };
 
-// Carries out one control sequence on a console that does not read them.
+// Carries out one control sequence.
 void TerminalIo::Device::Carry(const std::wstring& parameters, wchar_t final) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
@@ -96,23 +88,13 @@ TerminalIo::TerminalIo() : device_(std::make_unique<Device>()) {
   Device& d = *device_;
   d.in = OpenConsole(STD_INPUT_HANDLE, L"CONIN$", &d.own_in);
   d.out = OpenConsole(STD_ERROR_HANDLE, L"CONOUT$", &d.own_out);
-  if (d.out != nullptr) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(d.out, &info)) d.plain_attributes = info.wAttributes;
-    DWORD mode;
-    if (GetConsoleMode(d.out, &mode)) {
-      g_saved_output_mode = mode;
-      g_output = d.out;
-      d.reads_sequences = SetConsoleMode(d.out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-    }
-  }
-  stop_signals::internal::SetBeforeEnd(RestoreSavedModes);
-  std::atexit(RestoreSavedModes);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (d.out != nullptr && GetConsoleScreenBufferInfo(d.out, &info)) d.plain_attributes = info.wAttributes;
+  stop_signals::internal::SetBeforeEnd(RestoreSavedMode);
+  std::atexit(RestoreSavedMode);
 }
 
 TerminalIo::~TerminalIo() {
-  RestoreSavedModes();
-  g_output = nullptr;
   if (device_->own_in) CloseHandle(device_->in);
   if (device_->own_out) CloseHandle(device_->out);
 }
@@ -131,10 +113,6 @@ int TerminalIo::Columns() const {
 void TerminalIo::Write(const std::u16string& text) {
   Device& d = *device_;
   const std::wstring wide = win32::Wide(text);
-  if (d.reads_sequences) {
-    d.WriteWide(wide.data(), wide.size());
-    return;
-  }
   size_t plain = 0;
   for (size_t i = 0; i < wide.size();) {
     if (wide[i] != L'\x1b' || i + 1 >= wide.size() || wide[i + 1] != L'[') {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/app/stub_win32_support.h"
+
 namespace tavro {
 namespace {
 
-const std::wstring kStub = (std::filesystem::absolute(std::filesystem::path(TAVRO_BINARY_DIR) / "bin" /
-                                                      "tavro-sfx.exe"))
-                               .wstring();
+const std::wstring kStub = std::filesystem::absolute(testing::WindowsStub()).wstring();
 
 class StubImageTest : public ::testing::Test {
  protected:

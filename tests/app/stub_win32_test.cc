@@ -7,12 +7,10 @@
 
 #include <windows.h>
 
-#include <cwctype>
 #include <filesystem>
 
-#include "package/package_layout.h"
 #include "startup/command_line.h"
-#include "tests/startup/package_fixture.h"
+#include "tests/app/stub_win32_support.h"
 #include "tests/support/process.h"
 
 namespace tavro {
@@ -21,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 using testing::TestPackage;
-
-const fs::path kStub = fs::path(TAVRO_BINARY_DIR) / "bin" / "tavro-sfx.exe";
 
 std::string WithSystemLineEnds(const std::string& text) {
   std::string out;
@@ -33,43 +29,18 @@ std::string WithSystemLineEnds(const std::string& text) {
   return out;
 }
 
-std::string Utf8(const std::wstring& text) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr, nullptr);
-  return result;
-}
-
-// Our environment with the temp folder moved to `temp`.
-std::vector<std::string> EnvironmentWithTemp(const std::string& temp) {
-  std::vector<std::string> environment;
-  wchar_t* block = GetEnvironmentStringsW();
-  for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    std::wstring name(entry, wcscspn(entry + 1, L"=") + 1);
-    for (wchar_t& c : name) c = wchar_t(std::towupper(c));
-    if (name != L"TMP" && name != L"TEMP") environment.push_back(Utf8(entry));
-  }
-  FreeEnvironmentStringsW(block);
-  environment.push_back("TMP=" + temp);
-  environment.push_back("TEMP=" + temp);
-  return environment;
-}
-
 class StubWin32Test : public ::testing::Test {
  protected:
-  // The stub padded as the packer pads it, then the package.
-  std::string Pack(TestPackage package) {
-    package.stub = testing::ReadFileBytes(kStub);
-    if (package.stub.size() < layout::kStandardStubLength) package.stub.resize(layout::kStandardStubLength, '\0');
+  std::string Pack(const TestPackage& package) {
     const std::string packed = app_ / "Setup Pack.exe";
-    testing::WriteFileBytes(packed, package.Bytes());
+    testing::WritePackedStub(package, fs::path(packed));
     return packed;
   }
 
   testing::ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testing::RunProcess(argv, nullptr, EnvironmentWithTemp(temp_.path()));
+    return testing::RunProcess(argv, nullptr, testing::EnvironmentWithTemp(fs::path(temp_.path())));
   }
 
   TempFolder app_, temp_;
@@ -106,7 +77,7 @@ TEST_F(StubWin32Test, MessagesGoToStandardErrorWithTheExitStatus) {
 
 TEST_F(StubWin32Test, WithoutAPackageItEndsSilently) {
   const std::string plain = app_ / "plain.exe";
-  fs::copy_file(kStub, fs::path(plain));
+  fs::copy_file(testing::WindowsStub(), fs::path(plain));
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"/?"}}) {
     const testing::ProcessResult result = Run(plain, arguments);
     EXPECT_EQ(result.exit_code, 1) << arguments.size();

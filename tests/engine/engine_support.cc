@@ -5,14 +5,14 @@
 #if !defined(_WIN32)
 #include <sys/wait.h>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #endif
 
 namespace tavro::testing {
 
 #if !defined(_WIN32)  // the Windows forms of these are in engine_support_win32.cc
-std::u16string U16(const std::string& utf8) { return linux_text::Utf8ToUtf16(utf8); }
-std::string U8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
+std::u16string U16(const std::string& utf8) { return utf::Utf8ToUtf16(utf8); }
+std::string U8(const std::u16string& text) { return utf::Utf16ToUtf8(text); }
 std::u16string U16(const fs::path& path) { return U16(path.string()); }
 
 int Shell(const std::string& command) {
@@ -151,9 +151,25 @@ EntryKind CallCounter::EntryIn(FolderHandle folder, const std::u16string& name) 
   ++entryLooks;
   return EnvWrapper::EntryIn(folder, name);
 }
-bool CallCounter::SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) {
-  ++seeks;
-  return EnvWrapper::SeekFileHandle(handle, distance, origin, position);
+std::unique_ptr<RandomAccessFile> CallCounter::OpenFileForReading(const std::u16string& path, uint32_t share_mode,
+                                                                  uint32_t creation_disposition,
+                                                                  uint32_t flags_and_attributes) {
+  // Counts the seeks on every file the run reads.
+  class Counted : public RandomAccessFileWrapper {
+   public:
+    Counted(std::unique_ptr<RandomAccessFile> file, std::atomic<int>* seeks)
+        : RandomAccessFileWrapper(std::move(file)), seeks_(seeks) {}
+    bool Seek(int64_t distance, uint32_t origin, uint64_t* position) override {
+      ++*seeks_;
+      return RandomAccessFileWrapper::Seek(distance, origin, position);
+    }
+
+   private:
+    std::atomic<int>* seeks_;
+  };
+  auto file = EnvWrapper::OpenFileForReading(path, share_mode, creation_disposition, flags_and_attributes);
+  if (!file) return nullptr;
+  return std::make_unique<Counted>(std::move(file), &seeks);
 }
 
 }  // namespace tavro::testing

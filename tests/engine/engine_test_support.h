@@ -42,7 +42,9 @@ class CallCounter : public EnvWrapper {
   bool FileExists(const std::u16string& path) override;
   bool FolderExists(const std::u16string& path) override;
   bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
-  bool SeekFileHandle(FileHandle handle, int64_t distance, uint32_t origin, uint64_t* position) override;
+  std::unique_ptr<RandomAccessFile> OpenFileForReading(const std::u16string& path, uint32_t share_mode,
+                                                       uint32_t creation_disposition,
+                                                       uint32_t flags_and_attributes) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   std::atomic<int> fileLooks{0}, folderLooks{0}, listings{0}, seeks{0}, entryLooks{0};
 };

@@ -83,5 +83,51 @@ TEST_F(OrdinaryUserTest, ReadOnlyItemsAndAnUnwritableDestination) {
   EXPECT_NE(ReadFileBytes(root_ / "child.log").find("[  PASSED  ] 1 test"), std::string::npos);
 }
 
+// Small files go to disk on writer threads: in a folder the user may not
+// write to, each of them fails on its own, counted and named in order, and
+// the files around it are whole.
+TEST_F(OrdinaryUserTest, SmallFilesInAnUnwritableFolderFailOneByOne) {
+  constexpr int kPerFolder = 30;
+  std::map<std::string, std::string> files;
+  for (const char* folder : {"a", "b", "c"})
+    for (int i = 0; i < kPerFolder; ++i)
+      files[std::string(folder) + "/f" + std::to_string(100 + i)] = NoiseBytes(500 + 97 * i, i);
+  if (const char* parentRoot = ChildRoot()) {
+    const fs::path box = parentRoot;
+    const fs::path out = box / "out";
+    Prepare(box / "work" / "small.7z", out);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(engine_.ErrorCount, kPerFolder);
+    const std::vector<TExtractFault> faults = engine_.Faults.All();
+    ASSERT_EQ(faults.size(), static_cast<size_t>(kPerFolder));
+    for (int i = 0; i < kPerFolder; ++i) {
+      EXPECT_EQ(faults[i].Kind, TFaultKind::kWrite);
+      EXPECT_EQ(faults[i].Cause, "Permission denied");
+      EXPECT_EQ(U8(faults[i].File), (out / "b" / ("f" + std::to_string(100 + i))).string());
+    }
+    std::map<std::string, std::string> expected = {{"a", "<dir>"}, {"b", "<dir>"}, {"c", "<dir>"}};
+    for (const auto& [name, bytes] : files)
+      if (name[0] != 'b') expected[name] = bytes;
+    EXPECT_EQ(Tree(out), expected);
+    return;
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the ordinary-user child";
+
+  for (const auto& [name, bytes] : files) WriteFile(work_ / "source" / name, bytes);
+  Make7z(work_ / "source", "small.7z");
+  fs::create_directories(root_ / "out" / "b");
+  ASSERT_EQ(Shell("chown -R 65534:65534 " + Quote(root_)), 0);
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((root_ / "out" / "b").c_str(), 0555), 0);
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kChildVariable) + "=" + Quote(root_) + " setpriv --reuid=" +
+                              std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
+                              " --clear-groups " + Quote(self) +
+                              " --gtest_filter=OrdinaryUserTest.SmallFilesInAnUnwritableFolderFailOneByOne";
+  EXPECT_EQ(Shell(command + " >" + Quote(root_ / "child.log") + " 2>&1"), 0) << ReadFileBytes(root_ / "child.log");
+  EXPECT_NE(ReadFileBytes(root_ / "child.log").find("[  PASSED  ] 1 test"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavro::testing

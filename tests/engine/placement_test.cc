@@ -143,11 +143,25 @@ constexpr const char* kKilledChildVariable = "TAVRO_KILLED_CHILD_ROOT";
 class StallingEnv : public EnvWrapper {
  public:
   StallingEnv(Env* target, fs::path marker) : EnvWrapper(target), marker_(std::move(marker)) {}
-  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override {
-    const bool written = EnvWrapper::WriteFileHandle(handle, buffer, count, done);
-    WriteFileBytes(marker_.string(), "writing");
-    for (;;) ::pause();
-    return written;
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             std::unique_ptr<WritableFile>* file) override {
+    class Stalling : public WritableFileWrapper {
+     public:
+      Stalling(std::unique_ptr<WritableFile> file, const fs::path& marker)
+          : WritableFileWrapper(std::move(file)), marker_(marker) {}
+      bool Write(const void* data, uint32_t count, uint32_t* done) override {
+        const bool written = WritableFileWrapper::Write(data, count, done);
+        WriteFileBytes(marker_.string(), "writing");
+        for (;;) ::pause();
+        return written;
+      }
+
+     private:
+      const fs::path& marker_;
+    };
+    if (!EnvWrapper::CreateTemporaryFileIn(folder, attributes, name, file)) return false;
+    *file = std::make_unique<Stalling>(std::move(*file), marker_);
+    return true;
   }
 
  private:

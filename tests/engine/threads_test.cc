@@ -17,12 +17,27 @@ namespace {
 class WriteThreads : public EnvWrapper {
  public:
   WriteThreads() : EnvWrapper(Env::Default()) {}
-  bool WriteFileHandle(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      threads_.insert(std::this_thread::get_id());
-    }
-    return EnvWrapper::WriteFileHandle(handle, buffer, count, done);
+  bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
+                             std::unique_ptr<WritableFile>* file) override {
+    class Noted : public WritableFileWrapper {
+     public:
+      Noted(std::unique_ptr<WritableFile> file, WriteThreads* owner)
+          : WritableFileWrapper(std::move(file)), owner_(owner) {}
+      bool Write(const void* data, uint32_t count, uint32_t* done) override {
+        owner_->Note();
+        return WritableFileWrapper::Write(data, count, done);
+      }
+
+     private:
+      WriteThreads* owner_;
+    };
+    if (!EnvWrapper::CreateTemporaryFileIn(folder, attributes, name, file)) return false;
+    *file = std::make_unique<Noted>(std::move(*file), this);
+    return true;
+  }
+  void Note() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads_.insert(std::this_thread::get_id());
   }
   std::set<std::thread::id> threads() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "fileio/file_io.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "tests/support/process.h"
 
 namespace tavro {
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string U16(const fs::path& path) { return linux_text::Utf8ToUtf16(path.string()); }
+std::u16string U16(const fs::path& path) { return utf::Utf8ToUtf16(path.string()); }
 
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
@@ -36,7 +36,7 @@ TEST(IsUncPathTest, Table) {
       {u"\\\\x", true},                 {u"D:\\a\\b.txt", false},    {u"/tmp/x", false},
       {u"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsUncPath(c.path), c.unc) << linux_text::Utf16ToUtf8(c.path);
+  for (const Case& c : cases) EXPECT_EQ(IsUncPath(c.path), c.unc) << utf::Utf16ToUtf8(c.path);
 }
 
 TEST_F(FileIoTest, OutFileDispositions) {
@@ -192,7 +192,7 @@ TEST_F(FileIoTest, LastWriteTimeIsSetThroughTheHandle) {
   TOutFile out;
   ASSERT_TRUE(out.Open(U16(dir_ / "t.txt")));
   const LocalDateTime time{2020, 5, 6, 7, 8, 8, 0};
-  EXPECT_TRUE(Env::Default()->SetFileHandleTime(out.Handle, time));
+  EXPECT_TRUE(out.Writer()->SetTime(time));
   out.Close();
   struct stat st;
   ASSERT_EQ(::stat((dir_ / "t.txt").c_str(), &st), 0);
@@ -207,11 +207,11 @@ TEST_F(FileIoTest, ReadOnlyFileRefusesWritingToAnOrdinaryUser) {
   if (const char* child = std::getenv("TAVRO_FILEIO_CHILD_FILE")) {
     TOutFile out;
     out.SetOpenExisting();
-    EXPECT_FALSE(out.Open(linux_text::Utf8ToUtf16(child)));
+    EXPECT_FALSE(out.Open(utf::Utf8ToUtf16(child)));
     out.SetCreateAlways();
-    EXPECT_FALSE(out.Open(linux_text::Utf8ToUtf16(child)));
+    EXPECT_FALSE(out.Open(utf::Utf8ToUtf16(child)));
     TInFile in;
-    EXPECT_TRUE(in.Open(linux_text::Utf8ToUtf16(child)));
+    EXPECT_TRUE(in.Open(utf::Utf8ToUtf16(child)));
     return;
   }
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the ordinary-user child";

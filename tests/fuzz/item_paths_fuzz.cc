@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "engine/seven_zip.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/seven_zip_writer.h"
 
@@ -144,9 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(kDestination);
 
   static TSevenZip* engine = new TSevenZip();  // keeps the plug-in loaded
-  engine->Filename = linux_text::Utf8ToUtf16(kArchive);
-  engine->ExtractBaseDir = linux_text::Utf8ToUtf16(kDestination);
-  engine->DLLDir = linux_text::Utf8ToUtf16(kWork);
+  engine->Filename = utf::Utf8ToUtf16(kArchive);
+  engine->ExtractBaseDir = utf::Utf8ToUtf16(kDestination);
+  engine->DLLDir = utf::Utf8ToUtf16(kWork);
   engine->UseFolderNames = true;
   engine->ErrorCount = 0;
   engine->ExtractArchive();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "startup/language_table.h"
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = std::min<size_t>(size - 1, layout::kMaxBodyLength);
   std::vector<uint8_t> buffer(layout::kBodyBufferSize, 0);
   std::copy(data + 1, data + 1 + length, buffer.begin());
-  ParseLanguageBlock(buffer.data(), uint32_t(length), language);
+  // On the heap, as the stub keeps it: the table is some 100 KB.
+  const auto table = std::make_unique<TLangTable>();
+  ParseLanguageBlock(*table, buffer.data(), uint32_t(length), language);
   return 0;
 }

@@ -12,16 +12,21 @@
 namespace {
 
 // The prefix and the fuzzed bytes as one file, without copying either.
-class FuzzedPackage : public tavro::PackageSource {
+class FuzzedPackage : public tavro::RandomAccessFile {
  public:
   FuzzedPackage(const std::string& prefix, const uint8_t* tail, size_t tail_size)
       : prefix_(prefix), tail_(tail), tail_size_(tail_size) {}
-  uint64_t Size() override { return prefix_.size() + tail_size_; }
-  bool Seek(uint64_t offset) override {
-    position_ = offset;
+  uint64_t Size() const { return prefix_.size() + tail_size_; }
+  bool Seek(int64_t distance, uint32_t origin, uint64_t* position) override {
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(position_) : int64_t(Size());
+    if (origin > 2 || base + distance < 0) return false;
+    *position = position_ = uint64_t(base + distance);
     return true;
   }
-  uint32_t Read(uint8_t* out, uint32_t length) override {
+  bool LastWriteTime(uint64_t*) override { return false; }
+  tavro::FileHandle Handle() const override { return tavro::kNoFileHandle; }
+  bool Read(void* buffer, uint32_t length, uint32_t* read) override {
+    auto* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < length && position_ < Size()) {
       const uint8_t* from;
@@ -38,7 +43,8 @@ class FuzzedPackage : public tavro::PackageSource {
       done += n;
       position_ += n;
     }
-    return done;
+    *read = done;
+    return true;
   }
 
  private:

@@ -62,12 +62,13 @@ TEST_F(DebianPackage, InfoNamesTheVersionAndThePackersNeedsOnly) {
   EXPECT_EQ(Field("Version"), TAVRO_VERSION);
   EXPECT_EQ(Field("Section"), "utils");
   const std::string depends = Field("Depends");
-  // tavro-pack's own libraries, and 7z with its plug-in.
-  for (const char* needed : {"libc6 (", "libstdc++6 (", "p7zip-full"}) {
+  // tavro-pack's own libraries (libgcab, with GLib under it, makes the
+  // cabinets of Windows packages), and 7z with its plug-in.
+  for (const char* needed : {"libc6 (", "libstdc++6 (", "libgcab-1.0-0 (", "p7zip-full"}) {
     EXPECT_THAT(depends, HasSubstr(needed));
   }
   // The stub runs elsewhere: nothing of its toolkit.
-  for (const char* foreign : {"gtk", "glib", "libx11", "pango", "cairo", "gdk"}) {
+  for (const char* foreign : {"gtk", "libx11", "pango", "cairo", "gdk"}) {
     EXPECT_THAT(depends, Not(HasSubstr(foreign)));
   }
   EXPECT_THAT(info.out, HasSubstr("Description: packer for self-extracting 7z archives"));

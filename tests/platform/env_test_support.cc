@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 
 namespace tavro::testing {
 
@@ -19,7 +19,7 @@ ScopedEnv::~ScopedEnv() {
   else unsetenv(name_);
 }
 
-std::u16string U16(const std::string& utf8) { return linux_text::Utf8ToUtf16(utf8); }
-std::string U8(const std::u16string& text) { return linux_text::Utf16ToUtf8(text); }
+std::u16string U16(const std::string& utf8) { return utf::Utf8ToUtf16(utf8); }
+std::string U8(const std::u16string& text) { return utf::Utf16ToUtf8(text); }
 
 }  // namespace tavro::testing

@@ -5,7 +5,7 @@
 
 #include "platform/linux/codepage.h"
 #include "platform/linux/locale_ids.h"
-#include "platform/linux/utf8.h"
+#include "platform/utf.h"
 #include "tests/platform/env_test_support.h"
 
 namespace tavro {
@@ -78,9 +78,75 @@ TEST(CodePage, EncodesWithAQuestionMarkForWhatTheCharsetLacks) {
   EXPECT_EQ(EncodeCharset("UTF-8", u"/tmp/ä"), "/tmp/\xc3\xa4");
 }
 
+// Exactly what the lenient encoder would write, or nothing: the packer's rule
+// for the texts it stores in a language's code page.
+TEST(CodePage, EncodesExactlyOrNotAtAll) {
+  using linux_text::EncodeCharsetExactly;
+  const struct {
+    const char* charset;
+    std::u16string text;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"WINDOWS-1252", u"Grüße €", "Gr\xfc\xdf" "e \x80"},
+      {"WINDOWS-1252", u"a日b", std::nullopt},
+      {"WINDOWS-1252", u"a\U0001F600", std::nullopt},
+      {"CP932", u"日本", "\x93\xfa\x96\x7b"},
+      {"UTF-8", u"/tmp/ä", "/tmp/\xc3\xa4"},
+      {"UTF-8", std::u16string(1, char16_t(0xDC00)), std::nullopt},  // a lone surrogate has no encoding
+      {"NO-SUCH-CHARSET", u"a", std::nullopt},
+      {"WINDOWS-1252", u"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeCharsetExactly(c.charset, c.text), c.bytes) << c.charset;
+  EXPECT_TRUE(linux_text::CharsetKnown("CP1255"));
+  EXPECT_FALSE(linux_text::CharsetKnown("NO-SUCH-CHARSET"));
+}
+
+// One rule for every conversion: whatever is broken becomes U+FFFD, and
+// the validity check rejects exactly what would be replaced.
+TEST(Utf, EveryConversionMendsBrokenInputTheSameWay) {
+  const struct {
+    const char* name;
+    std::string utf8;      // input
+    std::u16string utf16;  // Utf8ToUtf16
+    bool valid;
+  } from_utf8[] = {
+      {"plain", "a/\xc3\xa4/\xe6\x97\xa5/\xf0\x9f\x98\x80", u"a/ä/日/\U0001F600", true},
+      {"written replacement", "\xef\xbf\xbd", u"\xfffd", true},
+      {"overlong", "\xc0\xaf", u"\xfffd", false},
+      {"encoded surrogate", "\xed\xa0\x80x", u"\xfffdx", false},
+      {"cut short", "\xe6\x97x", u"\xfffdx", false},
+      {"cut short at the end", "a\xe6\x97", u"a\xfffd", false},
+      {"stray continuation", "\x80", u"\xfffd", false},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", u"\xfffd", false},
+      {"invalid lead", "\xff" "b", u"\xfffd" "b", false},
+  };
+  for (const auto& c : from_utf8) {
+    EXPECT_EQ(utf::Utf8ToUtf16(c.utf8), c.utf16) << c.name;
+    EXPECT_EQ(utf::IsValidUtf8(c.utf8), c.valid) << c.name;
+  }
+  const std::u16string lone_high(1, char16_t(0xD83D)), lone_low(1, char16_t(0xDE00));
+  const struct {
+    const char* name;
+    std::u16string utf16;
+    std::string utf8;
+    std::u32string utf32;
+  } from_utf16[] = {
+      {"pair", u"x\U0001F600", "x\xf0\x9f\x98\x80", U"x\U0001F600"},
+      {"lone high surrogate", lone_high + u"x", "\xef\xbf\xbdx", U"\xfffdx"},
+      {"lone low surrogate", u"x" + lone_low, "x\xef\xbf\xbd", U"x\xfffd"},
+      {"swapped pair", lone_low + lone_high, "\xef\xbf\xbd\xef\xbf\xbd", U"\xfffd\xfffd"},
+  };
+  for (const auto& c : from_utf16) {
+    EXPECT_EQ(utf::Utf16ToUtf8(c.utf16), c.utf8) << c.name;
+    EXPECT_EQ(utf::Utf16ToUtf32(c.utf16), c.utf32) << c.name;
+  }
+  EXPECT_EQ(utf::Utf32ToUtf16(U"a\U0001F600"), u"a\U0001F600");
+  EXPECT_EQ(utf::Utf32ToUtf16(std::u32string{char32_t(0xD800), char32_t(0x110000)}), u"\xfffd\xfffd");
+}
+
 TEST(Utf8, RoundTripsAndMendsBrokenInput) {
-  using linux_text::Utf16ToUtf8;
-  using linux_text::Utf8ToUtf16;
+  using utf::Utf16ToUtf8;
+  using utf::Utf8ToUtf16;
   const std::u16string text = u"a/ä/日/\U0001F600";
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");

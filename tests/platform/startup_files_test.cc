@@ -57,8 +57,8 @@ TEST_F(StartupFilesTest, NewFileIsCreatedExclusivelyAndNeverThroughALink) {
   {
     auto file = env_.CreateNewFile(U16(path));
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->Write("image", 5));
-    EXPECT_TRUE(file->Write("", 0));
+    EXPECT_TRUE(file->Append("image", 5));
+    EXPECT_TRUE(file->Append("", 0));
   }
   EXPECT_EQ(Slurp(path), "image");
   EXPECT_EQ(ModeOf(path) & 077, 0u);  // nobody else may touch it
@@ -78,11 +78,73 @@ TEST_F(StartupFilesTest, NewFileIsCreatedExclusivelyAndNeverThroughALink) {
 TEST_F(StartupFilesTest, FinishedFileTakesNoMoreWrites) {
   auto file = env_.CreateNewFile(U16(dir_ / "copy"));
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->Write("whole", 5));
+  EXPECT_TRUE(file->Append("whole", 5));
   EXPECT_TRUE(file->Finish());
-  EXPECT_FALSE(file->Write("more", 4));
+  EXPECT_FALSE(file->Append("more", 4));
   EXPECT_FALSE(file->Finish());
   EXPECT_EQ(Slurp(dir_ / "copy"), "whole");
+}
+
+// A placed file is invisible under its name until Finish, then replaces
+// what stood there in one step; dropped before, it leaves the folder as it was.
+TEST_F(StartupFilesTest, PlacedFileTakesItsNameOnlyAtFinish) {
+  const struct {
+    const char* name;
+    const char* before;  // the file at the name beforehand; null: none
+    bool finish;
+    const char* after;   // what stands at the name in the end; null: nothing
+  } cases[] = {
+      {"new, finished", nullptr, true, "new"},
+      {"replacing, finished", "old", true, "new"},
+      {"replacing, dropped", "old", false, "old"},
+      {"new, dropped", nullptr, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const std::string path = folder / "out";
+    if (c.before) std::ofstream(path) << c.before;
+    auto file = env_.NewPlacedFile(U16(path), false);
+    ASSERT_NE(file, nullptr) << c.name;
+    EXPECT_TRUE(file->Append("new", 3)) << c.name;
+    EXPECT_EQ(fs::exists(path) ? Slurp(path) : "", c.before ? c.before : "") << c.name;
+    if (c.finish) {
+      EXPECT_TRUE(file->Finish()) << c.name;
+      EXPECT_FALSE(file->Finish()) << c.name;  // once only
+    }
+    file.reset();
+    EXPECT_EQ(fs::exists(path), c.after != nullptr) << c.name;
+    if (c.after) EXPECT_EQ(Slurp(path), c.after) << c.name;
+    // Neither the hidden name nor anything else is left.
+    EXPECT_EQ(folder.Entries(), c.after ? std::vector<std::string>{"out"} : std::vector<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(StartupFilesTest, PlacedFileIsForEverybodyAsTheMaskAllows) {
+  const mode_t mask = ::umask(027);
+  for (const bool executable : {false, true}) {
+    const std::string path = dir_ / (executable ? "program" : "data");
+    auto file = env_.NewPlacedFile(U16(path), executable);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Finish());
+    EXPECT_EQ(ModeOf(path) & 07777, executable ? 0750u : 0640u) << path;
+  }
+  ::umask(mask);
+  EXPECT_EQ(env_.NewPlacedFile(u"relative", false), nullptr);
+  EXPECT_EQ(env_.NewPlacedFile(U16(dir_ / "missing/out"), false), nullptr);
+}
+
+TEST_F(StartupFilesTest, PlacedFileInAFolderTheUserCannotWriteFailsAndSaysWhy) {
+  ::chmod(dir_.path().c_str(), 0755);
+  const std::string path = dir_ / "out";
+  testing::ProcessResult run = testing::RunProcess({"/bin/true"}, [&]() -> int {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 126;
+    LinuxEnv env;
+    if (env.NewPlacedFile(U16(path), false) != nullptr) return 10;
+    return env.LastFileError().fault == FileFault::kAccess ? 0 : 11;
+  });
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(dir_.Entries().empty());
 }
 
 TEST_F(StartupFilesTest, TrustOfFolders) {
@@ -129,12 +191,12 @@ TEST_F(StartupFilesTest, ReadOnlyFileSeeksAndReadsShort) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size(), 10u);
   char buffer[8] = {};
-  EXPECT_TRUE(file->Seek(6));
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 4u);
+  EXPECT_TRUE(file->SeekTo(6));
+  EXPECT_EQ(file->ReadFully(buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
-  EXPECT_TRUE(file->Seek(100));
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(file->ReadFully(buffer, sizeof buffer), 0u);
+  EXPECT_TRUE(file->SeekTo(100));
+  EXPECT_EQ(file->ReadFully(buffer, sizeof buffer), 0u);
   EXPECT_EQ(env_.OpenReadOnlyFile(U16(dir_ / "missing")), nullptr);
   EXPECT_EQ(env_.OpenReadOnlyFile(U16(dir_.path())), nullptr);  // a folder is no file
 }

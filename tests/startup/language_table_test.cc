@@ -2,25 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 
 namespace tavro {
 namespace {
 
 class LanguageTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LangStrings = TLangTable();
-    LangIndex = 1;
-    RightToLeft = JapaneseWordOrder = false;
+  void SetUp() override { run_ = std::make_unique<SfxRun>(); }
+
+  void Parse(const std::string& body, int language) {
+    // As the reader hands it over: the body, then a zero byte.
+    ParseLanguageBlock(run_->LangStrings, reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()),
+                       language);
   }
 
-  static void Parse(const std::string& body, int language) {
-    // As the reader hands it over: the body, then a zero byte.
-    ParseLanguageBlock(reinterpret_cast<const uint8_t*>(body.c_str()), uint32_t(body.size()), language);
-  }
+  std::unique_ptr<SfxRun> run_;
 };
 
 struct SplitCase {
@@ -37,14 +37,14 @@ TEST_F(LanguageTableTest, ParseSplitsAtEachNulAndOnceMoreAtTheEnd) {
       {std::string("0409{undefined}\0&Next >", 23), {"0409{undefined}", "&Next >"}},
   };
   for (const SplitCase& c : cases) {
-    LangStrings = TLangTable();
-    LangStrings[1].fill("stale");
+    SetUp();
+    run_->LangStrings[1].fill("stale");
     Parse(c.body, 2);
     for (size_t id = 1; id <= 100; ++id) {
       const std::string expected = id <= c.strings.size() ? c.strings[id - 1] : "stale";
-      EXPECT_EQ(LangStrings[1][id - 1], expected) << "id " << id;
+      EXPECT_EQ(run_->LangStrings[1][id - 1], expected) << "id " << id;
     }
-    EXPECT_EQ(LangStrings[0][0], "");  // other rows untouched
+    EXPECT_EQ(run_->LangStrings[0][0], "");  // other rows untouched
   }
 }
 
@@ -52,7 +52,7 @@ TEST_F(LanguageTableTest, ParseStopsAtTheTablesEdges) {
   Parse(std::string(150, '\0'), 1);  // 151 strings: ids past 100 dropped
   Parse("A", 0);
   Parse("A", 33);
-  for (const TLangRow& row : LangStrings)
+  for (const TLangRow& row : run_->LangStrings)
     for (const std::string& text : row) EXPECT_EQ(text, "");
 }
 
@@ -66,7 +66,7 @@ TEST_F(LanguageTableTest, YearRule) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ApplyYearRule(in), out) << in;
   Parse(std::string("x\0Credits 2007-2009", 19), 1);
-  EXPECT_EQ(LangStrings[0][1], "Credits 2010-2010");
+  EXPECT_EQ(run_->LangStrings[0][1], "Credits 2010-2010");
 }
 
 TEST_F(LanguageTableTest, LocaleChoiceCoversEveryListedId) {
@@ -98,10 +98,10 @@ TEST_F(LanguageTableTest, LocaleChoiceCoversEveryListedId) {
   for (const auto& [index, ids] : table) {
     for (const std::string& id : ids) {
       SetUp();
-      ChooseLanguage(id);
-      EXPECT_EQ(LangIndex, index) << "id \"" << id << "\"";
-      EXPECT_EQ(RightToLeft, index == 16 || index == 21) << id;
-      EXPECT_EQ(JapaneseWordOrder, index == 6) << id;
+      ChooseLanguage(*run_, id);
+      EXPECT_EQ(run_->LangIndex, index) << "id \"" << id << "\"";
+      EXPECT_EQ(run_->RightToLeft, index == 16 || index == 21) << id;
+      EXPECT_EQ(run_->JapaneseWordOrder, index == 6) << id;
     }
   }
 }
@@ -110,21 +110,21 @@ TEST_F(LanguageTableTest, ProductNameGoesIntoTheChosenRowOnly) {
   const std::string archive_error =
       "The file archive part of %Tavro Product% is missing.  You need all parts in the same folder "
       "in order to extract %Tavro Product%.  Please download all parts.";
-  LangStrings[0][37] = archive_error;
-  LangStrings[2][37] = "Teil von %Tavro Product% fehlt";
-  LangStrings[2][41] = "%Tavro Product%%Tavro Product%";
+  run_->LangStrings[0][37] = archive_error;
+  run_->LangStrings[2][37] = "Teil von %Tavro Product% fehlt";
+  run_->LangStrings[2][41] = "%Tavro Product%%Tavro Product%";
 
-  LangIndex = 1;
-  SubstituteProductName("Tavro");
-  EXPECT_EQ(LangStrings[0][37],
+  run_->LangIndex = 1;
+  SubstituteProductName(*run_, "Tavro");
+  EXPECT_EQ(run_->LangStrings[0][37],
             "The file archive part of Tavro is missing.  You need all parts in the same folder in "
             "order to extract Tavro.  Please download all parts.");
-  EXPECT_EQ(LangStrings[2][37], "Teil von %Tavro Product% fehlt");
+  EXPECT_EQ(run_->LangStrings[2][37], "Teil von %Tavro Product% fehlt");
 
-  LangIndex = 3;
-  SubstituteProductName(std::string("Suite 2008\0\0", 12));  // year kept, NUL bytes kept
-  EXPECT_EQ(LangStrings[2][37], std::string("Teil von Suite 2008\0\0 fehlt", 27));
-  EXPECT_EQ(LangStrings[2][41], std::string("Suite 2008\0\0Suite 2008\0\0", 24));
+  run_->LangIndex = 3;
+  SubstituteProductName(*run_, std::string("Suite 2008\0\0", 12));  // year kept, NUL bytes kept
+  EXPECT_EQ(run_->LangStrings[2][37], std::string("Teil von Suite 2008\0\0 fehlt", 27));
+  EXPECT_EQ(run_->LangStrings[2][41], std::string("Suite 2008\0\0Suite 2008\0\0", 24));
 }
 
 // The replacement as the rule states it, with no bound: for inputs that end.
@@ -165,12 +165,12 @@ TEST_F(LanguageTableTest, ReplacementMatchesTheRuleWhereItEnds) {
 TEST_F(LanguageTableTest, ProductNameThatBringsThePlaceholderBackEnds) {
   const std::string names[] = {"%Tavro Product%", "My %Tavro Product% Suite", "Product%"};
   for (const std::string& name : names) {
-    LangStrings[0].fill("");
-    LangStrings[0][37] = "A %Tavro Product% B";
-    LangStrings[0][38] = "%Tavro %Tavro Product%";
-    LangIndex = 1;
-    SubstituteProductName(name);  // must return
-    EXPECT_LE(LangStrings[0][37].size(), size_t(1) << 20);
+    run_->LangStrings[0].fill("");
+    run_->LangStrings[0][37] = "A %Tavro Product% B";
+    run_->LangStrings[0][38] = "%Tavro %Tavro Product%";
+    run_->LangIndex = 1;
+    SubstituteProductName(*run_, name);  // must return
+    EXPECT_LE(run_->LangStrings[0][37].size(), size_t(1) << 20);
   }
 }
 

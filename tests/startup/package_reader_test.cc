@@ -13,7 +13,7 @@ using testing::LanguageBody;
 using testing::TestPackage;
 
 PackageStatus Read(const std::string& bytes, PackageContents* contents) {
-  MemoryPackageSource source(bytes);
+  MemoryFile source(bytes);
   return ReadPackage(source, contents);
 }
 
@@ -172,11 +172,11 @@ INSTANTIATE_TEST_SUITE_P(Layout, DamagedPackage, ::testing::ValuesIn(kDamageCase
 
 TEST(PackageReader, ShortReadsFromTheSourceAreNotTrusted) {
   // A source that hands out at most 700 bytes per read, as a pipe might.
-  class Trickle : public MemoryPackageSource {
+  class Trickle : public MemoryFile {
    public:
-    using MemoryPackageSource::MemoryPackageSource;
-    uint32_t Read(uint8_t* out, uint32_t length) override {
-      return MemoryPackageSource::Read(out, std::min<uint32_t>(length, 700));
+    using MemoryFile::MemoryFile;
+    bool Read(void* out, uint32_t length, uint32_t* done) override {
+      return MemoryFile::Read(out, std::min<uint32_t>(length, 700), done);
     }
   };
   Trickle source(TestPackage::Standard().Bytes());

@@ -14,7 +14,7 @@
 
 #include "platform/env.h"
 #include "startup/random.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "tests/support/process.h"
 #include "tests/support/scripted_random.h"
 
@@ -45,11 +45,14 @@ class PathMacrosTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Env::SetDefault(&env_);
-    TempPath = u"/tmp/";
+    run_.TempPath = u"/tmp/";
     SeedRandom(1);
   }
   void TearDown() override { Env::SetDefault(nullptr); }
+  std::string Expand(const std::string& text) { return ExpandPathMacros(run_, text); }
+
   FolderEnv env_;
+  SfxRun run_;
 };
 
 TEST_F(PathMacrosTest, ExpandsEachMacroExactly) {
@@ -69,41 +72,41 @@ TEST_F(PathMacrosTest, ExpandsEachMacroExactly) {
       {"a%win", "a%win"},
       {std::string("%DOCS%\0\0\0", 9), std::string("/h/Docs\0\0\0", 10)},  // NUL bytes kept
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(ExpandPathMacros(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(Expand(in), out) << in;
 }
 
 TEST_F(PathMacrosTest, MissingFolderGivesEmptyText) {
   env_.folders.erase("%PROG%");
-  EXPECT_EQ(ExpandPathMacros("%PROG%/App"), "/App");
-  EXPECT_EQ(ExpandPathMacros("%win%/x"), "/WIN/x");
+  EXPECT_EQ(Expand("%PROG%/App"), "/App");
+  EXPECT_EQ(Expand("%win%/x"), "/WIN/x");
 }
 
 TEST_F(PathMacrosTest, ValuesThatNameMacrosAreExpandedInLaterPasses) {
   env_.folders["%DOCS%"] = "%DESKTOP%/Docs";
   env_.folders["%FONTS%"] = "%temp%fonts";
-  EXPECT_EQ(ExpandPathMacros("%DOCS%|%FONTS%"), "/h/Desk/Docs|/tmp/fonts");
+  EXPECT_EQ(Expand("%DOCS%|%FONTS%"), "/h/Desk/Docs|/tmp/fonts");
 }
 
 TEST_F(PathMacrosTest, ValueThatBringsItsMacroBackEnds) {
   env_.folders["%DOCS%"] = "%DOCS%";  // same length each pass
-  EXPECT_EQ(ExpandPathMacros("%DOCS%/x"), "%DOCS%/x");
+  EXPECT_EQ(Expand("%DOCS%/x"), "%DOCS%/x");
   env_.folders["%DOCS%"] = "/long/%DOCS%";  // grows each pass
-  const std::string grown = ExpandPathMacros("%DOCS%");
+  const std::string grown = Expand("%DOCS%");
   EXPECT_NE(grown.find("%DOCS%"), std::string::npos);
   EXPECT_LE(grown.size(), size_t(1) << 20);
-  TempPath = u"/tmp/%temp%/";  // TMPDIR comes from the user's environment
-  EXPECT_EQ(ExpandPathMacros("%temp%").substr(0, 17), "/tmp//tmp//tmp//t");
+  run_.TempPath = u"/tmp/%temp%/";  // TMPDIR comes from the user's environment
+  EXPECT_EQ(Expand("%temp%").substr(0, 17), "/tmp//tmp//tmp//t");
 }
 
 #if !defined(_WIN32)
 TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
   testing::TempFolder temp;
   const std::string temp_path = temp.path() + "/";
-  TempPath = std::u16string(temp_path.begin(), temp_path.end());
+  run_.TempPath = std::u16string(temp_path.begin(), temp_path.end());
   const std::regex form(temp.path() + R"(//~SFX([0-9a-f]{16})/App)");
   std::set<std::string> seen;
   for (int k = 0; k < 20; ++k) {
-    const std::string name = ExpandPathMacros("%temp-unique%/App");
+    const std::string name = Expand("%temp-unique%/App");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(name, match, form)) << name;
     seen.insert(match[1].str());
@@ -121,11 +124,11 @@ TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
   ::mkdir(taken.c_str(), 0777);
   ::symlink(temp.path().c_str(), linked.c_str());
   env_.random_values = {1, 2, 3};
-  EXPECT_EQ(ExpandPathMacros("%temp-unique%"), temp.path() + "//~SFX" + testing::HexName(3));
+  EXPECT_EQ(Expand("%temp-unique%"), temp.path() + "//~SFX" + testing::HexName(3));
 
   // Those still empty at the end are removed; one that holds a file stays.
   testing::WriteFileBytes(temp / ("~SFX" + testing::HexName(3)) + "/kept", "x");
-  RemoveUnusedUniqueFolders();
+  RemoveUnusedUniqueFolders(run_);
   EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"~SFX" + testing::HexName(1), "~SFX" + testing::HexName(2),
                                                       "~SFX" + testing::HexName(3)}));
 }
@@ -133,7 +136,7 @@ TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
 #endif
 
 TEST_F(PathMacrosTest, AFolderWithoutMacrosAsksForNothing) {
-  ExpandPathMacros("/plain/folder");
+  Expand("/plain/folder");
   EXPECT_TRUE(env_.asked.empty());
 }
 

@@ -14,7 +14,7 @@
 
 #include "platform/env.h"
 #include "startup/command_line.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "startup/work_folder.h"
 #include "tests/startup/package_fixture.h"
 #include "tests/support/process.h"
@@ -75,13 +75,7 @@ class StartupEnv : public EnvWrapper {
 class StartupSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempPath.clear();
-    WorkDir.clear();
-    ArchivePath.clear();
-    SfxSettings = TSfxSettings();
-    LangStrings = TLangTable();
-    LangIndex = 1;
-    RightToLeft = JapaneseWordOrder = false;
+    run_ = std::make_unique<SfxRun>();
     env_.executable = app_ / "Setup-Pack";
     env_.temp = temp_.path() + "/";
     env_.messages.clear();
@@ -102,7 +96,7 @@ class StartupSequenceTest : public ::testing::Test {
   // Runs start-up; `window` stands for the window step.
   int Run(const std::vector<std::string>& arguments, std::function<int()> window = nullptr) {
     window_ran_ = false;
-    return RunSfx(arguments, [&] {
+    return RunSfx(*run_, arguments, [&](const SfxRun&) {
       window_ran_ = true;
       return window ? window() : kExitSuccess;
     });
@@ -116,6 +110,7 @@ class StartupSequenceTest : public ::testing::Test {
 
   TempFolder app_, temp_;
   StartupEnv env_;
+  std::unique_ptr<SfxRun> run_;  // what start-up fills
   bool window_ran_ = false;
 };
 
@@ -125,21 +120,21 @@ TEST_F(StartupSequenceTest, WindowStepSeesEverythingInPlace) {
   WriteArchive();
   int status = Run({"/a"}, [&] {
     // The work folder: ours, owner-only, holding the image byte for byte.
-    EXPECT_EQ(U8(WorkDir).substr(0, env_.temp.size() + 6), env_.temp + "_KVSFX");
-    EXPECT_EQ(U8(WorkDir).back(), '/');
+    EXPECT_EQ(U8(run_->WorkDir).substr(0, env_.temp.size() + 6), env_.temp + "_KVSFX");
+    EXPECT_EQ(U8(run_->WorkDir).back(), '/');
     struct stat st;
-    EXPECT_EQ(::lstat(U8(WorkDir).c_str(), &st), 0);
+    EXPECT_EQ(::lstat(U8(run_->WorkDir).c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
-    EXPECT_EQ(U8(PluginCopyPath()), U8(WorkDir) + "7Z.DLL");
-    EXPECT_EQ(U8(TempPath), env_.temp);
-    EXPECT_EQ(U8(ArchivePath), app_ / "Test.7z");
-    EXPECT_EQ(SfxSettings.AutoExtract(), 1);
-    EXPECT_EQ(SfxSettings.DestinationFolder(), "/tmp/tavro-dest");
-    EXPECT_EQ(LangIndex, 1);
-    EXPECT_EQ(LangString(6), "&Next >");
-    EXPECT_EQ(LangString(64), "Credits 2010");
+    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath(*run_))), package.image);
+    EXPECT_EQ(U8(PluginCopyPath(*run_)), U8(run_->WorkDir) + "7Z.DLL");
+    EXPECT_EQ(U8(run_->TempPath), env_.temp);
+    EXPECT_EQ(U8(run_->ArchivePath), app_ / "Test.7z");
+    EXPECT_EQ(run_->SfxSettings.AutoExtract(), 1);
+    EXPECT_EQ(run_->SfxSettings.DestinationFolder(), "/tmp/tavro-dest");
+    EXPECT_EQ(run_->LangIndex, 1);
+    EXPECT_EQ(run_->LangString(6), "&Next >");
+    EXPECT_EQ(run_->LangString(64), "Credits 2010");
     return kExitCancelled;
   });
   EXPECT_TRUE(window_ran_);
@@ -198,8 +193,8 @@ TEST_F(StartupSequenceTest, LanguageWithoutABlockShowsEmptyTexts) {
   package.blocks.resize(10);
   WritePackage(package);
   EXPECT_EQ(Run({}), kExitFailure);
-  EXPECT_EQ(LangIndex, 16);
-  EXPECT_TRUE(RightToLeft);
+  EXPECT_EQ(run_->LangIndex, 16);
+  EXPECT_TRUE(run_->RightToLeft);
   EXPECT_EQ(OnlyMessage().text, "");
 }
 
@@ -265,7 +260,7 @@ TEST_F(StartupSequenceTest, TakenWorkFolderNamesAreNeverUsed) {
   std::filesystem::create_directory_symlink(elsewhere.path(), temp_ / WorkFolderName(3));
   env_.random_values = {1, 2, 3, 0xfedcba9876543210ull};
   Run({}, [&] {
-    EXPECT_EQ(U8(WorkDir), temp_ / (WorkFolderName(0xfedcba9876543210ull) + "/"));
+    EXPECT_EQ(U8(run_->WorkDir), temp_ / (WorkFolderName(0xfedcba9876543210ull) + "/"));
     return kExitSuccess;
   });
   EXPECT_TRUE(window_ran_);
@@ -324,8 +319,8 @@ TEST_P(WorkFolderPlace, IsTheFirstWhereProgramsRun) {
   WritePackage(package);
   WriteArchive();
   const int status = Run({}, [&] {
-    EXPECT_EQ(U8(WorkDir).substr(0, places.at(c.expected).size() + 6), places.at(c.expected) + "_KVSFX");
-    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath())), package.image);
+    EXPECT_EQ(U8(run_->WorkDir).substr(0, places.at(c.expected).size() + 6), places.at(c.expected) + "_KVSFX");
+    EXPECT_EQ(ReadFileBytes(U8(PluginCopyPath(*run_))), package.image);
     return kExitSuccess;
   });
   // Nowhere to run the plug-in: start-up ends at once and says why.
@@ -389,7 +384,7 @@ TEST_F(StartupSequenceTest, DestinationByMode) {
     if (c.mode == 1) expected = env_.temp;
     if (c.mode == 255) expected = env_.temp + "Setup";
     Run({}, [&] {
-      EXPECT_EQ(SfxSettings.DestinationFolder(), expected) << int(c.mode) << " " << c.stored;
+      EXPECT_EQ(run_->SfxSettings.DestinationFolder(), expected) << int(c.mode) << " " << c.stored;
       return kExitSuccess;
     });
     EXPECT_TRUE(window_ran_);
@@ -401,11 +396,11 @@ TEST_F(StartupSequenceTest, SwitchFolderIsNotExpandedAndNameIsPutInAfterTheSwitc
   WritePackage(package);
   WriteArchive();
   Run({"/d", "%temp%/x", "/s"}, [&] {
-    EXPECT_EQ(SfxSettings.DestinationFolder(), "%temp%/x");
-    EXPECT_EQ(SfxSettings.OverwriteMode(), 0);
-    EXPECT_EQ(SfxSettings.ShowFinishView(), 0);
-    EXPECT_EQ(LangString(38).find("%Tavro Product%"), std::string::npos);
-    EXPECT_NE(LangStrings[1][37].find("%Tavro Product%"), std::string::npos);
+    EXPECT_EQ(run_->SfxSettings.DestinationFolder(), "%temp%/x");
+    EXPECT_EQ(run_->SfxSettings.OverwriteMode(), 0);
+    EXPECT_EQ(run_->SfxSettings.ShowFinishView(), 0);
+    EXPECT_EQ(run_->LangString(38).find("%Tavro Product%"), std::string::npos);
+    EXPECT_NE(run_->LangStrings[1][37].find("%Tavro Product%"), std::string::npos);
     return kExitSuccess;
   });
   EXPECT_TRUE(window_ran_);

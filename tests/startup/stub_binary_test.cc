@@ -246,7 +246,7 @@ TEST_F(PackedByPackerTest, UsageAndSettingsError) {
 
   // Break the record's magic where the reader finds it.
   std::string bytes = testing::ReadFileBytes(packed);
-  MemoryPackageSource source(bytes);
+  MemoryFile source(bytes);
   PackageContents contents;
   ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
   EXPECT_EQ(contents.block_bodies.size(), 32u);

@@ -103,6 +103,10 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes, bool executable = false);
 bool FileExists(const std::filesystem::path& path);
 std::map<std::string, std::string> Tree(const std::filesystem::path& root);
+// UTF-16 text of the system's calls as UTF-8.
+std::string Utf8(const std::wstring& text);
+// Our environment with TMP and TEMP set to `temp`, for RunProcess.
+std::vector<std::string> EnvironmentWithTemp(const std::filesystem::path& temp);
 // Text literals would fit both forms.
 inline std::string ReadFileBytes(const char* path) { return ReadFileBytes(std::string(path)); }
 inline bool FileExists(const char* path) { return FileExists(std::string(path)); }

@@ -77,7 +77,7 @@ class CarriedPlugin : public ::testing::Test {
 
 TEST_F(CarriedPlugin, StandsCompressedRightBeforeTheImage) {
   const std::string library = ReadFileBytes(testing::kSystemPluginLibrary);
-  EXPECT_EQ(record_.format, layout::kCarriedFormat);
+  EXPECT_EQ(record_.format, layout::kCarriedFormatXz);
   EXPECT_EQ(record_.library_length, library.size());
   EXPECT_EQ(record_.compressed_start + record_.compressed_length + layout::kCarriedTrailerSize, image_start_);
   EXPECT_LT(record_.compressed_length, library.size() / 2);

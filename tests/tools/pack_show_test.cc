@@ -116,7 +116,7 @@ TEST_P(ShowBroken, SaysWhatIsWrongAndFails) {
   const BrokenCase& c = GetParam();
   std::string package = testing::ReadFileBytes(folder_.Path("out"));
   PackageContents layout;
-  MemoryPackageSource source(package);
+  MemoryFile source(package);
   ASSERT_EQ(ReadPackage(source, &layout), PackageStatus::kOk);
   const int blocks = int(layout.block_offsets.size());
   if (c.block > blocks + 1) GTEST_SKIP() << "not all 32 languages are written yet";

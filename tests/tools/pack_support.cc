@@ -48,11 +48,7 @@ TSfxSettings RecordOf(const std::string& package) {
 }
 
 std::optional<uint32_t> SearchImage(const std::string& package) {
-  return FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t n) {
-    uint32_t got = at >= package.size() ? 0 : std::min<uint32_t>(n, uint32_t(package.size() - at));
-    std::memcpy(out, package.data() + at, got);
-    return got;
-  });
+  return FindPluginImage(package);
 }
 
 int CompiledLanguageCount() {

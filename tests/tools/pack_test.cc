@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -332,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         BadInputCase{"UnknownTarget",
                      {"--archive", "X.7z", "-o", "OUT", "--target", "vms"},
-                     "only linux packages",
+                     "--target takes linux or windows, not \"vms\"",
                      2},
         BadInputCase{"OutputIsTheArchive",
                      {"--archive", "X.7z", "-o", "X.7z"},
@@ -438,6 +440,29 @@ TEST(Packer, OutputReplacesAnOldFileAndIsExecutable) {
   EXPECT_GT(st.st_size, off_t(layout::kStandardStubLength));
   EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"X.7z", "out", "stub.bin"}))
       << "no temporary file is left";
+}
+
+// As an ordinary user who may read everything but not write where the
+// package goes: the packer says so, and the old package stays as it was.
+TEST(Packer, OutputFolderTheUserCannotWriteKeepsTheOldPackage) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  PackFolder folder;
+  const std::string locked = folder.Path("locked");
+  std::filesystem::create_directory(locked);
+  std::filesystem::copy_file(folder.Path("X.7z"), locked + "/X.7z");
+  testing::WriteFileBytes(locked + "/out", "old package");
+  for (const std::string& path : {folder.folder(), locked}) chmod(path.c_str(), 0755);
+  for (const std::string& path : {folder.stub(), locked + "/X.7z", locked + "/out"}) chmod(path.c_str(), 0644);
+  ProcessResult run = testing::RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", testing::kPackerPath,
+                                  "--stub", folder.stub(), "--plugin", "system", "--archive", "X.7z", "-o",
+                                  locked + "/out"});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_THAT(run.err, HasSubstr("cannot create a file beside " + locked + "/out: Permission denied"));
+  EXPECT_EQ(testing::ReadFileBytes(locked + "/out"), "old package");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(locked)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"X.7z", "out"})) << "nothing else is left";
 }
 
 TEST(Packer, ArchiveIsLookedForBesideTheOutputNotInTheCurrentFolder) {

@@ -28,13 +28,19 @@ TEST_P(ImageSearch, FindsTheFirstMarkerInsideTheWindows) {
     file.replace(c.marker_at, layout::kPluginMarkerLength,
                  c.blanks_for_nuls ? layout::PluginMarkerAsSearched() : layout::PluginMarker());
   }
-  int reads = 0;
-  auto found = FindPluginImage(c.file_size, [&](uint32_t at, uint8_t* out, uint32_t n) {
-    ++reads;
-    uint32_t got = at >= file.size() ? 0 : std::min<uint32_t>(n, uint32_t(file.size() - at));
-    std::memcpy(out, file.data() + at, got);
-    return got;
-  });
+  // Counts the windows read.
+  class Counted : public MemoryFile {
+   public:
+    using MemoryFile::MemoryFile;
+    bool Read(void* out, uint32_t n, uint32_t* done) override {
+      ++reads;
+      return MemoryFile::Read(out, n, done);
+    }
+    int reads = 0;
+  };
+  Counted counted(file);
+  auto found = FindPluginImage(counted, c.file_size);
+  const int reads = counted.reads;
   EXPECT_EQ(found, c.image_start);
   EXPECT_LE(reads, 660) << "windows only from 850,000 to 1,500,000";
 }
@@ -63,10 +69,7 @@ TEST(ImageSearch, ReportsTheFirstOfTwoMarkers) {
   std::string file(kBig, 'x');
   file.replace(900000, 40, layout::PluginMarker());
   file.replace(1000000, 40, layout::PluginMarker());
-  auto found = FindPluginImage(kBig, [&](uint32_t at, uint8_t* out, uint32_t n) {
-    std::memcpy(out, file.data() + at, n);
-    return n;
-  });
+  auto found = FindPluginImage(file);
   EXPECT_EQ(found, std::optional<uint32_t>(Image(900000)));
   EXPECT_EQ(FindAllMarkers(reinterpret_cast<const uint8_t*>(file.data()), file.size()),
             (std::vector<size_t>{900000, 1000000}));

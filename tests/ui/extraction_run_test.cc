@@ -3,7 +3,7 @@
 
 #include "platform/window.h"
 #include "plugin/interfaces.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -112,7 +112,7 @@ TEST_F(ExtractionRunTest, FullRunEndsOnTheFinishView) {
   EXPECT_EQ(ReadFile(dest_ / "a.txt"), "alpha");
   EXPECT_EQ(ReadFile(dest_ / "sub" / "b.txt"), "beta");
   EXPECT_FALSE(form->Form.Closed());
-  EXPECT_TRUE(FinishViewShown);
+  EXPECT_TRUE(form->FinishViewShown);
   EXPECT_EQ(form->ExitStatus(), kExitSuccess);
   EXPECT_EQ(form->Label3->Caption(), u"Files Are Ready");
   EXPECT_EQ(form->Label4->Caption(), Text(36));
@@ -148,11 +148,11 @@ TEST_F(ExtractionRunTest, FinishRunsTheTickedActions) {
     RestorePluginCopy();
     opened_.clear();
     UseArchive({{"run.sh", script}});
-    SfxSettings.SetText(layout::kRunCommand, "run.sh");
+    run_->SfxSettings.SetText(layout::kRunCommand, "run.sh");
     auto form = Create();
     Show(*form);
     form->Button2Click();
-    ASSERT_TRUE(FinishViewShown);
+    ASSERT_TRUE(form->FinishViewShown);
     form->CheckBox1->SetChecked(c.launch);
     form->CheckBox2->SetChecked(c.open);
     if (c.key)
@@ -201,7 +201,7 @@ TEST_F(ExtractionRunTest, ThePasswordIsAskedUpToThreeTimes) {
     ASSERT_EQ(std::system(("cd '" + source.string() + "' && 7z a -bso0 -bsp0 -ppw " + c.options + " '" +
                            archive.string() + "' a.txt >/dev/null").c_str()),
               0);
-    ArchivePath = U16(archive.string());
+    run_->ArchivePath = U16(archive.string());
     auto form = Create();
     Show(*form);
     form->Button2Click();
@@ -218,11 +218,11 @@ TEST_F(ExtractionRunTest, ThePasswordIsAskedUpToThreeTimes) {
 // The run is over: closing the window leaves the files and does nothing else.
 TEST_F(ExtractionRunTest, ClosingTheFinishViewRunsNoAction) {
   UseArchive({{"run.sh", "#!/bin/sh\necho run > marker.txt\n"}});
-  SfxSettings.SetText(layout::kRunCommand, "run.sh");
+  run_->SfxSettings.SetText(layout::kRunCommand, "run.sh");
   auto form = Create();
   Show(*form);
   form->Button2Click();
-  ASSERT_TRUE(FinishViewShown);
+  ASSERT_TRUE(form->FinishViewShown);
   form->CheckBox1->SetChecked(true);
   form->CheckBox2->SetChecked(true);
   form->Form.RequestClose();
@@ -238,13 +238,13 @@ TEST_F(ExtractionRunTest, WithoutFinishViewTheRunCommandStartsWithItsParameters)
   UseArchive({{"run.sh", script}});
   // Blanks after the program, as the shipped record has them, and a quoted
   // parameter with a blank inside.
-  SfxSettings.SetText(layout::kRunCommand, "run.sh   one \"two three\"");
-  SfxSettings.SetInt32(layout::kShowFinishView, 0);
+  run_->SfxSettings.SetText(layout::kRunCommand, "run.sh   one \"two three\"");
+  run_->SfxSettings.SetInt32(layout::kShowFinishView, 0);
   auto form = Create();
   Show(*form);
   form->Button2Click();
   EXPECT_TRUE(form->Form.Closed());
-  EXPECT_FALSE(FinishViewShown);
+  EXPECT_FALSE(form->FinishViewShown);
   EXPECT_EQ(form->ExitStatus(), kExitSuccess);
   ASSERT_TRUE(WaitForFile(dest_ / "marker.txt"));
   EXPECT_EQ(ReadFile(dest_ / "marker.txt"), dest_.string() + "\none\ntwo three\n");
@@ -252,8 +252,8 @@ TEST_F(ExtractionRunTest, WithoutFinishViewTheRunCommandStartsWithItsParameters)
 
 TEST_F(ExtractionRunTest, AProgramWithoutRunBitGoesToTheDesktopOpener) {
   UseArchive({{"notes.txt", "read me"}});
-  SfxSettings.SetText(layout::kRunCommand, "notes.txt");
-  SfxSettings.SetInt32(layout::kShowFinishView, 2);
+  run_->SfxSettings.SetText(layout::kRunCommand, "notes.txt");
+  run_->SfxSettings.SetInt32(layout::kShowFinishView, 2);
   auto form = Create();
   Show(*form);
   form->Button2Click();
@@ -262,8 +262,8 @@ TEST_F(ExtractionRunTest, AProgramWithoutRunBitGoesToTheDesktopOpener) {
 
 TEST_F(ExtractionRunTest, AutoExtractStartsOnActivation) {
   UseArchive({{"a.txt", "a"}});
-  SfxSettings.SetByte(layout::kAutoExtract, 1);
-  SfxSettings.SetInt32(layout::kShowFinishView, 0);
+  run_->SfxSettings.SetByte(layout::kAutoExtract, 1);
+  run_->SfxSettings.SetInt32(layout::kShowFinishView, 0);
   auto form = Create();
   Show(*form);
   EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
@@ -273,8 +273,8 @@ TEST_F(ExtractionRunTest, AutoExtractStartsOnActivation) {
 
 TEST_F(ExtractionRunTest, AutoExtractWithAnEmptyDestinationAsksForOne) {
   UseArchive({{"a.txt", "a"}});
-  SfxSettings.SetByte(layout::kAutoExtract, 1);
-  SfxSettings.SetText(layout::kDestinationFolder, "");
+  run_->SfxSettings.SetByte(layout::kAutoExtract, 1);
+  run_->SfxSettings.SetText(layout::kDestinationFolder, "");
   auto form = Create();
   Show(*form);
   EXPECT_EQ(MessageIds(), std::vector<int>{40});
@@ -289,12 +289,12 @@ TEST_F(ExtractionRunTest, EnterOnTheDestinationViewPressesNext) {
   form->Edit1->SetFocus();
   form->Form.SendKey("Return");
   EXPECT_EQ(ReadFile(dest_ / "a.txt"), "a");
-  EXPECT_TRUE(FinishViewShown);
+  EXPECT_TRUE(form->FinishViewShown);
 }
 
 TEST_F(ExtractionRunTest, AnArchiveThatCannotBeOpenedFails) {
   WriteFile(root_ / "broken.7z", "this is not an archive");
-  ArchivePath = U16((root_ / "broken.7z").string());
+  run_->ArchivePath = U16((root_ / "broken.7z").string());
   auto form = Create();
   Show(*form);
   form->Button2Click();
@@ -351,13 +351,13 @@ TEST_F(ExtractionRunTest, CancelDuringTheRunStopsItQuietly) {
 
 TEST_F(ExtractionRunTest, ProgressEventMovesTheBarAndPassesTheCancel) {
   auto form = Create();
-  ExtractGoOn = true;
+  form->ExtractGoOn = true;
   bool cancel = true;
   form->SevenZip1Progress(&form->SevenZip1, 0, 42, cancel);
   EXPECT_FALSE(cancel);
   EXPECT_EQ(form->ProgressBar1->Position(), 42);
   EXPECT_EQ(form->Label5->Caption(), u"42% completed");
-  ExtractGoOn = false;
+  form->ExtractGoOn = false;
   form->SevenZip1Progress(&form->SevenZip1, 0, 43, cancel);
   EXPECT_TRUE(cancel);
 }

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "startup/language_table.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -29,7 +29,7 @@ constexpr const char* kOldBytes = "the user's own file";
 
 struct FaultCase {
   const char* name;
-  // Makes the archive below root (ArchivePath points at it) and, for the
+  // Makes the archive below root (MadeArchive finds it) and, for the
   // file-system faults, the destination.
   std::function<void(const fs::path& root, const fs::path& dest)> prepare;
   // Runs when the engine looks at what stands at an item's name.
@@ -46,7 +46,6 @@ std::string Archive(const fs::path& root, const std::string& options) {
   const std::string archive = (root / "test.7z").string();
   EXPECT_EQ(Shell("cd '" + source.string() + "' && 7z a -bso0 -bsp0 -mx0 " + options + " '" + archive + "' a.bin b.bin old.bin >/dev/null"),
             0);
-  ArchivePath = U16(archive);
   return archive;
 }
 
@@ -54,8 +53,13 @@ std::string Archive(const fs::path& root, const std::string& options) {
 // to fourth, the headers at the end of the fifth.
 void Volumes(const fs::path& root) {
   Archive(root, "-v30000b");
-  ArchivePath = U16((root / "test.7z.001").string());
   ASSERT_TRUE(fs::exists(root / "test.7z.005"));
+}
+
+// The archive a case's `prepare` made below root: its first volume when it
+// made volumes.
+fs::path MadeArchive(const fs::path& root) {
+  return fs::exists(root / "test.7z.001") ? root / "test.7z.001" : root / "test.7z";
 }
 
 void SmallDisk(const fs::path& dest, const std::string& size) {
@@ -185,8 +189,9 @@ class FaultMessagesTest : public WindowTest, public ::testing::WithParamInterfac
 TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
   const FaultCase& c = GetParam();
   if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-  SubstituteProductName(SfxSettings.ProductName());
+  SubstituteProductName(*run_, run_->SfxSettings.ProductName());
   c.prepare(root_, dest_);
+  run_->ArchivePath = U16(MadeArchive(root_).string());
   mounted_ = c.needsRoot;
   WriteFile(dest_ / "old.bin", kOldBytes);
   WriteFile(dest_ / "keep.txt", "not in the archive");
@@ -270,7 +275,7 @@ TEST_P(PackedStubFaultTest, MessageFitsAndNothingPartialIsLeft) {
   mounted_ = c.needsRoot;
   WriteFile(dest_ / "old.bin", kOldBytes);
   const auto before = Tree(dest_);
-  const ProcessResult run = RunPackedStub(root_, dest_, fs::path(U8(ArchivePath)).filename().string(), false);
+  const ProcessResult run = RunPackedStub(root_, dest_, MadeArchive(root_).filename().string(), false);
 
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 1) << run.err;

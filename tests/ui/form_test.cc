@@ -1,6 +1,6 @@
 // The window as created: layout, captions, the settings it follows, keys.
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -34,7 +34,7 @@ class FormTest : public WindowTest {};
 TEST_F(FormTest, EveryControlStandsAtItsPlaceAndMirroredForRightToLeft) {
   for (bool rtl : {false, true}) {
     SCOPED_TRACE(rtl ? "right to left" : "left to right");
-    RightToLeft = rtl;
+    run_->RightToLeft = rtl;
     auto form = Create();
     Show(*form);
     form->Label5->SetCaption(u"50% completed");
@@ -97,7 +97,7 @@ TEST_F(FormTest, ProductNamesKeepTheirAmpersandAndLongOnesAreShortenedInside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.product);
-    SfxSettings.SetText(layout::kProductName, c.product);
+    run_->SfxSettings.SetText(layout::kProductName, c.product);
     auto form = Create();
     const std::u16string prompt = form->Label1->Caption(), check = form->CheckBox1->Caption();
     EXPECT_TRUE(prompt.starts_with(c.prompt_start)) << U8(prompt);
@@ -110,7 +110,7 @@ TEST_F(FormTest, ProductNamesKeepTheirAmpersandAndLongOnesAreShortenedInside) {
 }
 
 TEST_F(FormTest, JapaneseWordOrderPutsTheProductFirst) {
-  JapaneseWordOrder = true;
+  run_->JapaneseWordOrder = true;
   auto form = Create();
   EXPECT_EQ(form->Label1->Caption(), u"Tavro Test Extract to:");
 }
@@ -122,15 +122,15 @@ TEST_F(FormTest, OverwriteModeSelectsTheRadioItem) {
   } cases[] = {{0, 2}, {1, 1}, {2, 0}, {3, -1}, {255, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    SfxSettings.SetByte(layout::kOverwriteMode, c.mode);
+    run_->SfxSettings.SetByte(layout::kOverwriteMode, c.mode);
     auto form = Create();
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), c.item);
   }
 }
 
 TEST_F(FormTest, HideByteHidesTheRadioGroupButKeepsTheMode) {
-  SfxSettings.SetByte(layout::kHideOverwriteChoice, 1);
-  SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteSkip);
+  run_->SfxSettings.SetByte(layout::kHideOverwriteChoice, 1);
+  run_->SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteSkip);
   auto form = Create();
   Show(*form);
   EXPECT_FALSE(form->RadioGroup1->Visible());
@@ -144,7 +144,7 @@ TEST_F(FormTest, CheckBoxStatesFollowTheRunCommand) {
   } cases[] = {{"", false, false, true}, {"setup.sh", true, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.run);
-    SfxSettings.SetText(layout::kRunCommand, c.run);
+    run_->SfxSettings.SetText(layout::kRunCommand, c.run);
     auto form = Create();
     EXPECT_EQ(form->CheckBox1->Checked(), c.launch_checked);
     EXPECT_EQ(form->CheckBox1->Enabled(), c.launch_enabled);

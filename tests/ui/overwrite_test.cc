@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -17,7 +17,7 @@ class OverwriteTest : public WindowTest {
     UseArchive({{"a.txt", "new a"}, {"b.txt", "new b"}});
     WriteFile(dest_ / "a.txt", "old a");
     WriteFile(dest_ / "b.txt", "old b");
-    SfxSettings.SetByte(layout::kOverwriteMode, mode);
+    run_->SfxSettings.SetByte(layout::kOverwriteMode, mode);
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(OverwriteTest, ConfirmAnsweredNoThenYesReplacesOnlyTheSecond) {
     // The window is still on the progress view and hears nothing meanwhile:
     // the status line has not yet seen the file being asked about.
     progress_view_meanwhile = form->ProgressBar1->Visible() && !form->Button2->Visible() &&
-                              form->Form.DefaultButton() == form->Button3 && ExtractGoOn &&
+                              form->Form.DefaultButton() == form->Button3 && form->ExtractGoOn &&
                               form->Label3->Caption() == u"Preparing files" &&
                               form->Label4->Caption() == Text(35) &&
                               form->Label1->Caption().find(u"a.txt") == std::u16string::npos;
@@ -111,7 +111,7 @@ TEST_F(OverwriteTest, ConfirmAnsweredCancelEndsTheRunQuietly) {
 TEST_F(OverwriteTest, AFolderAtTheOutputPathIsNoExistingFile) {
   UseArchive({{"a.txt", "new a"}});
   fs::create_directories(dest_ / "a.txt");
-  SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteConfirm);
+  run_->SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteConfirm);
   auto form = Create();
   Show(*form);
   form->Button2Click();
@@ -136,10 +136,10 @@ TEST_F(OverwriteTest, QuestionShowsTheFullSizeOfALargeFile) {
   const fs::path big = root_ / "big.bin";
   { std::ofstream(big).close(); }
   fs::resize_file(big, 5000000000ull);  // sparse
-  const std::u16string text = OverwriteQuestionText(U16(big.string()), u"1 bytes");
+  const std::u16string text = OverwriteQuestionText(*run_, U16(big.string()), u"1 bytes");
   EXPECT_NE(text.find(u"5,000,000,000 bytes, "), std::u16string::npos) << U8(text);
   // A file that cannot be read still gets its question, with an empty line.
-  const std::u16string missing = OverwriteQuestionText(u"/nonexistent/file", u"x");
+  const std::u16string missing = OverwriteQuestionText(*run_, u"/nonexistent/file", u"x");
   EXPECT_NE(missing.find(u"/nonexistent/file\r" + std::u16string(22, u' ') + u"\r\r"), std::u16string::npos);
 }
 
@@ -149,20 +149,20 @@ TEST_F(OverwriteTest, PathsInRightToLeftTextsAreIsolated) {
   const std::u16string fsi = u"\u2068", pdi = u"\u2069";
   for (bool rtl : {false, true}) {
     SCOPED_TRACE(rtl ? "right to left" : "left to right");
-    RightToLeft = rtl;
+    run_->RightToLeft = rtl;
     const std::u16string path = u"/tmp/some folder/file.txt";
     const std::u16string isolated = rtl ? fsi + path + pdi : path;
-    const std::u16string text = OverwriteQuestionText(path, u"1 bytes");
+    const std::u16string text = OverwriteQuestionText(*run_, path, u"1 bytes");
     EXPECT_EQ(text, Text(29) + u"\r\r" + Text(30) + u": " + isolated + u"\r" + std::u16string(22, u' ') + u"\r\r" +
                         Text(30) + u": " + isolated + u"\r" + std::u16string(22, u' ') + u"1 bytes");
     auto form = Create();
     Show(*form);
-    ExtractGoOn = true;
+    form->ExtractGoOn = true;
     bool proceed = true;
     form->SevenZip1Begin(&form->SevenZip1, 0, u"", u"/x/file.txt", proceed);
     window::ProcessMessages();
     EXPECT_EQ(form->Label1->Caption(), u"Extracting:  " + (rtl ? fsi + u"/x/file.txt" + pdi : u"/x/file.txt"));
-    ExtractGoOn = false;
+    form->ExtractGoOn = false;
     UseArchive({{"a.txt", "a"}});
     RestorePluginCopy();
     auto run = Create();
@@ -171,13 +171,12 @@ TEST_F(OverwriteTest, PathsInRightToLeftTextsAreIsolated) {
     const std::u16string dest = U16(dest_.string() + "/");
     EXPECT_EQ(run->Label6->Caption(), rtl ? fsi + dest + pdi : dest);
   }
-  RightToLeft = false;
 }
 
 TEST_F(OverwriteTest, BeginEventsReachTheStatusLineThroughPostedMessages) {
   auto form = Create();
   Show(*form);
-  ExtractGoOn = true;
+  form->ExtractGoOn = true;
   bool proceed = true;
   form->SevenZip1Begin(&form->SevenZip1, 0, u"", u"/x/file.txt", proceed);
   // Not yet: the message waits for the next message processing.
@@ -197,7 +196,7 @@ TEST_F(OverwriteTest, BeginEventsReachTheStatusLineThroughPostedMessages) {
   EXPECT_EQ(shown.substr(0, 4), u".../");
   EXPECT_LE(form->Label1->TextWidth(shown), 425);
   // After the run, messages change nothing.
-  ExtractGoOn = false;
+  form->ExtractGoOn = false;
   form->SevenZip1Begin(&form->SevenZip1, 0, u"", u"/y/late.txt", proceed);
   window::ProcessMessages();
   EXPECT_EQ(form->Label1->Caption(), shown);

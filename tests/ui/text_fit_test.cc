@@ -4,7 +4,7 @@
 
 #include "platform/window.h"
 #include "platform/window_core.h"
-#include "startup/sfx_globals.h"
+#include "startup/sfx_run.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tavro::testing {
@@ -51,10 +51,10 @@ class TextFitTest : public WindowTest {};
 TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
   std::vector<std::string> cuts;
   for (int language = 1; language <= 32; ++language) {
-    LoadLanguage(language);
-    LangIndex = uint8_t(language);
-    RightToLeft = language == 16 || language == 21;
-    JapaneseWordOrder = language == 6;
+    LoadLanguage(run_->LangStrings, language);
+    run_->LangIndex = uint8_t(language);
+    run_->RightToLeft = language == 16 || language == 21;
+    run_->JapaneseWordOrder = language == 6;
     auto form = Create();
     TForm1& f = *form;
     const int client = 491;  // the client area's width
@@ -76,7 +76,7 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
     // Buttons that grew for their text keep clear of their neighbours.
     for (auto [left, right] : {std::pair{f.Button4, f.Button2}, std::pair{f.Button2, f.Button3}}) {
       window::Rect a = left->Allocated(), b = right->Allocated();
-      if (RightToLeft) std::swap(a, b);
+      if (run_->RightToLeft) std::swap(a, b);
       if (a.left + a.width > b.left) cuts.push_back("language " + std::to_string(language) + ": buttons overlap");
     }
     const window::Label& measure = *f.Label6;
@@ -115,7 +115,7 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
     one_line("button", 9, Text(9), f.Button4->Allocated().width - kButtonChrome);
     one_line("status", 39, u"100% " + Text(39), client - f.Label5->Placed().left);
   }
-  LoadLanguage(1);
+  LoadLanguage(run_->LangStrings, 1);
   EXPECT_THAT(cuts, ::testing::IsEmpty());
 }
 

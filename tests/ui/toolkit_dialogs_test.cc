@@ -7,7 +7,6 @@
 
 #include "platform/gtk/toolkit_words.h"
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
 #include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
@@ -66,6 +65,9 @@ TEST_F(ToolkitDialogTest, ButtonsTakeTheToolkitsWordsForTheWindowsLanguage) {
       {"en", {"_Yes", "_No", "_Cancel"}, {"_Cancel", "_Select"}},
       {"xx", {"_Yes", "_No", "_Cancel"}, {"_Cancel", "_Select"}},  // no catalogue: English
   };
+  // A folder of its own: GTK's chooser aborts when entries of the folder it is
+  // listing vanish under it, as they do in a /tmp shared with parallel tests.
+  TempFolder quiet;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     window::SetLanguage(c.locale);
@@ -77,7 +79,7 @@ TEST_F(ToolkitDialogTest, ButtonsTakeTheToolkitsWordsForTheWindowsLanguage) {
     WhenADialogShows(
         [&](GtkDialog* d) { chooser = {Label(d, GTK_RESPONSE_CANCEL), Label(d, GTK_RESPONSE_ACCEPT)}; },
         GTK_RESPONSE_CANCEL);
-    EXPECT_EQ(window::BrowseForFolder(nullptr, u"Browse To:", u"/tmp"), std::nullopt);
+    EXPECT_EQ(window::BrowseForFolder(nullptr, u"Browse To:", U16(quiet.path())), std::nullopt);
     EXPECT_EQ(chooser, c.chooser);
   }
 }

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "platform/window.h"
-#include "startup/sfx_globals.h"
 #include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/support/scripted_random.h"
@@ -57,7 +56,7 @@ bool TestEnv::DeleteFile(const std::u16string& path) {
   return target()->DeleteFile(path);
 }
 
-bool TestEnv::PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary,
+bool TestEnv::PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,
                           const std::u16string& name, bool replace) {
   // Replacing a file removes it as deleting does.
   for (const auto& path : undeletable)
@@ -81,7 +80,7 @@ bool TestEnv::RandomBytes(void* buffer, size_t size) {
 }
 
 // The source texts: "id = text" with \r \n \\ \xHH escapes.
-void LoadLanguage(int index) {
+void LoadLanguage(TLangTable& table, int index) {
   const std::string prefix = (index < 10 ? "0" : "") + std::to_string(index) + "-";
   std::string file;
   for (const auto& entry : fs::directory_iterator(std::string(TAVRO_SOURCE_DIR) + "/tools/languages"))
@@ -109,7 +108,7 @@ void LoadLanguage(int index) {
     }
     if (id >= 1 && id <= layout::kMaxStringIds) row[id - 1] = text;
   }
-  LangStrings[index - 1] = row;
+  table[index - 1] = row;
 }
 
 void WindowTest::SetUp() {
@@ -121,19 +120,17 @@ void WindowTest::SetUp() {
   work_ = root_ / "_KVSFX1";
   RestorePluginCopy();
 
-  LoadLanguage(1);
-  LangIndex = 1;
-  RightToLeft = false;
-  JapaneseWordOrder = false;
-  TempPath = U16(root_.string() + "/");
-  WorkDir = U16(work_.string() + "/");
-  SfxSettings = TSfxSettings();
-  SfxSettings.SetValidMagic();
-  SfxSettings.SetText(layout::kProductName, "Tavro Test");
-  SfxSettings.SetText(layout::kDestinationFolder, dest_.string());
-  SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
-  SfxSettings.SetInt32(layout::kShowFinishView, 1);
-  SfxSettings.SetByte(layout::kDestinationMode, layout::kDefaultDestinationMode);
+  run_ = std::make_unique<SfxRun>();
+  LoadLanguage(run_->LangStrings, 1);
+  run_->TempPath = U16(root_.string() + "/");
+  run_->WorkDir = U16(work_.string() + "/");
+  TSfxSettings& settings = run_->SfxSettings;
+  settings.SetValidMagic();
+  settings.SetText(layout::kProductName, "Tavro Test");
+  settings.SetText(layout::kDestinationFolder, dest_.string());
+  settings.SetByte(layout::kOverwriteMode, layout::kOverwriteAll);
+  settings.SetInt32(layout::kShowFinishView, 1);
+  settings.SetByte(layout::kDestinationMode, layout::kDefaultDestinationMode);
 
   Env::SetDefault(&env_);
   window::SetOpenerForTesting([this](const std::u16string& path) { opened_.push_back(path); });
@@ -172,7 +169,7 @@ fs::path WindowTest::UseArchive(const std::map<std::string, std::string>& files,
   const fs::path archive = root_ / name;
   const std::string command = "cd '" + source.string() + "' && 7z a -bso0 -bsp0 '" + archive.string() + "' . >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  ArchivePath = U16(archive.string());
+  run_->ArchivePath = U16(archive.string());
   return archive;
 }
 
@@ -181,7 +178,7 @@ void WindowTest::RestorePluginCopy() {
   fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL", fs::copy_options::overwrite_existing);
 }
 
-std::unique_ptr<TForm1> WindowTest::Create() { return std::make_unique<TForm1>(); }
+std::unique_ptr<TForm1> WindowTest::Create() { return std::make_unique<TForm1>(*run_); }
 
 void WindowTest::Show(TForm1& form) {
   form.Form.Show();
@@ -193,14 +190,14 @@ void WindowTest::Show(TForm1& form) {
   window::ProcessMessages();
 }
 
-std::u16string WindowTest::Text(int id) const { return U16(LangString(id)); }
+std::u16string WindowTest::Text(int id) const { return U16(run_->LangString(id)); }
 
 std::vector<int> WindowTest::MessageIds() const {
   std::vector<int> ids;
   for (const TestEnv::Box& box : env_.boxes) {
     int found = 0;
     for (int id = 1; id <= layout::kMaxStringIds && !found; ++id)
-      if (!LangString(id).empty() && box.text == Text(id)) found = id;
+      if (!run_->LangString(id).empty() && box.text == Text(id)) found = id;
     ids.push_back(found);
   }
   return ids;

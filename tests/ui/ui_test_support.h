@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "startup/sfx_run.h"
 #include "tests/support/tree.h"
 #include "ui/szsfx.h"
 
@@ -34,8 +35,8 @@ std::string NoiseBytes(size_t size, uint32_t seed);
 // Waits (up to 20 s) until the file exists; true when it does.
 bool WaitForFile(const fs::path& path);
 
-// Fills row `index` (1..32) of LangStrings from the language's source texts.
-void LoadLanguage(int index);
+// Fills row `index` (1..32) of `table` from the language's source texts.
+void LoadLanguage(TLangTable& table, int index);
 
 // Message boxes are recorded and answered from a list; deletions and
 // replacements can be made to fail for chosen paths, as for a file the
@@ -53,7 +54,7 @@ class TestEnv : public EnvWrapper {
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                                MessageButtons buttons) override;
   bool DeleteFile(const std::u16string& path) override;
-  bool PlaceFileIn(FolderHandle folder, FileHandle file, const std::u16string& temporary, const std::u16string& name,
+  bool PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary, const std::u16string& name,
                    bool replace) override;
   void WriteDiagnostic(const std::string& line) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
@@ -79,11 +80,11 @@ class WindowTest : public ::testing::Test {
   void TearDown() override;
 
   // An archive of the given files (relative path -> bytes; a path ending in
-  // "/" is a folder), made by the 7z command; ArchivePath points at it.
+  // "/" is a folder), made by the 7z command; the run's ArchivePath points at it.
   fs::path UseArchive(const std::map<std::string, std::string>& files, const std::string& name = "test.7z");
   // Puts the plug-in copy (back) into the work folder; a run removes it.
   void RestorePluginCopy();
-  // Creates the window, as start-up does once every value is set.
+  // Creates the window on run_, as start-up does once every value is set.
   std::unique_ptr<TForm1> Create();
   // Shows it and lets it come up (and FormActivate run).
   void Show(TForm1& form);
@@ -91,6 +92,9 @@ class WindowTest : public ::testing::Test {
   std::vector<int> MessageIds() const;
   std::u16string Text(int id) const;
 
+  // A fresh run per test, as start-up would fill it: English, the work
+  // folder below, settings that propose dest_.
+  std::unique_ptr<SfxRun> run_;
   fs::path root_;
   fs::path dest_;   // the destination proposed by the settings
   fs::path work_;   // WorkDir, holding the plug-in copy

@@ -3,7 +3,6 @@
 // starts it. Nothing may wait for an answer.
 #include <gtest/gtest.h>
 
-#include "startup/sfx_globals.h"
 #include "tests/support/process.h"
 #include "tests/ui/packed_stub_support.h"
 

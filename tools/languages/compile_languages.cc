@@ -12,10 +12,15 @@
 #include <set>
 #include <string>
 
+#include "platform/env.h"
 #include "tools/languages/language_texts.h"
 
 namespace fs = std::filesystem;
 namespace languages = tavro::languages;
+using tavro::Env;
+using tavro::FullPath;
+using tavro::ReadFileToString;
+using tavro::WriteStringToPlacedFile;
 
 namespace {
 
@@ -42,17 +47,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out_dir = argv[1];
+  Env* env = Env::Default();
   languages::Problems problems;
   std::map<int, std::pair<std::string, languages::LanguageTexts>> parsed;  // by index
 
   for (int k = 2; k < argc; ++k) {
     const std::string path = argv[k];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string source;
+    if (!ReadFileToString(env, FullPath(env, path), &source)) {
       problems.push_back(path + ":0: cannot read the file");
       continue;
     }
-    std::string source((std::istreambuf_iterator<char>(in)), {});
     auto texts = languages::ParseLanguageSource(source, path, &problems);
     if (!texts) continue;
     int from_name = IndexFromFileName(fs::path(path).filename().string());
@@ -96,19 +101,10 @@ int main(int argc, char** argv) {
   for (const auto& [index, entry] : parsed) {
     const std::string name = CompiledName(index);
     const fs::path target = out_dir / name;
-    const fs::path temp = out_dir / (name + ".tmp");
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      std::string bytes = languages::CompileLanguage(entry.second);
-      out.write(bytes.data(), std::streamsize(bytes.size()));
-      if (!out.flush()) {
-        std::fprintf(stderr, "tavro-compile-languages: cannot write %s\n", temp.c_str());
-        return 1;
-      }
-    }
-    fs::rename(temp, target, error);
-    if (error) {
-      std::fprintf(stderr, "tavro-compile-languages: cannot write %s\n", target.c_str());
+    std::string why;
+    if (!WriteStringToPlacedFile(env, FullPath(env, target.string()), languages::CompileLanguage(entry.second),
+                                 false, &why)) {
+      std::fprintf(stderr, "tavro-compile-languages: %s\n", why.c_str());
       return 1;
     }
     written.insert(name);

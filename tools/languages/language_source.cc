@@ -1,6 +1,7 @@
 #include <charconv>
 #include <map>
 
+#include "platform/utf.h"
 #include "tools/languages/code_page.h"
 #include "tools/languages/language_catalogue.h"
 #include "tools/languages/language_texts.h"
@@ -171,7 +172,7 @@ std::optional<LanguageTexts> ParseLanguageSource(std::string_view source, const 
       sink.Add(line_number, message);
     } else if (text.find('\0') != std::string::npos) {
       sink.Add(line_number, "\\x00 would split the string in two");
-    } else if (!IsValidUtf8(text)) {
+    } else if (!utf::IsValidUtf8(text)) {
       sink.Add(line_number, "text is not valid UTF-8");
     }
     texts.strings.push_back(text);

@@ -2,11 +2,11 @@
 // its argument. The switches come from the stub's own list, so the page
 // cannot fall behind the program.
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "platform/env.h"
 #include "startup/switch_list.h"
 
 namespace {
@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tavro-sfx-manual OUTPUT\n";
     return 2;
   }
-  std::ofstream out(argv[1]);
-  WritePage(out);
-  out.close();
-  if (!out) {
-    std::cerr << "tavro-sfx-manual: cannot write " << argv[1] << "\n";
+  std::ostringstream page;
+  WritePage(page);
+  tavro::Env* env = tavro::Env::Default();
+  std::string error;
+  if (!tavro::WriteStringToPlacedFile(env, tavro::FullPath(env, argv[1]), page.str(), false, &error)) {
+    std::cerr << "tavro-sfx-manual: " << error << "\n";
     return 1;
   }
   return 0;

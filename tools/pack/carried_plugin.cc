@@ -1,3 +1,4 @@
+#include "platform/env.h"
 #include "tools/pack/carried_plugin.h"
 
 #include <dlfcn.h>
@@ -10,6 +11,8 @@
 
 #include "package/package_layout.h"
 #include "package/plugin_search.h"
+#include "tools/pack/carried_cabinet.h"
+#include "tools/pack/windows_library.h"
 
 namespace tavro::pack {
 namespace {
@@ -94,7 +97,7 @@ std::string CarriedPlugin::Bytes() const {
   std::string trailer(layout::kCarriedTrailerSize, '\0');
   trailer.replace(layout::kCarriedMagicAt, sizeof layout::kCarriedMagic, layout::kCarriedMagic,
                   sizeof layout::kCarriedMagic);
-  PutLE32(trailer, layout::kCarriedFormatAt, layout::kCarriedFormat);
+  PutLE32(trailer, layout::kCarriedFormatAt, format);
   PutLE32(trailer, layout::kCarriedCompressedLengthAt, uint32_t(compressed.size()));
   PutLE32(trailer, layout::kCarriedLibraryLengthAt, library_length);
   std::memcpy(&trailer[layout::kCarriedSha256At], sha256.data(), sha256.size());
@@ -103,21 +106,29 @@ std::string CarriedPlugin::Bytes() const {
   return compressed + trailer;
 }
 
-std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read the plug-in library " + path + ": " + std::strerror(errno);
+std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, uint32_t format, std::string* error) {
+  Env* env = Env::Default();
+  std::string library;
+  if (!ReadFileToString(env, FullPath(env, path), &library)) {
+    *error = "cannot read the plug-in library " + path;
     return std::nullopt;
   }
-  const std::string library((std::istreambuf_iterator<char>(in)), {});
   if (library.empty() || library.size() > layout::kCarriedLibraryLimit) {
     *error = "the plug-in library " + path + " is " + std::to_string(library.size()) +
              " bytes; it must hold 1 to " + std::to_string(layout::kCarriedLibraryLimit) + " bytes";
     return std::nullopt;
   }
   CarriedPlugin carried;
-  if (!ProbeLibrary(path, &carried.version, error)) return std::nullopt;
-  auto compressed = Compress(library, error);
+  carried.format = format;
+  std::optional<std::string> compressed;
+  if (format == layout::kCarriedFormatCabinet) {
+    *error = CheckWindowsPlugin(library, path, &carried.version);
+    if (!error->empty()) return std::nullopt;
+    compressed = MakeCabinet(library, error);
+  } else {
+    if (!ProbeLibrary(path, &carried.version, error)) return std::nullopt;
+    compressed = Compress(library, error);
+  }
   if (!compressed) return std::nullopt;
   carried.compressed = std::move(*compressed);
   carried.library_length = uint32_t(library.size());
@@ -152,23 +163,47 @@ std::optional<CarriedRecord> ReadCarriedRecord(const std::string& package, uint3
   return record;
 }
 
+namespace {
+
+std::string UnpackXz(const uint8_t* packed, const CarriedRecord& record, std::string* library) {
+  library->assign(record.library_length, '\0');
+  uint64_t memory_limit = UINT64_MAX;
+  size_t in_pos = 0;
+  size_t out_pos = 0;
+  lzma_ret result = lzma_stream_buffer_decode(&memory_limit, 0, nullptr, packed, &in_pos, record.compressed_length,
+                                              reinterpret_cast<uint8_t*>(library->data()), &out_pos,
+                                              library->size());
+  if (result != LZMA_OK) return "it does not unpack (liblzma error " + std::to_string(int(result)) + ")";
+  if (in_pos != record.compressed_length || out_pos != library->size()) return "it unpacks to another length";
+  return "";
+}
+
+std::string UnpackCabinetRecord(const uint8_t* packed, const CarriedRecord& record, std::string* library) {
+  std::string error;
+  auto member = UnpackCabinet(std::string(reinterpret_cast<const char*>(packed), record.compressed_length), &error);
+  if (!member) return error;
+  if (member->size() != record.library_length) return "it unpacks to another length";
+  *library = std::move(*member);
+  return "";
+}
+
+}  // namespace
+
 std::string CheckCarriedLibrary(const std::string& package, const CarriedRecord& record) {
-  if (record.format != layout::kCarriedFormat) return "unknown format " + std::to_string(record.format);
+  if (record.format != layout::kCarriedFormatXz && record.format != layout::kCarriedFormatCabinet)
+    return "unknown format " + std::to_string(record.format);
   const uint32_t trailer_start = record.compressed_start + record.compressed_length;
   if (record.compressed_length == 0 || trailer_start + layout::kCarriedTrailerSize > package.size() ||
       record.compressed_length > trailer_start || record.library_length == 0 ||
       record.library_length > layout::kCarriedLibraryLimit) {
     return "its record does not fit the package";
   }
-  std::string library(record.library_length, '\0');
-  uint64_t memory_limit = UINT64_MAX;
-  size_t in_pos = 0;
-  size_t out_pos = 0;
-  lzma_ret result = lzma_stream_buffer_decode(&memory_limit, 0, nullptr, Bytes(package) + record.compressed_start,
-                                              &in_pos, record.compressed_length,
-                                              reinterpret_cast<uint8_t*>(library.data()), &out_pos, library.size());
-  if (result != LZMA_OK) return "it does not unpack (liblzma error " + std::to_string(int(result)) + ")";
-  if (in_pos != record.compressed_length || out_pos != library.size()) return "it unpacks to another length";
+  std::string library;
+  const uint8_t* packed = Bytes(package) + record.compressed_start;
+  const std::string problem = record.format == layout::kCarriedFormatCabinet
+                                  ? UnpackCabinetRecord(packed, record, &library)
+                                  : UnpackXz(packed, record, &library);
+  if (!problem.empty()) return problem;
   Digest digest;
   plugin::Sha256(Bytes(library), library.size(), digest.data());
   if (digest != record.sha256) return "its SHA-256 differs from the one recorded";

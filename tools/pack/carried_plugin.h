@@ -16,8 +16,9 @@ namespace tavro::pack {
 using Digest = std::array<uint8_t, plugin::kSha256Size>;
 
 struct CarriedPlugin {
+  uint32_t format = 0;  // layout::kCarriedFormatXz or kCarriedFormatCabinet
   uint32_t library_length = 0;
-  std::string compressed;  // one xz stream with its integrity check
+  std::string compressed;  // one xz stream with its integrity check, or a cabinet
   Digest sha256{};         // of the library
   std::string version;     // 7-Zip's own, such as "26.02"; empty when it does not say
 
@@ -25,11 +26,13 @@ struct CarriedPlugin {
   std::string Bytes() const;
 };
 
-// Reads the library at `path`, makes sure it is a 7-Zip plug-in (it loads
-// here and exports CreateObject), asks it for its version and compresses it.
-// Refuses (nothing, `error` set) anything else, and compressed bytes that
-// would hold the image's marker text.
-std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, std::string* error);
+// Reads the library at `path`, makes sure it is a 7-Zip plug-in, learns its
+// version and compresses it in `format`. A Linux library (xz) loads here,
+// exports CreateObject and names its version; a Windows one (cabinet) is a
+// 32-bit DLL that exports CreateObject, its version taken from its
+// resources. Refuses (nothing, `error` set) anything else, and compressed
+// bytes that would hold the image's marker text.
+std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, uint32_t format, std::string* error);
 
 // The carried library of a package whose image starts at `image_start`, as
 // its trailer records it; nothing when there is no trailer (a package for

@@ -20,9 +20,17 @@ class DefaultInputs {
   // A data file such as "plugin-image.so" or the folder "languages".
   std::filesystem::path Data(std::string_view name) const { return data_folder_ / name; }
 
+  // The same for Windows packages: the build tree's Windows build lies in
+  // its win32 folder (stub in bin, the rest in share/tavro); an installed
+  // tree holds them in the private folder's windows folder.
+  std::filesystem::path WindowsStub() const { return windows_stub_folder_ / "tavro-sfx.exe"; }
+  std::filesystem::path WindowsData(std::string_view name) const { return windows_data_folder_ / name; }
+
  private:
   std::filesystem::path stub_folder_;
   std::filesystem::path data_folder_;
+  std::filesystem::path windows_stub_folder_;
+  std::filesystem::path windows_data_folder_;
 };
 
 }  // namespace tavro::pack

@@ -1,3 +1,4 @@
+#include "platform/env.h"
 #include "tools/pack/language_set.h"
 
 #include <filesystem>
@@ -61,8 +62,10 @@ std::optional<std::string> BodyFor(const LanguageTexts& texts, const TargetEncod
 std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& dir,
                                                            const TargetEncoding& target,
                                                            std::vector<std::string>* warnings,
-                                                           std::string* error) {
+                                                           std::string* error,
+                                                           std::vector<std::string>* code_pages) {
   std::map<int, std::string> bodies;
+  std::map<int, std::string> pages;
   std::error_code ec;
   fs::directory_iterator entries(dir, ec);
   if (ec) {
@@ -72,8 +75,8 @@ std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& di
   for (const fs::directory_entry& entry : entries) {
     if (entry.path().extension() != ".lang") continue;
     const std::string path = entry.path().string();
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes;
+    ReadFileToString(Env::Default(), FullPath(Env::Default(), path), &bytes);
     std::string why;
     auto texts = languages::ReadCompiledLanguage(bytes, &why);
     if (!texts) {
@@ -92,12 +95,17 @@ std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& di
     auto body = BodyFor(*texts, target, path, error);
     if (!body) return std::nullopt;
     bodies[texts->index] = *body;
+    pages[texts->index] = texts->code_page;
   }
   if (bodies.count(1) == 0) {
     *error = "no English texts (01.lang) in " + dir;
     return std::nullopt;
   }
 
+  if (code_pages != nullptr) {
+    code_pages->clear();
+    for (const auto& [index, page] : pages) code_pages->push_back(page);
+  }
   std::vector<std::string> ordered;
   std::vector<int> missing;
   for (int index = 1; index <= layout::kMaxLanguages; ++index) {

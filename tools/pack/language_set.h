@@ -14,11 +14,13 @@ namespace tavro::pack {
 // order, encoded for the target. A language that is missing gets the English
 // texts (so every locale still reads something), with a warning in
 // `warnings`. Nothing, with `error` set, when English is missing or a file
-// is malformed or a text cannot be encoded.
+// is malformed or a text cannot be encoded. `code_pages`, when given, gets
+// the code page of each language found, in block order.
 std::optional<std::vector<std::string>> LoadLanguageBodies(const std::string& dir,
                                                            const TargetEncoding& target,
                                                            std::vector<std::string>* warnings,
-                                                           std::string* error);
+                                                           std::string* error,
+                                                           std::vector<std::string>* code_pages = nullptr);
 
 }  // namespace tavro::pack
 

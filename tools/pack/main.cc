@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "platform/env.h"
 #include "tools/pack/archive_creation.h"
 #include "tools/pack/carried_plugin.h"
 #include "tools/pack/default_inputs.h"
@@ -26,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tavro::pack;
+namespace layout = tavro::layout;
+using tavro::Env;
+using tavro::FullPath;
+using tavro::ReadFileToString;
 
 int Fail(const std::string& message) {
   std::cerr << "tavro-pack: " << message << "\n";
@@ -43,17 +48,16 @@ fs::path OwnFolder() {
 
 bool ReadWholeFile(const std::string& path, const char* what, std::string* bytes,
                    std::string* error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  Env* env = Env::Default();
+  const std::u16string full = FullPath(env, path);
+  if (!env->FileExists(full)) {
     *error = std::string(what) + " " + path + " does not exist or is not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno);
+  if (!ReadFileToString(env, full, bytes)) {
+    *error = std::string("cannot read ") + what + " " + path;
     return false;
   }
-  bytes->assign(std::istreambuf_iterator<char>(in), {});
   return true;
 }
 
@@ -69,8 +73,24 @@ std::string InstalledPluginPlaces() {
   return std::string(tavro::plugin::kSystemPluginPaths[0]) + " or " + tavro::plugin::kSystemPluginPaths[1];
 }
 
+// A Windows package always carries its 7-Zip library: Windows has no
+// system-wide one to forward to.
+int PackDefaultsForWindows(const DefaultInputs& defaults, PackOptions& options) {
+  if (options.plugin == kSystemPlugin)
+    return Fail("--plugin system: a Windows package carries its 7-Zip plug-in library; give --plugin 7z.dll");
+  if (options.stub.empty()) options.stub = defaults.WindowsStub().string();
+  if (options.plugin.empty()) options.plugin = defaults.WindowsData("7z.dll").string();
+  if (options.image.empty()) options.image = defaults.WindowsData("plugin-image.dll").string();
+  return 0;
+}
+
 int Pack(PackOptions options) {
   const DefaultInputs defaults(OwnFolder());
+  auto target = TargetEncoding::ForTarget(options.target);
+  if (!target) return Fail("unknown target " + options.target);
+  if (target->ForWindows()) {
+    if (const int refused = PackDefaultsForWindows(defaults, options); refused != 0) return refused;
+  }
   if (options.stub.empty()) options.stub = defaults.Stub().string();
   const bool uses_system_plugin = options.plugin == kSystemPlugin;
   if (options.image.empty()) {
@@ -86,9 +106,6 @@ int Pack(PackOptions options) {
     }
   }
   if (options.languages.empty()) options.languages = defaults.Data("languages").string();
-
-  auto target = TargetEncoding::ForTarget(options.target);
-  if (!target) return Fail("unknown target " + options.target);
 
   const fs::path output(options.output);
   const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
@@ -118,13 +135,16 @@ int Pack(PackOptions options) {
     std::error_code ec;
     if (!fs::is_regular_file(options.plugin, ec))
       return Fail("the plug-in library " + options.plugin + " does not exist or is not a file");
-    auto carried = PrepareCarriedPlugin(options.plugin, &error);
+    auto carried = PrepareCarriedPlugin(
+        options.plugin, target->ForWindows() ? layout::kCarriedFormatCabinet : layout::kCarriedFormatXz, &error);
     if (!carried) return Fail(error);
     parts.carried = carried->Bytes();
   }
   std::vector<std::string> warnings;
-  auto bodies = LoadLanguageBodies(options.languages, *target, &warnings, &error);
+  std::vector<std::string> code_pages;
+  auto bodies = LoadLanguageBodies(options.languages, *target, &warnings, &error, &code_pages);
   if (!bodies) return Fail(error);
+  target->UseLanguageCodePages(code_pages);
   parts.block_bodies = *bodies;
   auto settings = BuildSettings(options, archive_name, *target, &error);
   if (!settings) return Fail(error);

@@ -105,19 +105,26 @@ the package; it stays a separate file beside it.
       --auto-extract           start extracting as soon as the window shows
       --no-finish-view         end without the finish view after a good run
       --stub FILE              the stub (default: tavro-sfx in ../lib/tavro from
-                               tavro-pack's folder; in the build tree, beside it)
+                               tavro-pack's folder; in the build tree, beside it;
+                               for windows: tavro-sfx.exe in ../lib/tavro/windows,
+                               in the build tree ../win32/bin)
       --plugin LIBRARY|system  the 7-Zip plug-in library the package carries
                                (default: /usr/lib/p7zip/7z.so or
                                /usr/lib/7zip/7z.so, as installed here); system:
                                carry none and use the plug-in installed on the
-                               machine that runs the package
+                               machine that runs the package; for windows: 7z.dll
+                               (32-bit) in ../lib/tavro/windows, in the build
+                               tree ../win32/share/tavro, carried as a cabinet
       --image FILE             the plug-in image (default: plugin-image-carried.so,
                                or plugin-image.so with --plugin system, in
-                               ../lib/tavro; in the build tree ../share/tavro)
+                               ../lib/tavro; in the build tree ../share/tavro;
+                               for windows: plugin-image.dll beside the 7z.dll)
       --languages DIR          compiled interface texts (default: languages in
                                ../lib/tavro; in the build tree ../share/tavro)
       --target SYSTEM          the system the package runs on: linux (default;
-                               texts in UTF-8)
+                               texts in UTF-8) or windows (each language's texts
+                               in its own code page, the settings texts in
+                               English's, WINDOWS-1252)
       --show FILE              print the layout of an existing package
   -q, --quiet                  no progress display (it shows only when standard
                                error is a terminal)
@@ -224,8 +231,8 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
         options.show = value;
         break;
       case kTarget:
-        if (value != "linux") {
-          *error = "--target: only linux packages can be made, not \"" + value + "\"";
+        if (value != "linux" && value != "windows") {
+          *error = "--target takes linux or windows, not \"" + value + "\"";
           return std::nullopt;
         }
         options.target = value;

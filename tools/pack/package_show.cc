@@ -1,3 +1,4 @@
+#include "platform/env.h"
 #include "tools/pack/package_show.h"
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 
 #include "package/package_layout.h"
 #include "package/package_reader.h"
+#include "tools/languages/code_page.h"
+#include "tools/languages/language_catalogue.h"
 #include "tools/pack/carried_plugin.h"
+#include "tools/pack/target_encoding.h"
 #include "tools/plugin/system_plugin_paths.h"
 
 namespace tavro::pack {
@@ -72,37 +76,75 @@ std::vector<std::string_view> SplitBody(std::string_view body) {
   return strings;
 }
 
+// A Windows package's texts are in code pages; shown, they are decoded to
+// UTF-8 (a text that does not decode is shown as it is stored, marked).
+// Empty `code_page`: the text is shown as it is, which for a Linux package
+// is UTF-8 already.
+std::string Shown(std::string_view text, const std::string& code_page, size_t limit = std::string_view::npos) {
+  if (code_page.empty()) return Quoted(text, limit);
+  auto decoded = languages::DecodeAsUtf8(text, code_page);
+  if (!decoded) return Quoted(text, limit) + " (not " + code_page + ")";
+  return Quoted(*decoded, limit);
+}
+
+// The code page of Windows block `number`, whose prefix is its language id
+// in hex ("0411"): that of the language with the id's primary language, the
+// block's own language first (the two Chinese share theirs); empty when no
+// language has it.
+std::string BlockCodePage(int number, std::string_view prefix) {
+  unsigned id = 0;
+  for (char c : prefix) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return "";
+    id = id << 4 | unsigned(digit);
+  }
+  if (number >= 1 && number <= languages::kLanguageCount &&
+      languages::LanguageAt(number).primary_language == (id & 0x3FF)) {
+    return languages::CodePageName(languages::LanguageAt(number).code_page);
+  }
+  for (int index = 1; index <= languages::kLanguageCount; ++index) {
+    const languages::CatalogueLanguage& language = languages::LanguageAt(index);
+    if (language.primary_language == (id & 0x3FF)) return languages::CodePageName(language.code_page);
+  }
+  return "";
+}
+
 // One line: number, length, string count, the four prefix bytes, then the
-// first few texts with their ids.
-void ShowBlock(std::ostream& out, int number, uint32_t length, std::string_view body) {
+// first few texts with their ids; for a Windows package, decoded from the
+// block's code page, which the line names.
+void ShowBlock(std::ostream& out, int number, uint32_t length, std::string_view body, bool windows) {
   std::vector<std::string_view> strings = SplitBody(body);
   out << "  block " << (number < 10 ? " " : "") << number << ": length " << WithThousands(length)
       << ", " << strings.size() << " strings";
   const bool has_prefix = strings[0].size() >= layout::kBodyPrefixLength;
   if (has_prefix) out << ", prefix " << Quoted(strings[0].substr(0, layout::kBodyPrefixLength));
+  const std::string code_page =
+      windows && has_prefix ? BlockCodePage(number, strings[0].substr(0, layout::kBodyPrefixLength)) : "";
+  if (!code_page.empty()) out << ", " << code_page;
   size_t shown = 0;
   for (size_t k = 0; k < strings.size() && shown < kShownTexts; ++k) {
     std::string_view text =
         k == 0 && has_prefix ? strings[0].substr(layout::kBodyPrefixLength) : strings[k];
     if (text.empty() || text == "{undefined}") continue;
-    out << (shown == 0 ? ": " : ", ") << (k + 1) << " " << Quoted(text, kShownLength);
+    out << (shown == 0 ? ": " : ", ") << (k + 1) << " " << Shown(text, code_page, kShownLength);
     ++shown;
   }
   out << "\n";
 }
 
 void ShowText(std::ostream& out, const char* name, const TSfxSettings& settings,
-              layout::ShortStringField field) {
+              layout::ShortStringField field, const std::string& code_page) {
   uint8_t length = settings.GetByte(field.offset);
-  out << "  " << name << Quoted(settings.GetText(field)) << " (length " << int(length) << ")";
+  out << "  " << name << Shown(settings.GetText(field), code_page) << " (length " << int(length) << ")";
   if (length > field.capacity) out << " (past the capacity of " << field.capacity << ")";
   out << "\n";
 }
 
-void ShowSettings(std::ostream& out, const TSfxSettings& s) {
+void ShowSettings(std::ostream& out, const TSfxSettings& s, const std::string& code_page) {
+  if (!code_page.empty()) out << "  Texts in:            " << code_page << "\n";
   out << "  Magic:               " << Quoted(s.GetText(layout::kMagic))
       << (s.HasValidMagic() ? " (valid)" : " (INVALID)") << "\n";
-  ShowText(out, "ArchiveName:         ", s, layout::kArchiveName);
+  ShowText(out, "ArchiveName:         ", s, layout::kArchiveName, code_page);
   uint8_t mode = s.DestinationMode();
   out << "  DestinationMode:     " << int(mode) << " ("
       << (mode == 0   ? "the stored folder; the current folder when it is empty"
@@ -110,7 +152,7 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s) {
           : mode == 2 ? "the Program Files folder"
                       : "the stored folder as it is")
       << ")\n";
-  ShowText(out, "DestinationFolder:   ", s, layout::kDestinationFolder);
+  ShowText(out, "DestinationFolder:   ", s, layout::kDestinationFolder, code_page);
   uint8_t overwrite = s.OverwriteMode();
   out << "  OverwriteMode:       " << int(overwrite) << " ("
       << (overwrite == layout::kOverwriteAll       ? "overwrite"
@@ -118,8 +160,8 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s) {
           : overwrite == layout::kOverwriteConfirm ? "confirm"
                                                    : "unknown")
       << ")\n";
-  ShowText(out, "ProductName:         ", s, layout::kProductName);
-  ShowText(out, "RunCommand:          ", s, layout::kRunCommand);
+  ShowText(out, "ProductName:         ", s, layout::kProductName, code_page);
+  ShowText(out, "RunCommand:          ", s, layout::kRunCommand, code_page);
   out << "  HideOverwriteChoice: " << int(s.HideOverwriteChoice())
       << (s.HideOverwriteChoice() == 1 ? " (choice hidden)" : " (choice shown)") << "\n";
   out << "  AutoExtract:         " << int(s.AutoExtract())
@@ -138,12 +180,12 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s) {
 }  // namespace
 
 int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  Env* env = Env::Default();
+  std::string file;
+  if (!ReadFileToString(env, FullPath(env, path), &file)) {
     err << "tavro-pack: cannot read " << path << "\n";
     return 1;
   }
-  std::string file((std::istreambuf_iterator<char>(in)), {});
   if (file.size() > UINT32_MAX) {
     err << "tavro-pack: " << path << " is larger than 4 GiB\n";
     return 1;
@@ -153,7 +195,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
 
   // The stub's own reader, so that what is shown is what a stub would see.
   const std::string source_bytes = file;
-  MemoryPackageSource source(std::move(file));
+  MemoryFile source(std::move(file));
   PackageContents package;
   const PackageStatus status = ReadPackage(source, &package);
   if (status == PackageStatus::kImageNotFound) {
@@ -163,6 +205,9 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     return 1;
   }
   const uint32_t image = package.image_start;
+  // Every Windows program starts with the "MZ" of its DOS header.
+  const bool windows = source_bytes.compare(0, 2, "MZ") == 0;
+  out << "Package kind:  " << (windows ? "Windows (32-bit stub; texts in Windows code pages)" : "Linux") << "\n";
   out << "Stub length:   " << WithThousands(image) << "\n";
   out << "Plug-in image: " << WithThousands(image) << " to "
       << WithThousands(uint64_t(image) + layout::kPluginImageSize - 1) << " ("
@@ -172,7 +217,11 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   if (auto carried = ReadCarriedRecord(source_bytes, image)) {
     const std::string problem = CheckCarriedLibrary(source_bytes, *carried);
     carried_sound = problem.empty();
-    out << "Plug-in kind:  carried (the image maps the 7-Zip plug-in library stored before it)\n";
+    out << "Plug-in kind:  carried (the image "
+        << (carried->format == layout::kCarriedFormatCabinet ? "unpacks with cabinet.dll and loads"
+                                                              : "maps")
+        << " the 7-Zip plug-in library stored before it"
+        << (carried->format == layout::kCarriedFormatCabinet ? ", as a cabinet)" : ", xz-compressed)") << "\n";
     out << "Carried library: 7-Zip " << (carried->version.empty() ? "(version not recorded)" : carried->version)
         << ", " << WithThousands(carried->library_length) << " bytes, "
         << WithThousands(carried->compressed_length) << " compressed at "
@@ -180,6 +229,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
         << WithThousands(uint64_t(carried->compressed_start) + carried->compressed_length - 1) << "\n";
     out << "Carried SHA-256: " << HexDigest(carried->sha256)
         << (carried_sound ? " (checked)" : " (DAMAGED: " + problem + ")") << "\n";
+    out << "Carried library unpacks: " << (carried_sound ? "yes" : "no") << "\n";
   } else {
     out << "Plug-in kind:  system (the image forwards to the 7-Zip plug-in installed where the package runs, "
         << plugin::kSystemPluginPaths[0] << " or " << plugin::kSystemPluginPaths[1] << ")\n";
@@ -193,7 +243,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   out << "Language blocks: " << count << "\n";
   for (size_t k = 0; k < count; ++k) {
     const std::string& body = package.block_bodies[k];
-    ShowBlock(out, int(k + 1), uint32_t(layout::kBlockHeaderSize + body.size()), body);
+    ShowBlock(out, int(k + 1), uint32_t(layout::kBlockHeaderSize + body.size()), body, windows);
   }
   if (package.settings_offset == 0) {
     // The walk stopped at a block: the one after the last shown.
@@ -211,7 +261,16 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     out << "  only " << size - at << " bytes left for the record\n";
     return 1;
   }
-  ShowSettings(out, package.settings);
+  std::string settings_code_page;
+  if (windows) {
+    std::vector<std::string> code_pages;
+    for (size_t k = 0; k < package.block_bodies.size(); ++k) {
+      code_pages.push_back(
+          BlockCodePage(int(k + 1), std::string_view(package.block_bodies[k]).substr(0, layout::kBodyPrefixLength)));
+    }
+    settings_code_page = TargetEncoding::SettingsCodePage(code_pages);
+  }
+  ShowSettings(out, package.settings, settings_code_page);
   out << "Bytes after the record: " << WithThousands(size - at - layout::kSettingsSize) << "\n";
   return status == PackageStatus::kOk && carried_sound ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "package/plugin_search.h"
+#include "platform/env.h"
 
 namespace tavro::pack {
 namespace {
@@ -78,12 +79,7 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
 
   // The proof that counts: the stub's own search, run on the package.
   auto found =
-      FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t length) {
-        uint32_t n =
-            at >= package.size() ? 0 : std::min<uint32_t>(length, uint32_t(package.size() - at));
-        std::memcpy(out, package.data() + at, n);
-        return n;
-      });
+      FindPluginImage(package);
   if (!found || *found != image_start) {
     *error = "the image search finds " +
              (found ? "an image at offset " + WithThousands(*found) : std::string("no image")) +
@@ -94,43 +90,8 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
 }
 
 bool WriteExecutableFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::filesystem::path target(path);
-  std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  std::string temp = folder + "/." + target.filename().string() + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = "cannot create a file in " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  auto fail = [&](const std::string& what) {
-    *error = what + " " + temp + ": " + std::strerror(errno);
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  };
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    written += size_t(n);
-  }
-  // Executable for whoever may read it, as the umask allows.
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0777 & ~mask) != 0) return fail("cannot set the mode of");
-  if (fsync(fd) != 0) return fail("cannot write");
-  if (close(fd) != 0) {
-    *error = "cannot write " + temp + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  Env* env = Env::Default();
+  return WriteStringToPlacedFile(env, FullPath(env, path), bytes, true, error);
 }
 
 }  // namespace tavro::pack

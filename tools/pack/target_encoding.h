@@ -8,13 +8,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavro::pack {
 
 class TargetEncoding {
  public:
-  // "linux": every text in UTF-8. Nothing for a target not supported.
+  // "linux": every text in UTF-8. "windows": each language's texts in that
+  // language's own code page, which is the system code page of a Windows
+  // that picks the language; the settings texts in SettingsCodePage's
+  // choice. Nothing for a target not supported.
   static std::optional<TargetEncoding> ForTarget(std::string_view target);
+
+  bool ForWindows() const { return windows_; }
+
+  // The settings texts of a Windows package are read in whatever code page
+  // the machine has, and one package has one record for every language: they
+  // go in the code page of the first language, English, which every package
+  // has and whose page most languages share (and so every other language's
+  // page, when all share one). `code_pages`: of the package's languages, in
+  // block order.
+  static std::string SettingsCodePage(const std::vector<std::string>& code_pages);
+  void UseLanguageCodePages(const std::vector<std::string>& code_pages);
 
   // A settings text given in UTF-8 on the command line; nothing when the
   // target's code page cannot hold it.
@@ -25,11 +40,15 @@ class TargetEncoding {
   std::optional<std::string> EncodeLanguageText(std::string_view utf8,
                                                 const std::string& language_code_page) const;
 
-  // Name of the code page the texts end up in, for messages.
+  // Name of the code page the texts end up in, for messages; the settings
+  // texts' for an empty `language_code_page`.
   std::string CodePageName(const std::string& language_code_page) const;
 
  private:
   TargetEncoding() = default;
+
+  bool windows_ = false;
+  std::string settings_code_page_ = "WINDOWS-1252";
 };
 
 }  // namespace tavro::pack

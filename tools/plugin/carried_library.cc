@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "package/package_layout.h"
+#include "tools/plugin/carried_record.h"
 #include "tools/plugin/sha256.h"
 
 namespace tavro::plugin {
@@ -45,10 +46,6 @@ struct Problem {
   }
 };
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool ReadAt(int fd, uint64_t offset, uint8_t* out, size_t length) {
   while (length > 0) {
     ssize_t n = pread(fd, out, length, off_t(offset));
@@ -72,35 +69,15 @@ bool WriteAll(int fd, const uint8_t* data, size_t length) {
   return true;
 }
 
-// The stub's own image search, over the same offsets: the first marker
-// whose first byte lies from 850,000 to the last place the search reaches,
-// NUL bytes read as blanks. Returns the image start, or 0 when there is none.
+// The stub's own image search over the running program; 0 when there is
+// no image.
 uint32_t FindImageStart(int fd, uint64_t file_size) {
-  const uint64_t end = file_size < uint64_t(layout::kSearchLastMarkerStart) + layout::kPluginMarkerLength
-                           ? file_size
-                           : uint64_t(layout::kSearchLastMarkerStart) + layout::kPluginMarkerLength;
-  if (end < uint64_t(layout::kSearchStart) + layout::kPluginMarkerLength) return 0;
+  const uint32_t end = SearchedRangeEnd(file_size);
+  if (end == 0) return 0;
   const size_t length = size_t(end - layout::kSearchStart);
   uint8_t* range = static_cast<uint8_t*>(malloc(length));
   if (range == nullptr) return 0;
-  uint32_t found = 0;
-  if (ReadAt(fd, layout::kSearchStart, range, length)) {
-    // Rebuilt here: the plain text must not stand in the image twice.
-    volatile uint8_t key = layout::kMarkerScrambleKey;
-    uint8_t marker[layout::kPluginMarkerLength];
-    for (uint32_t k = 0; k < layout::kPluginMarkerLength; ++k) {
-      marker[k] = uint8_t(layout::kScrambledMarker[k] ^ key);
-      if (marker[k] == 0) marker[k] = ' ';
-    }
-    for (size_t i = 0; found == 0 && i + layout::kPluginMarkerLength <= length; ++i) {
-      uint32_t k = 0;
-      while (k < layout::kPluginMarkerLength &&
-             (range[i + k] == 0 ? uint8_t(' ') : range[i + k]) == marker[k]) {
-        ++k;
-      }
-      if (k == layout::kPluginMarkerLength) found = uint32_t(layout::kSearchStart + i - layout::kPluginMarkerOffset);
-    }
-  }
+  const uint32_t found = ReadAt(fd, layout::kSearchStart, range, length) ? FindImageStartIn(range, length) : 0;
   free(range);
   return found;
 }
@@ -241,37 +218,31 @@ void* LoadCarriedLibrary(const char* beside, char* problem_text, size_t problem_
   }
   const uint32_t image_start = FindImageStart(fd, uint64_t(status.st_size));
   uint8_t trailer[layout::kCarriedTrailerSize];
+  CarriedRecord record;
   if (image_start < layout::kCarriedTrailerSize ||
-      !ReadAt(fd, image_start - layout::kCarriedTrailerSize, trailer, sizeof trailer) ||
-      memcmp(trailer + layout::kCarriedMagicAt, layout::kCarriedMagic, sizeof layout::kCarriedMagic) != 0) {
+      !ReadAt(fd, image_start - layout::kCarriedTrailerSize, trailer, sizeof trailer)) {
     problem.Say("the running program carries no 7-Zip plug-in before its plug-in image");
     close(fd);
     return nullptr;
   }
-  const uint32_t format = Le32(trailer + layout::kCarriedFormatAt);
-  const uint32_t packed_length = Le32(trailer + layout::kCarriedCompressedLengthAt);
-  const uint32_t library_length = Le32(trailer + layout::kCarriedLibraryLengthAt);
-  const uint32_t trailer_start = image_start - layout::kCarriedTrailerSize;
-  if (format != layout::kCarriedFormat || packed_length == 0 || packed_length > trailer_start ||
-      library_length == 0 || library_length > layout::kCarriedLibraryLimit) {
-    problem.Say("the carried 7-Zip plug-in is damaged: its record (format %u, %u bytes packed, %u unpacked) "
-                "does not fit the package",
-                format, packed_length, library_length);
+  if (!ReadCarriedRecord(trailer, image_start, layout::kCarriedFormatXz, &record, problem_text, problem_size)) {
     close(fd);
     return nullptr;
   }
+  const uint32_t packed_length = record.packed_length;
+  const uint32_t library_length = record.library_length;
 
   uint8_t* packed = static_cast<uint8_t*>(malloc(packed_length));
   uint8_t* library = static_cast<uint8_t*>(malloc(library_length));
   void* handle = nullptr;
   if (packed == nullptr || library == nullptr) {
     problem.Say("there is not enough memory to unpack the carried 7-Zip plug-in");
-  } else if (!ReadAt(fd, trailer_start - packed_length, packed, packed_length)) {
+  } else if (!ReadAt(fd, record.packed_start, packed, packed_length)) {
     problem.Say("the carried 7-Zip plug-in cannot be read from %s", kExecutable);
   } else if (Unpack(packed, packed_length, library, library_length, &problem)) {
     uint8_t digest[kSha256Size];
     Sha256(library, library_length, digest);
-    if (memcmp(digest, trailer + layout::kCarriedSha256At, kSha256Size) != 0) {
+    if (memcmp(digest, record.sha256, kSha256Size) != 0) {
       problem.Say("the carried 7-Zip plug-in is damaged: its SHA-256 differs from the one recorded");
     } else {
       handle = Map(beside, library, library_length, &problem);

@@ -13,6 +13,7 @@
 
 #include "package/package_layout.h"
 #include "package/plugin_search.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -30,16 +31,16 @@ int main(int argc, char** argv) {
   const std::string library_path = argv[1];
   const std::string image_path = argv[2];
 
-  std::ifstream in(library_path, std::ios::binary);
-  if (!in) return Fail("cannot read " + library_path);
-  std::vector<uint8_t> library((std::istreambuf_iterator<char>(in)), {});
+  tavro::Env* env = tavro::Env::Default();
+  std::string library;
+  if (!tavro::ReadFileToString(env, tavro::FullPath(env, library_path), &library)) return Fail("cannot read " + library_path);
 
   if (library.size() > layout::kPluginMarkerOffset) {
     return Fail(library_path + " is " + std::to_string(library.size()) +
                 " bytes; the plug-in library must fit in the " +
                 std::to_string(layout::kPluginMarkerOffset) + " bytes before the marker");
   }
-  if (!tavro::FindAllMarkers(library.data(), library.size()).empty()) {
+  if (!tavro::FindAllMarkers(reinterpret_cast<const uint8_t*>(library.data()), library.size()).empty()) {
     return Fail(library_path +
                 " already holds the marker text; it would be found in the "
                 "wrong place");
@@ -57,15 +58,9 @@ int main(int argc, char** argv) {
     return Fail("the padded image holds the marker text at more than one offset");
   }
 
-  const std::string temp_path = image_path + ".tmp";
-  {
-    std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    if (!out.flush()) return Fail("cannot write " + temp_path);
-  }
-  if (std::rename(temp_path.c_str(), image_path.c_str()) != 0) {
-    std::remove(temp_path.c_str());
-    return Fail("cannot rename " + temp_path + " to " + image_path);
-  }
+  std::string error;
+  if (!tavro::WriteStringToPlacedFile(env, tavro::FullPath(env, image_path),
+                                      std::string(image.begin(), image.end()), false, &error))
+    return Fail(error);
   return 0;
 }

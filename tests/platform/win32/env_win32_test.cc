@@ -78,7 +78,7 @@ TEST_F(Win32EnvFilesTest, StartUpFileCallsTakeTheNameLiterally) {
 
   auto file = env_->CreateNewFile(At(L"copy "));
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->Write("bytes", 5));
+  EXPECT_TRUE(file->Append("bytes", 5));
   file.reset();
   EXPECT_EQ(env_->CreateNewFile(At(L"copy ")), nullptr);
   EXPECT_TRUE(env_->FileExists(At(L"copy ")));
@@ -89,8 +89,8 @@ TEST_F(Win32EnvFilesTest, StartUpFileCallsTakeTheNameLiterally) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Size(), 5u);
   char buffer[8] = {};
-  EXPECT_TRUE(read->Seek(1));
-  EXPECT_EQ(read->Read(buffer, sizeof buffer), 4u);
+  EXPECT_TRUE(read->SeekTo(1));
+  EXPECT_EQ(read->ReadFully(buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer), "ytes");
   read.reset();
   EXPECT_EQ(env_->OpenReadOnlyFile(At(L"work.")), nullptr);
@@ -106,9 +106,9 @@ TEST_F(Win32EnvFilesTest, StartUpFileCallsTakeTheNameLiterally) {
 TEST_F(Win32EnvFilesTest, FinishedCopyAndTrustedFolders) {
   auto file = env_->CreateNewFile(At(L"copy"));
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->Write("whole", 5));
+  EXPECT_TRUE(file->Append("whole", 5));
   EXPECT_TRUE(file->Finish());
-  EXPECT_FALSE(file->Write("more", 4));
+  EXPECT_FALSE(file->Append("more", 4));
   file.reset();
   EXPECT_EQ(fs::file_size(fs::path(base_) / L"copy"), 5u);
   EXPECT_EQ(env_->CreateNewFile(At(L"copy")), nullptr);
@@ -127,23 +127,25 @@ TEST_F(Win32EnvFilesTest, FinishedCopyAndTrustedFolders) {
 TEST_F(Win32EnvFilesTest, FileLayerCallsTakeTheNameLiterally) {
   EXPECT_TRUE(env_->MakeFolder(At(L"sub.")));
   EXPECT_FALSE(env_->MakeFolder(At(L"sub.")));
-  FileHandle handle = kNoFileHandle;
-  ASSERT_TRUE(env_->OpenFileHandle(At(L"sub.\\out."), kGenericWrite, kFileShareRead, kCreateNew, kFileAttributeNormal,
-                                   &handle));
+  auto out = env_->OpenFileForWriting(At(L"sub.\\out."), kFileShareRead, kCreateNew, kFileAttributeNormal);
+  ASSERT_NE(out, nullptr);
   uint32_t done = 0;
-  EXPECT_TRUE(env_->WriteFileHandle(handle, "12345", 5, &done));
+  EXPECT_TRUE(out->Write("12345", 5, &done));
   EXPECT_EQ(done, 5u);
   LocalDateTime time;
   time.year = 2020, time.month = 5, time.day = 6, time.hour = 7, time.minute = 8, time.second = 10;
-  EXPECT_TRUE(env_->SetFileHandleTime(handle, time));
+  EXPECT_TRUE(out->SetTime(time));
+  out->Finish();
+  auto in = env_->OpenFileForReading(At(L"sub.\\out."), kFileShareRead, kOpenExisting, 0);
+  ASSERT_NE(in, nullptr);
   uint64_t written = 0;
-  EXPECT_TRUE(env_->GetFileHandleTime(handle, &written));
+  EXPECT_TRUE(in->LastWriteTime(&written));
+  in.reset();
   LocalDateTime back;
   EXPECT_TRUE(env_->FileTimeToLocal(written, &back));
   EXPECT_EQ(back.year, 2020);
   EXPECT_EQ(back.hour, 7);
   EXPECT_EQ(back.second, 10);
-  EXPECT_TRUE(env_->CloseFileHandle(handle));
 
   EXPECT_TRUE(env_->ApplyFileAttributes(At(L"sub.\\out."), kFileAttributeReadOnly | kFileAttributeUnixExtension |
                                                                (0644u << 16)));
@@ -151,18 +153,18 @@ TEST_F(Win32EnvFilesTest, FileLayerCallsTakeTheNameLiterally) {
             DWORD(FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(env_->ApplyFileAttributes(At(L"sub.\\out."), kFileAttributeNormal));
   EXPECT_EQ(LongAttributes(base_ + L"\\sub.\\out.") & FILE_ATTRIBUTE_READONLY, 0u);
-  ASSERT_TRUE(env_->OpenFileHandle(At(L"sub.\\out."), kGenericRead, kFileShareRead, kOpenExisting, 0, &handle));
+  in = env_->OpenFileForReading(At(L"sub.\\out."), kFileShareRead, kOpenExisting, 0);
+  ASSERT_NE(in, nullptr);
   uint64_t position = 0;
-  EXPECT_TRUE(env_->SeekFileHandle(handle, 0, 2, &position));
+  EXPECT_TRUE(in->Seek(0, 2, &position));
   EXPECT_EQ(position, 5u);
-  EXPECT_TRUE(env_->CloseFileHandle(handle));
+  in.reset();
   EXPECT_EQ(Names(base_ + L"\\sub."), std::vector<std::wstring>{L"out."});
   EXPECT_EQ(Names(base_), std::vector<std::wstring>{L"sub."});
 }
 
 TEST_F(Win32EnvFilesTest, RelativePathsAreRefused) {
-  FileHandle handle;
-  EXPECT_FALSE(env_->OpenFileHandle(u"relative.txt", kGenericWrite, 0, kCreateAlways, 0, &handle));
+  EXPECT_EQ(env_->OpenFileForWriting(u"relative.txt", 0, kCreateAlways, 0), nullptr);
   EXPECT_FALSE(env_->MakeFolder(u"relative"));
   EXPECT_EQ(env_->CreatePrivateFolder(u"relative"), CreateFolderResult::kFailed);
   EXPECT_EQ(env_->CreateNewFile(u"relative.txt"), nullptr);

@@ -25,13 +25,10 @@ class Win32FoldersTest : public ::testing::Test {
   // Writes bytes into a new file of folder and places it at name.
   bool Place(FolderHandle folder, const std::u16string& name, const std::string& bytes, bool replace) {
     std::u16string temporary;
-    FileHandle file = kNoFileHandle;
+    std::unique_ptr<WritableFile> file;
     if (!env_->CreateTemporaryFileIn(folder, kFileAttributeNormal, &temporary, &file)) return false;
-    uint32_t done = 0;
-    EXPECT_TRUE(env_->WriteFileHandle(file, bytes.data(), uint32_t(bytes.size()), &done));
-    const bool placed = env_->PlaceFileIn(folder, file, temporary, name, replace);
-    env_->CloseFileHandle(file);
-    return placed;
+    EXPECT_TRUE(file->Append(bytes.data(), bytes.size()));
+    return env_->PlaceFileIn(folder, *file, temporary, name, replace);
   }
 
   testing::TempFolder folder_;
@@ -84,11 +81,11 @@ TEST_F(Win32FoldersTest, DeleteTakesFilesNotFolders) {
 
 TEST_F(Win32FoldersTest, AttributesThroughTheHandles) {
   std::u16string temporary;
-  FileHandle file = kNoFileHandle;
+  std::unique_ptr<WritableFile> file;
   ASSERT_TRUE(env_->CreateTemporaryFileIn(root_, kFileAttributeNormal, &temporary, &file));
-  ASSERT_TRUE(env_->PlaceFileIn(root_, file, temporary, u"r.txt", false));
-  EXPECT_TRUE(env_->SetFileHandleAttributes(file, kFileAttributeReadOnly | 0x2 /* hidden */));
-  env_->CloseFileHandle(file);
+  ASSERT_TRUE(env_->PlaceFileIn(root_, *file, temporary, u"r.txt", false));
+  EXPECT_TRUE(file->SetAttributes(kFileAttributeReadOnly | 0x2 /* hidden */));
+  file.reset();
   const DWORD attributes = GetFileAttributesW((dir_ / "r.txt").c_str());
   EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   SetFileAttributesW((dir_ / "r.txt").c_str(), FILE_ATTRIBUTE_NORMAL);

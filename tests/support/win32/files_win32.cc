@@ -21,13 +21,6 @@ fs::path FromUtf8(const std::string& path) {
   return fs::path(std::u8string(path.begin(), path.end()));
 }
 
-std::string Utf8(const std::wstring& text) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr, nullptr);
-  return result;
-}
-
 // Adds what lies below `folder` (a long-form path) to `tree`, its names
 // prefixed with `relative`.
 void AddTree(const std::wstring& folder, const std::string& relative, std::map<std::string, std::string>& tree) {
@@ -50,6 +43,13 @@ void AddTree(const std::wstring& folder, const std::string& relative, std::map<s
 }
 
 }  // namespace
+
+std::string Utf8(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr, nullptr);
+  return result;
+}
 
 // Listed through the long form: std::filesystem's listing stops at 260
 // characters.

@@ -3,6 +3,8 @@
 // Narrow texts are UTF-8; a whole environment replaces ours when given.
 #include <windows.h>
 
+#include <cwchar>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -37,6 +39,18 @@ void ReadAll(HANDLE pipe, std::string* sink) {
 }
 
 }  // namespace
+
+std::vector<std::string> EnvironmentWithTemp(const std::filesystem::path& temp) {
+  std::vector<std::string> environment;
+  wchar_t* ours = GetEnvironmentStringsW();
+  for (const wchar_t* entry = ours; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) environment.push_back(Utf8(entry));
+  }
+  FreeEnvironmentStringsW(ours);
+  environment.push_back("TMP=" + Utf8(temp.native()));
+  environment.push_back("TEMP=" + Utf8(temp.native()));
+  return environment;
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::function<int()>& in_child,
                          const std::optional<std::vector<std::string>>& environment) {

@@ -1,17 +1,19 @@
-// The plug-in decodes on worker threads of its own and calls the extract
-// callback and the input stream from them. The engine's events must still
-// run on the thread that called ExtractArchive (the window services itself
-// from inside them), one at a time and in the order the plug-in asked for
-// them. During a run that thread only serves a CallingThread: the plug-in's
-// Extract runs on a worker, and the callbacks hand over what raises events.
+// The one way work is handed from a worker thread to the thread that waits
+// for it (the calling thread), to run there one at a time and in the order
+// it was handed over. The engine's events must run on the thread that called
+// ExtractArchive (the window services itself from inside them) while the
+// plug-in decodes on workers of its own; a window's helper thread (a
+// window::Thread) has its dialogs shown on the user-interface thread while
+// that thread waits for it. Either way the calling thread only serves a
+// CallingThread meanwhile.
 //
 // Only what needs an answer waits (Call); everything else is left in the
 // queue (Post, PostProgress) and the worker goes on. The calling thread is
 // woken for a Call, for a full batch, for a progress value its poster asks
 // to be seen at once, and when the body ends; otherwise it looks at the
 // queue by itself every few milliseconds. Nobody spins.
-#ifndef TAVRO_ENGINE_CALLING_THREAD_H_
-#define TAVRO_ENGINE_CALLING_THREAD_H_
+#ifndef TAVRO_PLATFORM_CALLING_THREAD_H_
+#define TAVRO_PLATFORM_CALLING_THREAD_H_
 
 #include <condition_variable>
 #include <cstdint>
@@ -20,8 +22,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "engine/seven_zip.h"
 
 namespace tavro {
 
@@ -35,6 +35,12 @@ class CallingThread {
   // On the calling thread: runs body on a worker and serves what is handed
   // over until body has returned and nothing is left to serve.
   void Serve(const std::function<void()>& body);
+
+  // The same in two steps, for a worker started elsewhere: the worker calls
+  // EndBody when it is done, and the calling thread serves in ServeUntilEnd
+  // until then (work handed over before it gets there waits in the queue).
+  void EndBody();
+  void ServeUntilEnd();
 
   // Runs work on the calling thread and returns once it has run; on the
   // calling thread itself it runs at once.
@@ -100,24 +106,6 @@ class CallingThread {
   std::condition_variable progressDone_;
 };
 
-template <typename Work>
-void TSevenZip::OnCallingThread(Work&& work) {
-  if (Relay != nullptr) {
-    Relay->Call(work);
-  } else {
-    work();
-  }
-}
-
-template <typename Work>
-void TSevenZip::LaterOnCallingThread(Work&& work) {
-  if (Relay != nullptr) {
-    Relay->Post(std::forward<Work>(work));
-  } else {
-    work();
-  }
-}
-
 }  // namespace tavro
 
-#endif  // TAVRO_ENGINE_CALLING_THREAD_H_
+#endif  // TAVRO_PLATFORM_CALLING_THREAD_H_

@@ -1,4 +1,4 @@
-#include "engine/calling_thread.h"
+#include "platform/calling_thread.h"
 
 #include <chrono>
 #include <utility>
@@ -25,14 +25,22 @@ CallingThread::CallingThread(std::function<void(uint64_t)> progress)
 void CallingThread::Serve(const std::function<void()>& body) {
   std::thread worker([this, &body] {
     body();
-    std::unique_lock<std::mutex> lock(mutex_);
-    bodyDone_ = true;
-    const bool wake = TakeSleeper();
-    lock.unlock();
-    // Serve joins this thread before the object can go.
-    if (wake) wake_.notify_one();
+    EndBody();
   });
+  ServeUntilEnd();
+  worker.join();
+}
 
+void CallingThread::EndBody() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  bodyDone_ = true;
+  const bool wake = TakeSleeper();
+  lock.unlock();
+  // The object outlives this call: its owner joins the worker first.
+  if (wake) wake_.notify_one();
+}
+
+void CallingThread::ServeUntilEnd() {
   std::vector<Entry> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -77,8 +85,6 @@ void CallingThread::Serve(const std::function<void()>& body) {
     batch.clear();
     lock.lock();
   }
-  lock.unlock();
-  worker.join();
 }
 
 // The wakes below notify after letting go of the lock, so that the woken

@@ -1,0 +1,138 @@
+#include "engine/file_writers.h"
+
+#include <utility>
+
+#include "platform/path.h"
+
+namespace tavro {
+
+TFileWriters::TFileWriters(int threads, FailureSink failed)
+    : threadCount_(threads < 1 ? 1 : threads), failed_(std::move(failed)) {}
+
+// Under the lock. Collectors only sleep while a writer has something to
+// finish, so a wake is owed only when one sleeps.
+void TFileWriters::WaitState(std::unique_lock<std::mutex>& lock) {
+  ++stateWaiters_;
+  state_.wait(lock);
+  --stateWaiters_;
+}
+
+void TFileWriters::NotifyState() {
+  if (stateWaiters_ > 0) state_.notify_all();
+}
+
+std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
+  const auto bytes = static_cast<size_t>(size);
+  auto job = std::make_unique<TWriteJob>();
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (started_ > 0 && bytes_ + bytes > kBytesInFlight) WaitState(lock);
+  bytes_ += bytes;
+  ++started_;
+  if (!spare_.empty()) {
+    job->Data.swap(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= job->Data.capacity();
+  }
+  lock.unlock();
+  job->Reserved = bytes;
+  job->Data.reserve(bytes);
+  return job;
+}
+
+void TFileWriters::Drop(std::unique_ptr<TWriteJob> job) {
+  if (job == nullptr) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytes_ -= job->Reserved;
+  --started_;
+  NotifyState();
+}
+
+std::shared_ptr<const TWriteJob> TFileWriters::Submit(std::unique_ptr<TWriteJob> job) {
+  std::shared_ptr<TWriteJob> shared(std::move(job));
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (threads_.empty())
+    for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
+  ++inFlight_[shared->Key];
+  ++pending_;
+  queue_.push_back(shared);
+  const bool wake = idleWriters_ > 0;
+  lock.unlock();
+  if (wake) work_.notify_one();
+  return shared;
+}
+
+void TFileWriters::Wait(const std::shared_ptr<const TWriteJob>& job) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!job->Done) WaitState(lock);
+}
+
+void TFileWriters::Settle(const std::u16string& relative) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (pending_ == 0) return;
+  bool taken = false;
+  for (size_t end = 0; !taken && end != std::u16string::npos;) {
+    end = relative.find(path::kDelimiter, end + 1);
+    taken = inFlight_.count(relative.substr(0, end)) != 0;
+  }
+  if (!taken) return;
+  while (pending_ > 0) WaitState(lock);
+}
+
+void TFileWriters::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ending_ = true;
+  lock.unlock();
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void TFileWriters::Work() {
+  auto* stream = new TOutFileStream();
+  stream->AddRef();
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (queue_.empty()) {
+      if (ending_) break;
+      ++idleWriters_;
+      work_.wait(lock);
+      --idleWriters_;
+      continue;
+    }
+    std::shared_ptr<TWriteJob> job = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+
+    bool placed = stream->OpenIn(job->Place);
+    if (placed && !job->Data.empty()) {
+      uint32_t written = 0;
+      stream->Write(job->Data.data(), static_cast<uint32_t>(job->Data.size()), &written);
+      placed = !stream->WriteFailed;
+      if (!placed) stream->Discard();
+    }
+    placed = placed && stream->Commit(job->Dated ? &job->Time : nullptr, job->Attributes);
+    if (!placed) failed_(*job, stream->Error);
+    // The bytes and the folder go now; the job itself may be held longer.
+    std::string buffer;
+    buffer.swap(job->Data);
+    buffer.clear();
+    job->Folder.reset();
+
+    lock.lock();
+    if (spareBytes_ + bytes_ + buffer.capacity() <= kBytesInFlight) {
+      spareBytes_ += buffer.capacity();
+      spare_.push_back(std::move(buffer));
+    }
+    bytes_ -= job->Reserved;
+    --started_;
+    --pending_;
+    const auto name = inFlight_.find(job->Key);
+    if (name != inFlight_.end() && --name->second == 0) inFlight_.erase(name);
+    job->Done = true;
+    NotifyState();
+  }
+  lock.unlock();
+  stream->Release();
+}
+
+}  // namespace tavro

@@ -1,0 +1,111 @@
+// Small output files are collected in memory while the plug-in decodes and
+// put on disk by a few writer threads, so that creating, writing, dating and
+// naming thousands of little files overlaps with decoding instead of
+// following it. Each file is still placed whole or not at all
+// (TOutFileStream on the writer's side).
+//
+// The bytes in flight are bounded: a collector waits for room before it
+// starts a file. The writers start with the first file and end with Finish,
+// which returns once every file handed over is on disk or has failed.
+#ifndef TAVRO_ENGINE_FILE_WRITERS_H_
+#define TAVRO_ENGINE_FILE_WRITERS_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "fileio/destination.h"
+#include "fileio/file_streams.h"
+
+namespace tavro {
+
+// One small file: where it goes, what it gets and its bytes.
+struct TWriteJob {
+  TOutFileStream::Place Place;
+  // Keeps Place.Folder open until the file is placed.
+  std::shared_ptr<const TFolderRef> Folder;
+  // The name relative to the destination, as the names in flight know it.
+  std::u16string Key;
+  std::string Data;
+  bool Dated = false;
+  LocalDateTime Time;
+  uint32_t Attributes = 0;
+  // The item's place in the run, for the fault log's order.
+  uint64_t Item = 0;
+  // Bytes counted against the budget for it.
+  size_t Reserved = 0;
+  // On disk or failed; under the writers' lock.
+  bool Done = false;
+};
+
+class TFileWriters {
+ public:
+  // Where a file that could not be put on disk is reported; called on a
+  // writer thread, with the error of the step that failed.
+  using FailureSink = std::function<void(const TWriteJob& job, const FileError& error)>;
+
+  // The largest file that is collected, and how many bytes may wait in all.
+  static constexpr uint64_t kLargestFile = 64 * 1024;
+  static constexpr size_t kBytesInFlight = 1024 * 1024;
+
+  TFileWriters(int threads, FailureSink failed);
+  ~TFileWriters() { Finish(); }
+  TFileWriters(const TFileWriters&) = delete;
+  TFileWriters& operator=(const TFileWriters&) = delete;
+
+  static bool Takes(uint64_t size) { return size <= kLargestFile; }
+
+  // A new job for a file of size bytes, once they fit in the budget (a job
+  // always fits when nothing else waits).
+  std::unique_ptr<TWriteJob> Start(uint64_t size);
+  // Hands a collected job to the writers; the handle tells Wait about it.
+  std::shared_ptr<const TWriteJob> Submit(std::unique_ptr<TWriteJob> job);
+  // A started job that will not be submitted.
+  void Drop(std::unique_ptr<TWriteJob> job);
+  // Returns once job is on disk or has failed.
+  void Wait(const std::shared_ptr<const TWriteJob>& job);
+  // Before anything is looked at or made at relative (a file's or folder's
+  // name below the destination): when a file handed over and not yet placed
+  // has that name or the name of one of its folders, waits until every file
+  // handed over is placed, so that the look finds what the run has made.
+  void Settle(const std::u16string& relative);
+  // Every job handed over is done; the writers have ended.
+  void Finish();
+
+ private:
+  void Work();
+  void WaitState(std::unique_lock<std::mutex>& lock);
+  void NotifyState();
+
+  const int threadCount_;
+  const FailureSink failed_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable work_;   // writers wait here for jobs
+  std::condition_variable state_;  // collectors wait here for room, a job or idleness
+  // All under the lock.
+  std::deque<std::shared_ptr<TWriteJob>> queue_;
+  // Buffers of written files, kept for the next ones within the budget:
+  // thousands of little allocations and frees across threads cost more
+  // than the copies they hold.
+  std::vector<std::string> spare_;
+  size_t spareBytes_ = 0;
+  std::unordered_map<std::u16string, int> inFlight_;  // names handed over, not yet placed
+  int pending_ = 0;       // handed over, not yet done
+  size_t bytes_ = 0;      // reserved by started jobs not yet done
+  int started_ = 0;       // started jobs not yet done or dropped
+  int idleWriters_ = 0;
+  int stateWaiters_ = 0;
+  bool ending_ = false;
+};
+
+}  // namespace tavro
+
+#endif  // TAVRO_ENGINE_FILE_WRITERS_H_

@@ -1,0 +1,119 @@
+// Windows packages of the real stub, tavro-sfx.exe, made by the host's
+// packer and run under Wine as a script runs them (/s), in the build's
+// prefix without 7-Zip: they extract what 7z extracts, name a damaged
+// carried library, leave nothing in the temp folder, and speak the language
+// of Wine's locale.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_test_support.h"
+#include "tests/support/process.h"
+#include "tests/tools/win32/windows_package_support.h"
+
+namespace tavro::testing {
+namespace {
+
+class WindowsStubTest : public WindowsPackageFixture {
+ protected:
+  bool Pack(const fs::path& package, const std::string& archive, const std::string& extra = "") {
+    return PackWith(TAVRO_WINDOWS_STUB, package, archive, extra);
+  }
+
+  // The stub's own temp folder, so that what it leaves there shows.
+  fs::path StubTemp() {
+    fs::create_directories(stub_temp_);
+    return stub_temp_;
+  }
+  std::vector<std::string> LeftInTemp() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(stub_temp_)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path stub_temp_ = work_ / "temp";
+};
+
+TEST_F(WindowsStubTest, SilentRunExtractsWhat7zExtracts) {
+  struct Case {
+    const char* name;
+    std::string make;  // packer options besides --from: the archive's making
+    std::string first;  // the archive's file, or its first volume
+    std::wstring password;
+  };
+  const std::vector<Case> cases = {
+      {"one archive", "", "set.7z", L""},
+      {"volume set", "--volume-size 100k", "set.7z.001", L""},
+  };
+  MakeSource();
+  Put(source_ / "more.bin", Noise(250000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = work_ / c.name;
+    fs::create_directories(folder);
+    const fs::path package = folder / "Setup.exe";
+    ASSERT_TRUE(Pack(package, "set.7z", "--from " + Quote(source_) + " " + c.make));
+    const fs::path target = folder / "out";
+    const ProcessResult run = RunWindows(package, {L"/s", L"/d", target.native()}, StubTemp());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ExpectTree(target, Expected(folder / c.first));
+    EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+  }
+}
+
+TEST_F(WindowsStubTest, EncryptedArchiveWithThePasswordOnTheCommandLine) {
+  MakeSource();
+  const fs::path archive = work_ / "secret.7z";
+  ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a -mhe=on -pgeheim " + Quote(archive) + " . >/dev/null"), 0);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "secret.7z"));
+  const ProcessResult run =
+      RunWindows(package, {L"/s", L"/p", L"geheim", L"/d", destination_.native()}, StubTemp());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectTree(destination_, Expected(archive, "geheim"));
+  EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
+TEST_F(WindowsStubTest, DamagedCarriedLibraryIsNamedAndNothingIsExtracted) {
+  MakeSource();
+  ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a " + Quote(work_ / "set.7z") + " . >/dev/null"), 0);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z"));
+  std::string bytes = ReadFileBytes(package);
+  const CarriedPlace place = Locate(bytes);
+  ASSERT_GT(place.packed_length, 0u);
+  bytes[place.packed + place.packed_length / 2] ^= 0x55;
+  WriteFileBytes(package, bytes);
+  const ProcessResult run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("the carried 7-Zip plug-in is damaged"), std::string::npos) << run.err;
+  EXPECT_TRUE(Tree(destination_).empty());
+  EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
+// Run once per locale (tests/windows_tests.cmake: LC_ALL for Wine, and the
+// language source expected): the stub picks that language's block, and its
+// message reaches standard error in the system code page.
+TEST_F(WindowsStubTest, SpeaksTheLanguageOfTheLocale) {
+  const char* source = std::getenv("TAVRO_EXPECTED_LANGUAGE");
+  if (source == nullptr) GTEST_SKIP() << "runs under a locale of its own";
+  std::string expected = SourceTexts(fs::path(TAVRO_SOURCE_DIR) / "tools" / "languages" / source).at(38);
+  for (size_t at; (at = expected.find("%Tavro Product%")) != std::string::npos;) expected.replace(at, 15, "Demo");
+  Put(work_ / "set.7z", "made, then taken away");
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z", "--product Demo"));
+  fs::remove(work_ / "set.7z");
+  const ProcessResult run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
+  EXPECT_EQ(run.exit_code, 1);
+  const int length = MultiByteToWideChar(CP_ACP, 0, run.err.data(), int(run.err.size()), nullptr, 0);
+  std::wstring said(size_t(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, run.err.data(), int(run.err.size()), said.data(), length);
+  EXPECT_NE(U8(std::u16string(said.begin(), said.end())).find(expected), std::string::npos)
+      << "code page " << GetACP() << ": " << run.err;
+}
+
+}  // namespace
+}  // namespace tavro::testing
