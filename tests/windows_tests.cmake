@@ -157,3 +157,26 @@ add_test(NAME package.ImageImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_plugin_image_windows>
                  -DALLOWED=kernel32.dll,msvcrt.dll -P ${PROJECT_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS package)
+
+# The wizard's window on the native layer, one program at a time as above.
+# Its views are photographed into build/win32/screenshots in English,
+# Japanese and Hebrew, each under its own locale, so that the system's code
+# page is the language's.
+tavro_windows_test(ui
+  SOURCES ui/form_test.cc ui/overwrite_test.cc ui/window_layer_test.cc ui/win32/window_views_win32_test.cc
+          ui/ui_support.cc engine/engine_support_win32.cc
+  LIBRARIES tavro_ui tavro_engine tavro_startup tavro_platform
+  EXCLUDE "WindowViewsTest.ThreeViewsArePhotographed"
+  SERIAL)
+foreach(language en_US:1:en ja_JP:6:ja he_IL:21:he)
+  string(REPLACE ":" ";" parts ${language})
+  list(GET parts 0 locale)
+  list(GET parts 1 index)
+  list(GET parts 2 name)
+  add_test(NAME ui.Views.${name}
+           COMMAND tavro_ui_tests --gtest_filter=WindowViewsTest.ThreeViewsArePhotographed)
+  set_tests_properties(ui.Views.${name} PROPERTIES
+    LABELS ui
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${locale}.UTF-8;TAVRO_VIEWS_LANGUAGE=${index}:${name}")
+endforeach()

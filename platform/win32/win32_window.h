@@ -131,6 +131,11 @@ std::optional<std::u16string> Win32AskText(const std::u16string& caption, const 
 std::optional<std::u16string> Win32BrowseForFolder(Form* owner, const std::u16string& title,
                                                    const std::u16string& start);
 
+// `text` as the system draws it: the directional isolates of newer Unicode
+// (which Windows 7 and Wine draw as boxes) become the embeddings that
+// every version knows, left-to-right for the first-strong one.
+std::wstring ForDisplay(const std::u16string& text);
+
 // The width in pixels of `text` drawn in `font`.
 int TextExtent(HFONT font, const std::u16string& text);
 // The size `text` takes in `font`, wrapped at `width` (no wrap when 0);

@@ -51,7 +51,7 @@ std::u16string WindowText(HWND hwnd) {
   return win32::FromWide(text);
 }
 
-void SetText(HWND hwnd, const std::u16string& text) { SetWindowTextW(hwnd, win32::Wide(text).c_str()); }
+void SetText(HWND hwnd, const std::u16string& text) { SetWindowTextW(hwnd, ForDisplay(text).c_str()); }
 
 bool IsPushButton(HWND hwnd) {
   wchar_t name[16] = {};
@@ -158,7 +158,8 @@ class Win32LabelControl : public Win32Control<Label> {
 class Win32EditControl : public Win32Control<Edit> {
  public:
   using Win32Control::Win32Control;
-  void SetText(const std::u16string& text) override { internal::SetText(hwnd_, text); }
+  // Typed text stays as it is: the user edits what the field holds.
+  void SetText(const std::u16string& text) override { SetWindowTextW(hwnd_, win32::Wide(text).c_str()); }
   std::u16string Text() const override { return WindowText(hwnd_); }
 };
 
@@ -178,11 +179,11 @@ class Win32ButtonControl : public Win32Control<Button> {
     if (std::string(icon_name) != "folder") return;
     SHSTOCKICONINFO info{};
     info.cbSize = sizeof info;
-    if (SHGetStockIconInfo(SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info) == S_OK) {
-      icon_ = info.hIcon;
-    } else {
-      ExtractIconExW(L"shell32.dll", 3, nullptr, &icon_, 1);
-    }
+    if (SHGetStockIconInfo(SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info) == S_OK) icon_ = info.hIcon;
+    // Where the shell keeps no stock icons, its own folder picture (resource 4).
+    if (icon_ == nullptr)
+      if (HMODULE shell = GetModuleHandleW(L"shell32.dll"))
+        icon_ = HICON(LoadImageW(shell, MAKEINTRESOURCEW(4), IMAGE_ICON, 16, 16, 0));
     if (icon_ == nullptr) return;
     SetWindowLongW(hwnd_, GWL_STYLE, GetWindowLongW(hwnd_, GWL_STYLE) | BS_ICON);
     SendMessageW(hwnd_, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon_));
@@ -377,7 +378,7 @@ void Win32Form::CreateWindowWithStyle(DWORD ex_style) {
   }
   RECT frame{0, 0, client_width_, client_height_};
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style);
-  hwnd_ = CreateWindowExW(ex_style, kFormClass, win32::Wide(caption_).c_str(), kFormStyle, CW_USEDEFAULT,
+  hwnd_ = CreateWindowExW(ex_style, kFormClass, ForDisplay(caption_).c_str(), kFormStyle, CW_USEDEFAULT,
                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                           GetModuleHandleW(nullptr), this);
   SendMessageW(hwnd_, WM_SETFONT, WPARAM(DialogFont(false)), FALSE);

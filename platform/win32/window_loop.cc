@@ -128,10 +128,20 @@ HFONT DialogFont(bool bold) {
   return font;
 }
 
+std::wstring ForDisplay(const std::u16string& text) {
+  std::wstring shown = win32::Wide(text);
+  for (wchar_t& c : shown) {
+    if (c == 0x2066 || c == 0x2068) c = 0x202A;  // LRI, FSI: LRE
+    else if (c == 0x2067) c = 0x202B;            // RLI: RLE
+    else if (c == 0x2069) c = 0x202C;            // PDI: PDF
+  }
+  return shown;
+}
+
 SIZE TextBox(HFONT font, const std::u16string& text, int width, bool marks) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
-  const std::wstring wide = win32::Wide(text.empty() ? u" " : text);
+  const std::wstring wide = ForDisplay(text.empty() ? u" " : text);
   RECT box{0, 0, width > 0 ? width : 0, 0};
   UINT format = DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | (width > 0 ? DT_WORDBREAK : 0) | (marks ? 0 : DT_NOPREFIX);
   DrawTextW(dc, wide.c_str(), int(wide.size()), &box, format);
@@ -144,7 +154,7 @@ int TextExtent(HFONT font, const std::u16string& text) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
-  const std::wstring wide = win32::Wide(text);
+  const std::wstring wide = ForDisplay(text);
   GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);

@@ -196,7 +196,7 @@ MessageAnswer Win32Ask(const std::u16string& caption, const std::u16string& text
   if (proposed == 1) style |= MB_DEFBUTTON2;
   if (proposed == 2) style |= MB_DEFBUTTON3;
   if (g_right_to_left) style |= MB_RTLREADING | MB_RIGHT;
-  switch (MessageBoxW(nullptr, win32::Wide(text).c_str(), win32::Wide(caption).c_str(), style)) {
+  switch (MessageBoxW(nullptr, ForDisplay(text).c_str(), ForDisplay(caption).c_str(), style)) {
     case IDOK: return MessageAnswer::kOk;
     case IDYES: return MessageAnswer::kYes;
     case IDNO: return MessageAnswer::kNo;

@@ -194,6 +194,16 @@ TEST_F(Win32WindowTest, RightToLeftIsTheMirroredExtendedStyleExactly) {
   }
 }
 
+TEST_F(Win32WindowTest, TheFolderButtonShowsTheShellsFolderPicture) {
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Picture");
+  Button* browse = form->AddButton({432, 153, 25, 21});
+  browse->SetIcon("folder");
+  HWND button = GetWindow(FormWindow(*form), GW_CHILD);
+  EXPECT_NE(GetWindowLongW(button, GWL_STYLE) & BS_ICON, 0);
+  EXPECT_NE(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0), 0);
+}
+
 TEST_F(Win32WindowTest, LabelsMeasureInTheirOwnFont) {
   auto form = CreateForm(491, 304);
   Label* label = form->AddLabel({24, 65, 0, 0}, {.autosize = true});
@@ -206,6 +216,27 @@ TEST_F(Win32WindowTest, LabelsMeasureInTheirOwnFont) {
   EXPECT_GT(label->TextWidth(text), normal);
   EXPECT_EQ(label->Allocated().width, label->TextWidth(text));
   EXPECT_EQ(label->TextWidth(u""), 0);
+}
+
+// Isolated paths of a right-to-left text are drawn with the embeddings that
+// the system knows; the caption stays as given.
+TEST_F(Win32WindowTest, IsolatesAreDrawnAsEmbeddings) {
+  const struct {
+    const char16_t* caption;
+    const wchar_t* shown;
+  } kCases[] = {
+      {u"\u05d7\u05dc\u05e5 \u2068C:\\dest\\\u2069", L"\u05d7\u05dc\u05e5 \u202aC:\\dest\\\u202c"},
+      {u"\u2066a\u2069 \u2067b\u2069", L"\u202aa\u202c \u202bb\u202c"},
+      {u"plain", L"plain"},
+  };
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Isolates");
+  Label* label = form->AddLabel({50, 171, 391, 17});
+  for (const auto& c : kCases) {
+    label->SetCaption(c.caption);
+    EXPECT_EQ(TextOf(GetWindow(FormWindow(*form), GW_CHILD)), c.shown);
+    EXPECT_EQ(label->Caption(), c.caption);
+  }
 }
 
 TEST_F(Win32WindowTest, DialogKeysFollowTheTabOrderAndTheDefaultButton) {

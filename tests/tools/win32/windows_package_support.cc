@@ -47,11 +47,7 @@ ProcessResult RunWindows(const fs::path& program, const std::vector<std::wstring
 }
 
 CarriedPlace Locate(const std::string& package) {
-  auto image = FindPluginImage(uint32_t(package.size()), [&](uint32_t at, uint8_t* out, uint32_t length) {
-    const uint32_t n = at < package.size() ? std::min<uint32_t>(length, uint32_t(package.size() - at)) : 0;
-    std::memcpy(out, package.data() + at, n);
-    return n;
-  });
+  auto image = FindPluginImage(package);
   CarriedPlace place;
   if (!image) return place;
   place.trailer = *image - layout::kCarriedTrailerSize;
