@@ -85,6 +85,9 @@ class TSevenZip final : public StreamEvents {
   // The items of the open archive, in the archive's order; false when
   // nothing is open.
   bool ListItems(std::vector<TArchiveItem>& Items);
+  // The first item of the open archive that is an encrypted file with data,
+  // without listing the others; false when there is none or nothing is open.
+  bool FirstEncryptedFile(TArchiveItem& Item);
   void CloseArchive();
   // Drops the archive object and unloads the plug-in library.
   void ReleasePlugin();

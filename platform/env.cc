@@ -21,14 +21,18 @@ std::u16string FullPath(Env* env, const std::string& path) {
   return path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + full;
 }
 
-bool ReadFileToString(Env* env, const std::u16string& path, std::string* bytes) {
+bool ReadFileToString(Env* env, const std::u16string& path, std::string* bytes, std::string* why) {
   bytes->clear();
+  const auto failed = [&] {
+    if (why) *why = env->LastFileError().text;
+    return false;
+  };
   std::unique_ptr<RandomAccessFile> file = env->OpenReadOnlyFile(path);
-  if (!file) return false;
+  if (!file) return failed();
   char buffer[1 << 16];
   for (;;) {
     uint32_t got = 0;
-    if (!file->Read(buffer, sizeof buffer, &got)) return false;
+    if (!file->Read(buffer, sizeof buffer, &got)) return failed();
     if (got == 0) return true;
     bytes->append(buffer, got);
   }

@@ -256,8 +256,9 @@ class Env {
 // A path as a command line gives it (UTF-8; relative to the current folder)
 // in the full form the Env's calls take.
 std::u16string FullPath(Env* env, const std::string& path);
-// The whole file at path; false when it cannot be opened or read.
-bool ReadFileToString(Env* env, const std::u16string& path, std::string* bytes);
+// The whole file at path; false when it cannot be opened or read, and then
+// *why (when given) says why, with the platform's words.
+bool ReadFileToString(Env* env, const std::u16string& path, std::string* bytes, std::string* why = nullptr);
 // Writes bytes to a placed file (Env::NewPlacedFile) at path; on failure
 // *error says what failed, with the platform's words.
 bool WriteStringToPlacedFile(Env* env, const std::u16string& path, const std::string& bytes, bool executable,

@@ -99,7 +99,7 @@ set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 # screen for a window, as a session without a desktop has none.
 tavro_windows_test(app
   SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc app/console_win32_test.cc
-          app/stub_win32_support.cc startup/package_fixture_support.cc
+          app/stub_win32_support.cc app/console_session_win32.cc startup/package_fixture_support.cc
   LIBRARIES tavro_startup tavro_platform
   ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winex11.drv=d")
 add_dependencies(tavro_app_tests tavro-sfx)
@@ -130,6 +130,7 @@ target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-secti
 tavro_windows_test(package
   SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
           tools/win32/windows_package_support.cc engine/engine_support_win32.cc app/run_command_win32_test.cc
+          app/console_run_win32_test.cc app/console_session_win32.cc
   LIBRARIES tavro_package tavro_platform
   EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
 add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)

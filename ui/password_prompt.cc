@@ -71,19 +71,12 @@ PasswordCheck CheckPassword(TSevenZip& engine, TPasswordPrompt& prompt) {
     // Encrypted headers were decoded with the answer: it is the right one.
     if (prompt.Requested()) return PasswordCheck::kReady;
 
-    std::vector<TArchiveItem> items;
-    engine.ListItems(items);
-    const TArchiveItem* first = nullptr;
-    for (const TArchiveItem& item : items)
-      if (item.Encrypted && !item.IsFolder && item.Size > 0) {
-        first = &item;
-        break;
-      }
-    if (first == nullptr) return PasswordCheck::kReady;
+    TArchiveItem first;
+    if (!engine.FirstEncryptedFile(first)) return PasswordCheck::kReady;
     // Encrypted data carries no check of the password of its own: a wrong
     // one shows as damage in the first item decoded with it.
     prompt.ClearRequested();
-    engine.TestArchive({first->Index});
+    engine.TestArchive({first.Index});
     if (prompt.Cancelled()) return PasswordCheck::kCancelled;
     if (engine.ErrorCount == 0 || !prompt.Requested()) return PasswordCheck::kReady;
     if (std::optional<PasswordCheck> end = refused()) return *end;

@@ -62,13 +62,15 @@ FolderTrust LinuxEnv::TrustOfFolder(const std::u16string& path) {
 }
 
 std::unique_ptr<RandomAccessFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {
-  if (!IsFull(path)) return nullptr;
+  if (!IsFull(path)) return linux_files::Fail(EINVAL), nullptr;
   int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return linux_files::Fail(errno), nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Only plain files are read: a folder, a pipe or a device is refused.
+    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    return nullptr;
+    return linux_files::Fail(err), nullptr;
   }
   return std::make_unique<linux_files::LinuxFile>(fd);
 }

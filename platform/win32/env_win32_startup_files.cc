@@ -60,14 +60,14 @@ FolderTrust Win32Env::TrustOfFolder(const std::u16string& path) {
 
 std::unique_ptr<RandomAccessFile> Win32Env::OpenReadOnlyFile(const std::u16string& path) {
   const std::wstring native = win32::LongPath(path);
-  if (native.empty()) return nullptr;
+  if (native.empty()) return win32::Fail(ERROR_INVALID_NAME), nullptr;
   // Folders do not open without FILE_FLAG_BACKUP_SEMANTICS, so this is a file.
   HANDLE handle = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) return win32::FailLast(), nullptr;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return nullptr;
+    return win32::Fail(ERROR_INVALID_FUNCTION), nullptr;
   }
   return std::make_unique<win32::Win32File>(handle);
 }

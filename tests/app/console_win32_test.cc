@@ -6,10 +6,9 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "tests/app/console_session_win32.h"
 #include "tests/app/stub_win32_support.h"
 #include "tests/support/process.h"
 
@@ -17,102 +16,8 @@ namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ConsoleSession;
 using testing::TempFolder;
-
-// A console of our own, fresh for each test, with room for everything the
-// stub writes.
-class ConsoleSession {
- public:
-  ConsoleSession() {
-    FreeConsole();
-    AllocConsole();
-    input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-    screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-    SetConsoleScreenBufferSize(screen_, COORD{kColumns, kRows});
-  }
-  ~ConsoleSession() {
-    if (process_ != nullptr) {
-      TerminateProcess(process_, 99);
-      CloseHandle(process_);
-    }
-    CloseHandle(input_);
-    CloseHandle(screen_);
-    FreeConsole();
-  }
-
-  // Started as a console's shell starts a window program: detached from the
-  // console, without standard handles, its temp folder `temp`.
-  bool Start(const fs::path& program, const std::wstring& arguments, const fs::path& temp) {
-    std::wstring line = L"\"" + program.wstring() + L"\" " + arguments;
-    SetEnvironmentVariableW(L"TMP", temp.c_str());
-    SetEnvironmentVariableW(L"TEMP", temp.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
-                        &process))
-      return false;
-    CloseHandle(process.hThread);
-    process_ = process.hProcess;
-    return true;
-  }
-
-  // Everything on the screen, its lines without their trailing blanks.
-  std::string Screen() {
-    std::string text;
-    std::wstring row(kColumns, L' ');
-    for (SHORT y = 0; y < kRows; ++y) {
-      DWORD got = 0;
-      ReadConsoleOutputCharacterW(screen_, row.data(), kColumns, COORD{0, y}, &got);
-      std::wstring line = row.substr(0, got);
-      line.erase(line.find_last_not_of(L' ') + 1);
-      text += testing::Utf8(line) + "\n";
-    }
-    return text;
-  }
-
-  bool WaitFor(const std::string& text) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "not on the screen: " << text << "\n" << Screen();
-    return false;
-  }
-
-  // A key pressed and let go: a virtual key with the character it gives.
-  void Press(WORD virtual_key, wchar_t character, DWORD control_state = 0) {
-    INPUT_RECORD records[2]{};
-    for (int i = 0; i < 2; ++i) {
-      records[i].EventType = KEY_EVENT;
-      KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      key.bKeyDown = i == 0;
-      key.wRepeatCount = 1;
-      key.wVirtualKeyCode = virtual_key;
-      key.uChar.UnicodeChar = character;
-      key.dwControlKeyState = control_state;
-    }
-    DWORD written = 0;
-    WriteConsoleInputW(input_, records, 2, &written);
-  }
-  void Type(const std::wstring& text) {
-    for (wchar_t c : text) Press(WORD(LOBYTE(VkKeyScanW(c))), c);
-  }
-
-  DWORD Wait() {
-    WaitForSingleObject(process_, 30000);
-    DWORD status = 0;
-    GetExitCodeProcess(process_, &status);
-    return status;
-  }
-
- private:
-  static constexpr SHORT kColumns = 100, kRows = 200;
-  HANDLE input_ = nullptr, screen_ = nullptr, process_ = nullptr;
-};
 
 class ConsoleWin32Test : public ::testing::Test {
  protected:

@@ -390,7 +390,18 @@ TEST_F(EngineTest, ListItemsDescribesEachItem) {
     // One solid block: only its first item carries the packed size.
     EXPECT_NE(one.HasPackedSize, two.HasPackedSize);
     for (const TArchiveItem& item : items) EXPECT_EQ(&items[item.Index], &item);
+    // The search without a list finds what a look through the list finds.
+    const TArchiveItem* expected = nullptr;
+    for (const TArchiveItem& item : items)
+      if (expected == nullptr && item.Encrypted && !item.IsFolder && item.Size > 0) expected = &item;
+    TArchiveItem first;
+    ASSERT_EQ(engine_.FirstEncryptedFile(first), expected != nullptr);
+    if (expected != nullptr) {
+      EXPECT_EQ(first.Index, expected->Index);
+      EXPECT_EQ(first.Path, expected->Path);
+    }
     engine_.CloseArchive();
+    EXPECT_FALSE(engine_.FirstEncryptedFile(first));
   }
 }
 

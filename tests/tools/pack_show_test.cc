@@ -147,7 +147,7 @@ TEST_F(Show, SaysWhenThereIsNoImage) {
 
   ProcessResult missing = ShowFile(folder_.Path("nothing-here"));
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_THAT(missing.err, HasSubstr("cannot read"));
+  EXPECT_THAT(missing.err, HasSubstr("cannot read " + folder_.Path("nothing-here") + ": No such file or directory"));
 }
 
 TEST(Help, ListsEveryOption) {

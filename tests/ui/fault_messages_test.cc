@@ -38,6 +38,9 @@ struct FaultCase {
   std::string file;  // the stderr line's file, below root
   std::string cause;
   bool needsRoot = false;
+  // Files are written side by side, so on a full disk either of two files
+  // may be the one that finds no room: this is the other one.
+  std::string otherFile = {};
 };
 
 std::string Archive(const fs::path& root, const std::string& options) {
@@ -150,7 +153,7 @@ const FaultCase kCases[] = {
        Archive(root, "");
        SmallDisk(dest, "64k");
      },
-     nullptr, 33, "dest/b.bin", "No space left on device", true},
+     nullptr, 33, "dest/b.bin", "No space left on device", true, "dest/a.bin"},
     {"ReadOnlyMidRun",
      [](const fs::path& root, const fs::path& dest) {
        Archive(root, "");
@@ -214,11 +217,15 @@ TEST_P(FaultMessagesTest, MessageFitsAndNothingPartialIsLeft) {
     EXPECT_EQ(MessageIds(), std::vector<int>{c.message});
   }
   ASSERT_FALSE(env_.error_lines.empty());
-  EXPECT_EQ(env_.error_lines[0], (root_ / c.file).string() + ": " + c.cause);
+  std::string file = c.file;
+  if (!c.otherFile.empty() && env_.error_lines[0].rfind((root_ / c.otherFile).string() + ": ", 0) == 0) {
+    file = c.otherFile;
+  }
+  EXPECT_EQ(env_.error_lines[0], (root_ / file).string() + ": " + c.cause);
 
   ExpectOnlyWholeFilesOrUntouched(dest_, before);
-  const std::string failed = fs::path(c.file).filename().string();
-  if (c.file.rfind("dest/", 0) == 0 && !before.count(failed)) {
+  const std::string failed = fs::path(file).filename().string();
+  if (file.rfind("dest/", 0) == 0 && !before.count(failed)) {
     EXPECT_FALSE(fs::exists(dest_ / failed));
   }
 }
@@ -285,7 +292,10 @@ TEST_P(PackedStubFaultTest, MessageFitsAndNothingPartialIsLeft) {
       {51, "Please enter the password"},
       {38, "The file archive part of " + fs::path(c.file).filename().string() + " is missing."}};
   EXPECT_NE(run.err.find(texts.at(c.message)), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find((root_ / c.file).string() + ": " + c.cause + "\n"), std::string::npos) << run.err;
+  const auto names = [&](const std::string& file) {
+    return run.err.find((root_ / file).string() + ": " + c.cause + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(names(c.file) || (!c.otherFile.empty() && names(c.otherFile))) << run.err;
   ExpectOnlyWholeFilesOrUntouched(dest_, before);
 }
 

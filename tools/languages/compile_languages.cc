@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
   for (int k = 2; k < argc; ++k) {
     const std::string path = argv[k];
     std::string source;
-    if (!ReadFileToString(env, FullPath(env, path), &source)) {
-      problems.push_back(path + ":0: cannot read the file");
+    std::string why;
+    if (!ReadFileToString(env, FullPath(env, path), &source, &why)) {
+      problems.push_back(path + ":0: cannot read the file: " + why);
       continue;
     }
     auto texts = languages::ParseLanguageSource(source, path, &problems);

@@ -109,8 +109,9 @@ std::string CarriedPlugin::Bytes() const {
 std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, uint32_t format, std::string* error) {
   Env* env = Env::Default();
   std::string library;
-  if (!ReadFileToString(env, FullPath(env, path), &library)) {
-    *error = "cannot read the plug-in library " + path;
+  std::string why;
+  if (!ReadFileToString(env, FullPath(env, path), &library, &why)) {
+    *error = "cannot read the plug-in library " + path + ": " + why;
     return std::nullopt;
   }
   if (library.empty() || library.size() > layout::kCarriedLibraryLimit) {

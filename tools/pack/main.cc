@@ -54,8 +54,9 @@ bool ReadWholeFile(const std::string& path, const char* what, std::string* bytes
     *error = std::string(what) + " " + path + " does not exist or is not a file";
     return false;
   }
-  if (!ReadFileToString(env, full, bytes)) {
-    *error = std::string("cannot read ") + what + " " + path;
+  std::string why;
+  if (!ReadFileToString(env, full, bytes, &why)) {
+    *error = std::string("cannot read ") + what + " " + path + ": " + why;
     return false;
   }
   return true;

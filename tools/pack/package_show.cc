@@ -182,8 +182,9 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s, const std::string& c
 int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   Env* env = Env::Default();
   std::string file;
-  if (!ReadFileToString(env, FullPath(env, path), &file)) {
-    err << "tavro-pack: cannot read " << path << "\n";
+  std::string why;
+  if (!ReadFileToString(env, FullPath(env, path), &file, &why)) {
+    err << "tavro-pack: cannot read " << path << ": " << why << "\n";
     return 1;
   }
   if (file.size() > UINT32_MAX) {

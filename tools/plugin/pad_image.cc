@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
 
   tavro::Env* env = tavro::Env::Default();
   std::string library;
-  if (!tavro::ReadFileToString(env, tavro::FullPath(env, library_path), &library)) return Fail("cannot read " + library_path);
+  std::string why;
+  if (!tavro::ReadFileToString(env, tavro::FullPath(env, library_path), &library, &why)) {
+    return Fail("cannot read " + library_path + ": " + why);
+  }
 
   if (library.size() > layout::kPluginMarkerOffset) {
     return Fail(library_path + " is " + std::to_string(library.size()) +

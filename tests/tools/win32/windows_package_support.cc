@@ -1,7 +1,5 @@
 #include "tests/tools/win32/windows_package_support.h"
 
-#include <cstring>
-
 #include "package/package_layout.h"
 #include "package/plugin_search.h"
 #include "tests/engine/engine_test_support.h"
@@ -47,7 +45,7 @@ ProcessResult RunWindows(const fs::path& program, const std::vector<std::wstring
 }
 
 CarriedPlace Locate(const std::string& package) {
-  auto image = FindPluginImage(package);
+  const auto image = FindPluginImage(package);
   CarriedPlace place;
   if (!image) return place;
   place.trailer = *image - layout::kCarriedTrailerSize;
