@@ -7,7 +7,7 @@ set(TAVRO_WINDOWS_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/files_w
                                 ${CMAKE_CURRENT_SOURCE_DIR}/support/scripted_random.cc)
 
 function(tavro_windows_test folder)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE;ENVIRONMENT" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "EXCLUDE" "SOURCES;LIBRARIES")
   set(target tavro_${folder}_tests)
   list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_executable(${target} ${arg_SOURCES} ${TAVRO_WINDOWS_TEST_SUPPORT})
@@ -18,8 +18,7 @@ function(tavro_windows_test folder)
     set(filter "*-${arg_EXCLUDE}")
   endif()
   gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_FILTER ${filter}
-                       PROPERTIES LABELS ${folder} RUN_SERIAL ${arg_SERIAL} ENVIRONMENT "${arg_ENVIRONMENT}"
-                       DISCOVERY_TIMEOUT 120)
+                       PROPERTIES LABELS ${folder} RUN_SERIAL ${arg_SERIAL} DISCOVERY_TIMEOUT 120)
   set(${folder}_FILTER ${filter} PARENT_SCOPE)
 endfunction()
 
@@ -95,14 +94,19 @@ set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 
 # The stub itself: what Windows reads of its image, and its runs as a script
 # starts them.
-# Wine's X display driver is left out: the stubs these tests start have no
-# screen for a window, as a session without a desktop has none.
 tavro_windows_test(app
   SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc app/console_win32_test.cc
           app/stub_win32_support.cc app/console_session_win32.cc startup/package_fixture_support.cc
   LIBRARIES tavro_startup tavro_platform
-  ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winex11.drv=d")
+  EXCLUDE "StubWin32Test.*")
 add_dependencies(tavro_app_tests tavro-sfx)
+# The stub started as a script starts it, without Wine's X display driver:
+# it has no screen for a window then, as a session without a desktop has
+# none. (The console tests need the driver: Wine's console is a window.)
+add_test(NAME app.StubRunsAsAScriptStartsIt COMMAND tavro_app_tests --gtest_filter=StubWin32Test.*)
+set_tests_properties(app.StubRunsAsAScriptStartsIt PROPERTIES
+  LABELS app
+  ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winex11.drv=d")
 
 add_test(NAME app.StubImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro-sfx>

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
+
+#include <commctrl.h>
+
 #include "platform/window.h"
 
 namespace tavro::window {
@@ -87,6 +90,24 @@ BOOL CALLBACK FindBrowser(HWND hwnd, LPARAM data) {
     return FALSE;
   }
   return TRUE;
+}
+
+// The text of the item selected in the dialog's folder tree.
+std::wstring SelectedInTree(HWND dialog) {
+  for (HWND child : Children(dialog)) {
+    if (lstrcmpiW(ClassOf(child).c_str(), L"SysTreeView32") != 0) continue;
+    const LPARAM item = SendMessageW(child, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (item == 0) return L"";
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW look{};
+    look.mask = TVIF_TEXT;
+    look.hItem = reinterpret_cast<HTREEITEM>(item);
+    look.pszText = text;
+    look.cchTextMax = MAX_PATH;
+    SendMessageW(child, TVM_GETITEMW, 0, LPARAM(&look));
+    return text;
+  }
+  return L"";
 }
 
 void Press(HWND dialog, HWND button) {
@@ -466,7 +487,10 @@ TEST_F(Win32WindowTest, FolderBrowserOpensAtTheNearestExistingFolder) {
           if (!owner) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!owner) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the selection is set as it comes up
+        // The selection is set as the tree comes up: OK once it shows the folder.
+        const std::wstring leaf = c.opens_at.filename().wstring();
+        for (int i = 0; i < 500 && SelectedInTree(owner) != leaf; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (ChildTexted(owner, L"Browse To:")) title = L"Browse To:";
         PostMessageW(owner, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(owner, IDOK)));
         owner = GetWindow(owner, GW_OWNER);
