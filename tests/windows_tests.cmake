@@ -134,7 +134,7 @@ target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-secti
 tavro_windows_test(package
   SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
           tools/win32/windows_package_support.cc engine/engine_support_win32.cc app/run_command_win32_test.cc
-          app/console_run_win32_test.cc app/console_session_win32.cc
+          app/console_run_win32_test.cc app/console_session_win32.cc app/window_run_win32_test.cc
   LIBRARIES tavro_package tavro_platform
   EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
 add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)
