@@ -12,5 +12,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // On the heap: the language table alone is some 100 KB.
   const auto run = std::make_unique<SfxRun>();
-  return RunSfx(*run, arguments, RunMainWindow);
+  // Wrapped in a lambda, not handed over as the function pointer: a
+  // std::function holding a pointer links the C++ runtime's type records for
+  // pointer and function types, some 2 KB the stub has no room for.
+  return RunSfx(*run, arguments, [](const SfxRun& filled) { return RunMainWindow(filled); });
 }

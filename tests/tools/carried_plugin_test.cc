@@ -239,6 +239,30 @@ TEST(CarriedPluginLibrary, WhoseCompressedBytesHoldTheMarkerIsRefused) {
   EXPECT_FALSE(testing::FileExists(folder.Path("out")));
 }
 
+// The stub this build makes, with the plug-in library it carries: their
+// bytes must end before the search window does, or no package can be made.
+TEST(CarriedPluginRoom, TheBuiltStubAndThePluginFitBeforeTheSearchWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build's stub is too large to carry a package";
+#endif
+  const std::string stub = std::string(TAVRO_BINARY_DIR) + "/bin/tavro-sfx";
+  if (!testing::FileExists(stub)) GTEST_SKIP() << "no stub at " << stub;
+  if (!testing::FileExists(testing::kSystemPluginLibrary)) GTEST_SKIP() << "no 7-Zip plug-in to carry";
+  PackFolder folder;
+  ProcessResult run = folder.Pack({"--archive", "X.7z", "-o", folder.Path("out"), "--stub", stub, "--plugin",
+                                   testing::kSystemPluginLibrary});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string package = ReadFileBytes(folder.Path("out"));
+  const auto image = SearchImage(package);
+  ASSERT_TRUE(image.has_value());
+  const auto record = pack::ReadCarriedRecord(package, *image);
+  ASSERT_TRUE(record.has_value());
+  const uint64_t stub_length = ReadFileBytes(stub).size();
+  EXPECT_EQ(stub_length + record->compressed_length + layout::kCarriedTrailerSize, *image);
+  EXPECT_LE(*image, layout::kMaxStubLength)
+      << "stub " << stub_length << " + carried " << record->compressed_length << " + trailer bytes";
+}
+
 // The carried image in a program that carries nothing.
 TEST_F(CarriedPlugin, OutsideAPackageFindsNothing) {
   ProcessResult run = testing::RunProcess({kProbe, work_ + "/7Z.DLL"});
