@@ -88,7 +88,7 @@ endforeach()
 # below it needs no DLL but Windows' own.
 add_test(NAME engine.ImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_engine_tests>
-                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
+                 -DALLOWED=kernel32.dll,user32.dll,gdi32.dll,comctl32.dll,advapi32.dll,ole32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 
@@ -97,14 +97,29 @@ set_tests_properties(engine.ImportsOnlySystemLibraries PROPERTIES LABELS engine)
 tavro_windows_test(app
   SOURCES app/stub_win32_test.cc app/manifest_win32_test.cc app/console_win32_test.cc
           app/stub_win32_support.cc app/console_session_win32.cc startup/package_fixture_support.cc
-  LIBRARIES tavro_startup tavro_platform)
+  LIBRARIES tavro_startup tavro_platform
+  EXCLUDE "StubWin32Test.*")
 add_dependencies(tavro_app_tests tavro-sfx)
+# The stub started as a script starts it, without Wine's X display driver:
+# it has no screen for a window then, as a session without a desktop has
+# none. (The console tests need the driver: Wine's console is a window.)
+add_test(NAME app.StubRunsAsAScriptStartsIt COMMAND tavro_app_tests --gtest_filter=StubWin32Test.*)
+set_tests_properties(app.StubRunsAsAScriptStartsIt PROPERTIES
+  LABELS app
+  ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winex11.drv=d")
 
 add_test(NAME app.StubImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro-sfx>
-                 -DALLOWED=kernel32.dll,user32.dll,advapi32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
+                 -DALLOWED=kernel32.dll,user32.dll,gdi32.dll,comctl32.dll,advapi32.dll,ole32.dll,oleaut32.dll,shell32.dll,ntdll.dll,msvcrt.dll
                  -P ${CMAKE_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(app.StubImportsOnlySystemLibraries PROPERTIES LABELS app)
+
+# The native window layer, on the display of the test run. One program at a
+# time: the windows of two would take the focus from each other.
+tavro_windows_test(window
+  SOURCES platform/win32/window_win32_test.cc
+  LIBRARIES tavro_platform
+  SERIAL)
 
 # Windows packages made by the host's packer, which the Windows build takes
 # from the Linux build it sits in (TAVRO_HOST_BUILD, tools/plugin). The
@@ -119,7 +134,7 @@ target_link_options(tavro-plugin-probe-win32 PRIVATE -municode -s -Wl,--gc-secti
 tavro_windows_test(package
   SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
           tools/win32/windows_package_support.cc engine/engine_support_win32.cc app/run_command_win32_test.cc
-          app/console_run_win32_test.cc app/console_session_win32.cc
+          app/console_run_win32_test.cc app/console_session_win32.cc app/window_run_win32_test.cc
   LIBRARIES tavro_package tavro_platform
   EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
 add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)
@@ -147,3 +162,26 @@ add_test(NAME package.ImageImportsOnlySystemLibraries
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tavro_plugin_image_windows>
                  -DALLOWED=kernel32.dll,msvcrt.dll -P ${PROJECT_SOURCE_DIR}/cmake/check-imports.cmake)
 set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS package)
+
+# The wizard's window on the native layer, one program at a time as above.
+# Its views are photographed into build/win32/screenshots in English,
+# Japanese and Hebrew, each under its own locale, so that the system's code
+# page is the language's.
+tavro_windows_test(ui
+  SOURCES ui/form_test.cc ui/overwrite_test.cc ui/window_layer_test.cc ui/win32/window_views_win32_test.cc
+          ui/ui_support.cc engine/engine_support_win32.cc
+  LIBRARIES tavro_ui tavro_engine tavro_startup tavro_platform
+  EXCLUDE "WindowViewsTest.ThreeViewsArePhotographed"
+  SERIAL)
+foreach(language en_US:1:en ja_JP:6:ja he_IL:21:he)
+  string(REPLACE ":" ";" parts ${language})
+  list(GET parts 0 locale)
+  list(GET parts 1 index)
+  list(GET parts 2 name)
+  add_test(NAME ui.Views.${name}
+           COMMAND tavro_ui_tests --gtest_filter=WindowViewsTest.ThreeViewsArePhotographed)
+  set_tests_properties(ui.Views.${name} PROPERTIES
+    LABELS ui
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${locale}.UTF-8;TAVRO_VIEWS_LANGUAGE=${index}:${name}")
+endforeach()

@@ -23,7 +23,8 @@ TEST_F(ConsoleRunTest, TheThreeViewsOnTheConsole) {
   fs::create_directories(temp);
   ASSERT_TRUE(PackWith(TAVRO_WINDOWS_STUB, package, "set.7z", "--from " + Quote(source_) + " --product Demo"));
   ConsoleSession console;
-  ASSERT_TRUE(console.Start(package, L"/d \"" + destination_.wstring() + L"\"", temp));
+  // The display is there: /t asks on the console all the same.
+  ASSERT_TRUE(console.Start(package, L"/t /d \"" + destination_.wstring() + L"\"", temp));
   ASSERT_TRUE(console.WaitFor("== Demo =="));
   ASSERT_TRUE(console.WaitFor("> " + destination_.string()));
   console.Press(VK_RETURN, L'\r');

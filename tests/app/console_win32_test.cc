@@ -37,7 +37,8 @@ class ConsoleWin32Test : public ::testing::Test {
 // of a key written into the input buffer: see the stop request tests.)
 TEST_F(ConsoleWin32Test, EscapeAtTheFolderCancels) {
   ConsoleSession console;
-  ASSERT_TRUE(console.Start(setup_, L"", temp_.path()));
+  // The display is there: /t asks on the console all the same.
+  ASSERT_TRUE(console.Start(setup_, L"/t", temp_.path()));
   ASSERT_TRUE(console.WaitFor("== Test Product =="));
   ASSERT_TRUE(console.WaitFor("> /tmp/tavro-dest"));
   console.Press(VK_ESCAPE, 0x1b);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/path.h"
 #include "platform/window.h"
 #include "startup/sfx_run.h"
 #include "tests/ui/ui_test_support.h"
@@ -168,7 +169,7 @@ TEST_F(OverwriteTest, PathsInRightToLeftTextsAreIsolated) {
     auto run = Create();
     Show(*run);
     run->Button2Click();
-    const std::u16string dest = U16(dest_.string() + "/");
+    const std::u16string dest = U16((dest_ / "").string());
     EXPECT_EQ(run->Label6->Caption(), rtl ? fsi + dest + pdi : dest);
   }
 }
@@ -189,11 +190,12 @@ TEST_F(OverwriteTest, BeginEventsReachTheStatusLineThroughPostedMessages) {
   window::ProcessMessages();
   EXPECT_EQ(form->Label1->Caption(), u"Extracting:  ");
   // Too wide: the words go first, then folders from the left.
-  const std::u16string deep = u"/" + std::u16string(60, u'd') + u"/" + std::u16string(60, u'e') + u"/file.txt";
+  const std::u16string d(1, path::kDelimiter);
+  const std::u16string deep = d + std::u16string(60, u'd') + d + std::u16string(60, u'e') + d + u"file.txt";
   form->SevenZip1Begin(&form->SevenZip1, 0, u"", deep, proceed);
   window::ProcessMessages();
   const std::u16string shown = form->Label1->Caption();
-  EXPECT_EQ(shown.substr(0, 4), u".../");
+  EXPECT_EQ(shown.substr(0, 4), u"..." + d);
   EXPECT_LE(form->Label1->TextWidth(shown), 425);
   // After the run, messages change nothing.
   form->ExtractGoOn = false;

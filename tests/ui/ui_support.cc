@@ -1,4 +1,8 @@
+#if defined(_WIN32)
+#include "platform/win32/windows_api.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -10,11 +14,42 @@
 #include "tests/support/process.h"
 #include "tests/support/scripted_random.h"
 #include "tests/ui/ui_test_support.h"
+#if defined(_WIN32)
+// Under Wine: UTF-8 texts, and the host's 7z through /bin/sh.
+#include "tests/engine/engine_test_support.h"
+#endif
 
 namespace tavro::testing {
 
+#if defined(_WIN32)
+bool DisplayRequired() { return std::getenv("TAVRO_REQUIRE_DISPLAY") != nullptr; }
+#else
 std::u16string U16(const std::string& utf8) { return Env::Default()->AnsiToUtf16(utf8); }
 std::string U8(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(text); }
+#endif
+
+namespace {
+
+// A fresh folder of the test's own.
+fs::path NewTestFolder() {
+#if defined(_WIN32)
+  static int counter = 0;
+  const fs::path folder = fs::temp_directory_path() / ("tavro-ui-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                                       std::to_string(++counter));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+#else
+  char pattern[] = "/tmp/tavro-ui-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return {};
+  return pattern;
+#endif
+}
+
+// The folder names' delimiter of the platform's paths.
+const char* Delimiter() { return fs::path::preferred_separator == '/' ? "/" : "\\"; }
+
+}  // namespace
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -43,6 +78,7 @@ bool WaitForFile(const fs::path& path) {
 MessageAnswer TestEnv::ShowMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                                       MessageButtons buttons) {
   boxes.push_back({caption, text, icon, buttons, std::this_thread::get_id()});
+  if (real_boxes) return target()->ShowMessageBox(caption, text, icon, buttons);
   if (while_shown) while_shown();
   if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
   if (answers.empty()) return MessageAnswer::kNo;
@@ -61,7 +97,7 @@ bool TestEnv::PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u1
   // Replacing a file removes it as deleting does.
   for (const auto& path : undeletable)
     if (replace && path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
-        path[path.size() - name.size() - 1] == u'/')
+        (path[path.size() - name.size() - 1] == u'/' || path[path.size() - name.size() - 1] == u'\\'))
       return false;
   return target()->PlaceFileIn(folder, file, temporary, name, replace);
 }
@@ -106,6 +142,10 @@ void LoadLanguage(TLangTable& table, int index) {
       else if (c == 'x') { text += char(std::stoi(raw.substr(i + 1, 2), nullptr, 16)); i += 2; }
       else text += c;
     }
+#if defined(_WIN32)
+    // The texts are 8-bit in the system's code page, as the packer writes them.
+    text = Env::Default()->Utf16ToAnsi(U16(text));
+#endif
     if (id >= 1 && id <= layout::kMaxStringIds) row[id - 1] = text;
   }
   table[index - 1] = row;
@@ -113,17 +153,16 @@ void LoadLanguage(TLangTable& table, int index) {
 
 void WindowTest::SetUp() {
   if (!window::Initialize()) TAVRO_SKIP_WITHOUT_DISPLAY("no display");
-  char pattern[] = "/tmp/tavro-ui-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
+  root_ = NewTestFolder();
+  ASSERT_FALSE(root_.empty());
   dest_ = root_ / "dest";
   work_ = root_ / "_KVSFX1";
   RestorePluginCopy();
 
   run_ = std::make_unique<SfxRun>();
   LoadLanguage(run_->LangStrings, 1);
-  run_->TempPath = U16(root_.string() + "/");
-  run_->WorkDir = U16(work_.string() + "/");
+  run_->TempPath = U16(root_.string() + Delimiter());
+  run_->WorkDir = U16(work_.string() + Delimiter());
   TSfxSettings& settings = run_->SfxSettings;
   settings.SetValidMagic();
   settings.SetText(layout::kProductName, "Tavro Test");
@@ -167,15 +206,24 @@ fs::path WindowTest::UseArchive(const std::map<std::string, std::string>& files,
   }
   if (fs::exists(source / "run.sh")) fs::permissions(source / "run.sh", fs::perms::owner_all, fs::perm_options::add);
   const fs::path archive = root_ / name;
+#if defined(_WIN32)
+  EXPECT_EQ(Shell("cd " + Quote(source) + " && 7z a -bso0 -bsp0 " + Quote(archive) + " . >/dev/null"), 0);
+#else
   const std::string command = "cd '" + source.string() + "' && 7z a -bso0 -bsp0 '" + archive.string() + "' . >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+#endif
   run_->ArchivePath = U16(archive.string());
   return archive;
 }
 
 void WindowTest::RestorePluginCopy() {
   fs::create_directories(work_);
-  fs::copy_file(fs::path(TAVRO_SHARE_DIR) / "plugin-image.so", work_ / "7Z.DLL", fs::copy_options::overwrite_existing);
+#if defined(_WIN32)
+  const char* image = "7z.dll";  // the plug-in itself: Windows loads it as it is
+#else
+  const char* image = "plugin-image.so";
+#endif
+  fs::copy_file(fs::path(TAVRO_SHARE_DIR) / image, work_ / "7Z.DLL", fs::copy_options::overwrite_existing);
 }
 
 std::unique_ptr<TForm1> WindowTest::Create() { return std::make_unique<TForm1>(*run_); }

@@ -64,6 +64,8 @@ class TestEnv : public EnvWrapper {
   bool RandomBytes(void* buffer, size_t size) override;
 
   std::vector<Box> boxes;
+  // The boxes are the platform's own, answered by whoever sees them.
+  bool real_boxes = false;
   std::deque<MessageAnswer> answers;  // for questions; kNo when empty
   std::function<void()> while_shown;  // runs while a box is open
   std::set<std::u16string> undeletable;  // nor replaced

@@ -1,12 +1,17 @@
 // The window layer on its own: posted messages, the thread's hand-over of
 // dialogs, program start, mnemonics.
+#if defined(_WIN32)
+#include "platform/win32/windows_api.h"
+#else
 #include <gtk/gtk.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
 
 #include "platform/gtk/window_text.h"
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/terminal/text_cells.h"
 #include "platform/window.h"
 #include "platform/window_core.h"
@@ -41,7 +46,14 @@ TEST_F(WindowLayerTest, PostedMessagesArriveInOrderOnlyInMessageProcessing) {
   EXPECT_TRUE(form->MessageWaiting(0x800));
   EXPECT_FALSE(form->MessageWaiting(0x801));
 
-  // A nested GLib loop, as a modal dialog runs one, delivers nothing.
+  // A nested loop of the toolkit's, as a modal dialog runs one, delivers nothing.
+#if defined(_WIN32)
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+       std::chrono::steady_clock::now() < until;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+#else
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_timeout_add(50, +[](gpointer l) -> gboolean {
     g_main_loop_quit(static_cast<GMainLoop*>(l));
@@ -49,6 +61,7 @@ TEST_F(WindowLayerTest, PostedMessagesArriveInOrderOnlyInMessageProcessing) {
   }, loop);
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
+#endif
   EXPECT_TRUE(got.empty());
 
   window::ProcessMessages();
@@ -87,12 +100,15 @@ class AskingThread : public window::Thread {
 TEST_F(WindowLayerTest, ThreadHandsItsDialogToTheWaitingThread) {
   std::thread::id asked_on;
   AskingThread thread(&asked_on);
-  usleep(100000);  // the question waits until WaitFor takes it
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the question waits until WaitFor takes it
   EXPECT_EQ(asked_on, std::thread::id());
   EXPECT_EQ(thread.WaitFor(), 42);
   EXPECT_EQ(asked_on, std::this_thread::get_id());
 }
 
+// A shell script as the program: the Windows stub starts programs through
+// the shell's open verb, tested with the console's program start.
+#if !defined(_WIN32)
 TEST_F(WindowLayerTest, StartProgramRunsDirectlyOrHandsToTheOpener) {
   char pattern[] = "/tmp/tavro-layer-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -119,6 +135,7 @@ TEST_F(WindowLayerTest, StartProgramRunsDirectlyOrHandsToTheOpener) {
   fs::remove_all(dir);
 }
 
+// GTK's own mark for mnemonics.
 TEST(WindowText, AmpersandMarksBecomeMnemonics) {
   const struct {
     const char16_t* caption;
@@ -129,6 +146,7 @@ TEST(WindowText, AmpersandMarksBecomeMnemonics) {
   };
   for (const auto& c : cases) EXPECT_EQ(window::internal::ToMnemonicUtf8(c.caption), c.gtk);
 }
+#endif
 
 // On a terminal a caption is shown without its marks, its mark names the
 // key, and text is measured in character cells.

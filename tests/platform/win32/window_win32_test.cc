@@ -1,0 +1,509 @@
+// The native window layer under Wine: the form's frame, font and mirrored
+// style as the system reports them, the system's control classes, the
+// dialog keys, posted messages from other threads, and the questions and
+// the folder browser answered by a second thread as a person would.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/windows_api.h"
+
+#include <commctrl.h>
+
+#include "platform/window.h"
+
+namespace tavro::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+// The form's top-level window, found by its class and caption.
+HWND FormWindow(const Form& form) {
+  const std::u16string caption = form.Caption();
+  return FindWindowW(L"TavroForm", std::wstring(caption.begin(), caption.end()).c_str());
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  struct Look {
+    static BOOL CALLBACK At(HWND hwnd, LPARAM data) {
+      reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+      return TRUE;
+    }
+  };
+  EnumChildWindows(parent, Look::At, LPARAM(&children));
+  return children;
+}
+
+HWND ChildTexted(HWND parent, const std::wstring& text) {
+  for (HWND child : Children(parent))
+    if (TextOf(child) == text) return child;
+  return nullptr;
+}
+
+// A visible top-level window of this process captioned `caption`, once it
+// is there (up to 20 s).
+HWND WaitForWindow(const std::wstring& caption) {
+  for (int i = 0; i < 1000; ++i) {
+    if (HWND found = FindWindowW(nullptr, caption.c_str()); found && IsWindowVisible(found)) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+// Another thread plays the person in front of a window that the test's
+// thread waits in.
+class Person {
+ public:
+  explicit Person(std::function<void()> act) : thread_(std::move(act)) {}
+  ~Person() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The first visible dialog of this process.
+BOOL CALLBACK FindBrowser(HWND hwnd, LPARAM data) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
+    *reinterpret_cast<HWND*>(data) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The text of the item selected in the dialog's folder tree.
+std::wstring SelectedInTree(HWND dialog) {
+  for (HWND child : Children(dialog)) {
+    if (lstrcmpiW(ClassOf(child).c_str(), L"SysTreeView32") != 0) continue;
+    const LPARAM item = SendMessageW(child, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (item == 0) return L"";
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW look{};
+    look.mask = TVIF_TEXT;
+    look.hItem = reinterpret_cast<HTREEITEM>(item);
+    look.pszText = text;
+    look.cchTextMax = MAX_PATH;
+    SendMessageW(child, TVM_GETITEMW, 0, LPARAM(&look));
+    return text;
+  }
+  return L"";
+}
+
+void Press(HWND dialog, HWND button) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), LPARAM(button));
+}
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Initialize()) << "no window station or display for Wine"; }
+  void TearDown() override {
+    SetLanguage("");
+    SetAnswerWords({});
+  }
+};
+
+TEST_F(Win32WindowTest, FormIsAFixedCentredWindowOfItsClientSize) {
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Fixed");
+  form->Show();
+  ProcessMessages();
+  HWND hwnd = FormWindow(*form);
+  ASSERT_NE(hwnd, nullptr);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 491);
+  EXPECT_EQ(client.bottom, 304);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+  RECT frame, work;
+  GetWindowRect(hwnd, &frame);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
+  EXPECT_TRUE(form->Mapped());
+}
+
+TEST_F(Win32WindowTest, ControlsAreTheSystemsOwnInTheDialogFont) {
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Classes");
+  Label* bold = form->AddLabel({24, 65, 0, 0}, {.autosize = true});
+  bold->SetBold(true);
+  form->AddLabel({32, 135, 425, 19});
+  form->AddEdit({32, 153, 393, 21});
+  form->AddButton({304, 272, 83, 25});
+  form->AddCheckBox({32, 130, 385, 19});
+  form->AddRadioGroup({32, 191, 393, 49}, 3)->SetItems({u"C&onfirm", u"S&kip", u"O&verwrite"});
+  form->AddProgressBar({32, 151, 425, 21});
+  form->AddBevel({0, 58, 491, 2});
+  HWND hwnd = FormWindow(*form);
+  // Class and the style bits that make the kind, in the order made.
+  const struct {
+    const wchar_t* window_class;
+    LONG mask, kind;
+  } kExpected[] = {
+      {L"Static", SS_TYPEMASK, SS_LEFTNOWORDWRAP},
+      {L"Static", SS_TYPEMASK, SS_LEFTNOWORDWRAP},
+      {L"Edit", ES_PASSWORD | ES_AUTOHSCROLL, ES_AUTOHSCROLL},
+      {L"Button", BS_TYPEMASK, BS_PUSHBUTTON},
+      {L"Button", BS_TYPEMASK, BS_AUTOCHECKBOX},
+      {L"Button", BS_TYPEMASK, BS_GROUPBOX},
+      {L"Button", BS_TYPEMASK, BS_RADIOBUTTON},
+      {L"Button", BS_TYPEMASK, BS_RADIOBUTTON},
+      {L"Button", BS_TYPEMASK, BS_RADIOBUTTON},
+      {L"msctls_progress32", 0, 0},
+      {L"Static", SS_TYPEMASK, SS_ETCHEDHORZ},
+  };
+  const std::vector<HWND> children = Children(hwnd);
+  ASSERT_EQ(children.size(), std::size(kExpected));
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  for (size_t i = 0; i < children.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lstrcmpiW(ClassOf(children[i]).c_str(), kExpected[i].window_class), 0) << ClassOf(children[i]).c_str();
+    EXPECT_EQ(GetWindowLongW(children[i], GWL_STYLE) & kExpected[i].mask, kExpected[i].kind);
+    if (i == children.size() - 1) continue;  // the etched line draws no text and keeps no font
+    LOGFONTW font{};
+    ASSERT_TRUE(GetObjectW(HFONT(SendMessageW(children[i], WM_GETFONT, 0, 0)), sizeof font, &font));
+    EXPECT_STREQ(font.lfFaceName, L"MS Shell Dlg 2");
+    EXPECT_EQ(font.lfHeight, height);
+    EXPECT_EQ(font.lfWeight, i == 0 ? FW_BOLD : FW_NORMAL);
+  }
+}
+
+TEST_F(Win32WindowTest, RightToLeftIsTheMirroredExtendedStyleExactly) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    auto form = CreateForm(491, 304);
+    form->SetRightToLeft(rtl);
+    form->SetCaption(u"Mirror");
+    Button* button = form->AddButton({8, 272, 89, 25});
+    Label* label = form->AddLabel({24, 65, 0, 0}, {.autosize = true});
+    label->SetCaption(u"\u05ea\u05d9\u05e7\u05d9\u05d9\u05d4");
+    form->Show();
+    ProcessMessages();
+    HWND hwnd = FormWindow(*form);
+    // The system adds the edge of a captioned frame itself, whatever the
+    // window was made with; the rest is the form's own.
+    const LONG extended = GetWindowLongW(hwnd, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE;
+    EXPECT_EQ(extended, rtl ? WS_EX_LAYOUTRTL | WS_EX_LEFTSCROLLBAR | WS_EX_RTLREADING : 0) << std::hex << extended;
+    EXPECT_EQ(button->Allocated(), (Rect{rtl ? 491 - 8 - 89 : 8, 272, 89, 25}));
+    const Rect text = label->Allocated();
+    EXPECT_EQ(rtl ? 491 - text.left - text.width : text.left, 24);
+  }
+}
+
+TEST_F(Win32WindowTest, TheFolderButtonShowsTheShellsFolderPicture) {
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Picture");
+  Button* browse = form->AddButton({432, 153, 25, 21});
+  browse->SetIcon("folder");
+  HWND button = GetWindow(FormWindow(*form), GW_CHILD);
+  EXPECT_NE(GetWindowLongW(button, GWL_STYLE) & BS_ICON, 0);
+  EXPECT_NE(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0), 0);
+}
+
+TEST_F(Win32WindowTest, LabelsMeasureInTheirOwnFont) {
+  auto form = CreateForm(491, 304);
+  Label* label = form->AddLabel({24, 65, 0, 0}, {.autosize = true});
+  const std::u16string text = u"Folder Location \u30d5\u30a9\u30eb\u30c0";
+  label->SetCaption(text);
+  const int normal = label->TextWidth(text);
+  EXPECT_GT(normal, 0);
+  EXPECT_EQ(label->Allocated().width, normal);
+  label->SetBold(true);
+  EXPECT_GT(label->TextWidth(text), normal);
+  EXPECT_EQ(label->Allocated().width, label->TextWidth(text));
+  EXPECT_EQ(label->TextWidth(u""), 0);
+}
+
+// Isolated paths of a right-to-left text are drawn with the embeddings that
+// the system knows; the caption stays as given.
+TEST_F(Win32WindowTest, IsolatesAreDrawnAsEmbeddings) {
+  const struct {
+    const char16_t* caption;
+    const wchar_t* shown;
+  } kCases[] = {
+      {u"\u05d7\u05dc\u05e5 \u2068C:\\dest\\\u2069", L"\u05d7\u05dc\u05e5 \u202aC:\\dest\\\u202c"},
+      {u"\u2066a\u2069 \u2067b\u2069", L"\u202aa\u202c \u202bb\u202c"},
+      {u"plain", L"plain"},
+  };
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Isolates");
+  Label* label = form->AddLabel({50, 171, 391, 17});
+  for (const auto& c : kCases) {
+    label->SetCaption(c.caption);
+    EXPECT_EQ(TextOf(GetWindow(FormWindow(*form), GW_CHILD)), c.shown);
+    EXPECT_EQ(label->Caption(), c.caption);
+  }
+}
+
+TEST_F(Win32WindowTest, DialogKeysFollowTheTabOrderAndTheDefaultButton) {
+  auto form = CreateForm(300, 200);
+  form->SetCaption(u"Keys");
+  Edit* edit = form->AddEdit({10, 10, 200, 21});
+  Button* hidden = form->AddButton({10, 40, 80, 25});
+  Button* next = form->AddButton({100, 40, 80, 25});
+  Button* cancel = form->AddButton({190, 40, 80, 25});
+  CheckBox* off = form->AddCheckBox({10, 80, 100, 19});
+  hidden->SetVisible(false);
+  off->SetEnabled(false);
+  std::vector<std::string> pressed;
+  next->SetOnClick([&] { pressed.push_back("next"); });
+  cancel->SetOnClick([&] { pressed.push_back("cancel"); });
+  hidden->SetOnClick([&] { pressed.push_back("hidden"); });
+  std::u32string previewed;
+  form->SetOnKeyPress([&](char32_t c) {
+    previewed += c;
+    return c == U'x' || c == 27;
+  });
+  form->SetTabOrder({edit, hidden, next, cancel, off});
+  form->SetDefaultButton(next);
+  edit->SetFocus();
+  form->Show();
+  ProcessMessages();
+  ASSERT_TRUE(edit->Focused());
+
+  form->SendKey("Return");  // from the edit: the default button
+  form->SendKey("Tab");     // the hidden button is passed over
+  EXPECT_TRUE(next->Focused());
+  form->SendKey("Tab");
+  EXPECT_TRUE(cancel->Focused());
+  form->SendKey("Return");  // a focused push button presses itself
+  form->SendKey("Tab");     // the disabled box is passed over: round to the edit
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(pressed, (std::vector<std::string>{"next", "cancel"}));
+
+  // The preview sees every character first; what it leaves reaches the edit.
+  form->SendKey("a");
+  form->SendKey("x");
+  form->SendKey("Escape");
+  EXPECT_EQ(previewed, U"\r\t\t\r\tax\x1b");
+  EXPECT_EQ(edit->Text(), u"a");
+}
+
+TEST_F(Win32WindowTest, MnemonicsFocusPressAndSelect) {
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Marks");
+  Label* prompt = form->AddLabel({32, 135, 425, 19});
+  Edit* edit = form->AddEdit({32, 153, 393, 21});
+  prompt->SetCaption(u"&Extract to:", true);
+  prompt->SetFocusControl(edit);
+  RadioGroup* group = form->AddRadioGroup({32, 191, 393, 49}, 3);
+  group->SetItems({u"C&onfirm", u"S&kip", u"O&verwrite"});
+  Button* about = form->AddButton({8, 272, 89, 25});
+  about->SetCaption(u"&About");
+  int abouts = 0;
+  about->SetOnClick([&] { ++abouts; });
+  form->Show();
+  ProcessMessages();
+  HWND hwnd = FormWindow(*form);
+  auto alt = [&](wchar_t key) {
+    PostMessageW(hwnd, WM_SYSCHAR, key, 1 << 29);
+    ProcessMessages();
+  };
+  alt(L'k');
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_TRUE(group->Focused());
+  alt(L'E');
+  EXPECT_TRUE(edit->Focused());
+  alt(L'a');
+  EXPECT_EQ(abouts, 1);
+  // The label shows its mark as the system's underline, not as "&".
+  EXPECT_EQ(GetWindowLongW(ChildTexted(hwnd, L"&Extract to:"), GWL_STYLE) & SS_NOPREFIX, 0);
+}
+
+TEST_F(Win32WindowTest, MessagesPostedFromAnotherThreadWakeTheLoop) {
+  auto form = CreateForm(200, 100);
+  form->SetCaption(u"Posted");
+  std::vector<uint32_t> got;
+  form->SetOnActivate([&] {
+    std::thread([&] {
+      form->PostMessage(Message{0x800, 1, nullptr});
+      form->PostMessage(Message{0x801, 2, nullptr});
+    }).detach();
+  });
+  form->SetOnMessage([&](Message& m) {
+    got.push_back(m.number);
+    if (m.number == 0x801) form->Close();
+  });
+  form->RunUntilClosed();
+  EXPECT_EQ(got, (std::vector<uint32_t>{0x800, 0x801}));
+  EXPECT_TRUE(form->Closed());
+  EXPECT_FALSE(IsWindowVisible(FormWindow(*form)));
+}
+
+TEST_F(Win32WindowTest, CloseRequestsGoToTheHandler) {
+  auto form = CreateForm(200, 100);
+  form->SetCaption(u"Closing");
+  int asked = 0;
+  form->SetOnCloseRequest([&] { ++asked; });
+  form->Show();
+  form->RequestClose();
+  // The title bar's close, from the system's side.
+  PostMessageW(FormWindow(*form), WM_CLOSE, 0, 0);
+  ProcessMessages();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(form->Closed());
+  form->SetOnCloseRequest(nullptr);
+  form->RequestClose();
+  EXPECT_TRUE(form->Closed());
+}
+
+// The system's box where the system speaks the window's language (Wine's
+// is English here), else the layer's own with the language's words.
+TEST_F(Win32WindowTest, QuestionsSpeakTheWindowsLanguage) {
+  const struct {
+    const char* language;
+    AnswerWords words;
+    const wchar_t* box_class;
+    const wchar_t* pressed;  // the button's text
+    MessageAnswer answer;
+  } kCases[] = {
+      {"", {}, L"#32770", L"&No", MessageAnswer::kNo},
+      {"en_US", {}, L"#32770", L"&Yes", MessageAnswer::kYes},
+      {"de", {u"&OK", u"&Ja", u"&Nein", u"&Abbrechen"}, L"TavroForm", L"&Nein", MessageAnswer::kNo},
+      {"he", {u"\u05d0\u05d9\u05e9\u05d5\u05e8", u"&\u05db\u05df", u"&\u05dc\u05d0", u"\u05d1\u05d9\u05d8\u05d5\u05dc"},
+       L"TavroForm", L"&\u05db\u05df", MessageAnswer::kYes},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    SetAnswerWords(c.words);
+    std::wstring seen_class, texts;
+    MessageAnswer answer;
+    {
+      Person person([&] {
+        HWND box = WaitForWindow(L"Question");
+        if (!box) return;
+        seen_class = ClassOf(box);
+        for (HWND child : Children(box))
+          if (lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0) texts += TextOf(child) + L"|";
+        Press(box, ChildTexted(box, c.pressed));
+      });
+      answer = ShowMessageBox(u"Question", u"Overwrite?\rReally?", MessageIcon::kQuestion, MessageButtons::kYesNoCancel);
+    }
+    EXPECT_EQ(seen_class, c.box_class);
+    EXPECT_EQ(answer, c.answer);
+    if (c.words.yes != AnswerWords{}.yes) {
+      const std::u16string words = c.words.yes + u"|" + c.words.no + u"|" + c.words.cancel + u"|";
+      EXPECT_EQ(texts, std::wstring(words.begin(), words.end()));
+    }
+  }
+}
+
+// Answers that are not a standard set always get the layer's own question;
+// Escape there is Cancel where it is a choice.
+TEST_F(Win32WindowTest, OwnQuestionTakesEscapeAsCancel) {
+  const std::vector<Choice> choices = {{u"&Retry", MessageAnswer::kYes}, {u"&Cancel", MessageAnswer::kCancel}};
+  MessageAnswer answer;
+  {
+    Person person([] {
+      HWND box = WaitForWindow(L"Own");
+      if (box) PostMessageW(GetWindow(box, GW_CHILD), WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    answer = Ask(u"Own", u"Try again?", MessageIcon::kError, choices, 0);
+  }
+  EXPECT_EQ(answer, MessageAnswer::kCancel);
+}
+
+TEST_F(Win32WindowTest, TextQuestionsHideWhatIsTypedWhenAsked) {
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden);
+    LONG edit_style = 0;
+    std::optional<std::u16string> typed;
+    {
+      Person person([&] {
+        HWND box = WaitForWindow(L"Password");
+        if (!box) return;
+        for (HWND child : Children(box))
+          if (lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0) {
+            edit_style = GetWindowLongW(child, GWL_STYLE);
+            SendMessageW(child, WM_SETTEXT, 0, LPARAM(L"s\u00e9cret"));
+          }
+        Press(box, ChildTexted(box, L"&OK"));
+      });
+      typed = AskText(u"Password", u"Enter the password:", u"proposed", hidden);
+    }
+    EXPECT_EQ(typed, std::optional<std::u16string>(u"s\u00e9cret"));
+    EXPECT_EQ((edit_style & ES_PASSWORD) != 0, hidden);
+  }
+  std::optional<std::u16string> cancelled = u"x";
+  {
+    Person person([] {
+      HWND box = WaitForWindow(L"Password");
+      if (box) Press(box, ChildTexted(box, L"&Cancel"));
+    });
+    cancelled = AskText(u"Password", u"Enter the password:", u"", true);
+  }
+  EXPECT_EQ(cancelled, std::nullopt);
+}
+
+// The shell's browser, owned by the form, opens at the proposed folder or
+// the nearest one above it; OK takes what it shows.
+TEST_F(Win32WindowTest, FolderBrowserOpensAtTheNearestExistingFolder) {
+  const fs::path root = fs::temp_directory_path() / ("tavro-browse-" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(root / "here");
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Owner");
+  form->Show();
+  const struct {
+    fs::path start, opens_at;
+  } kCases[] = {
+      {root / "here", root / "here"},
+      {root / "here" / "not" / "yet", root / "here"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.start.string());
+    HWND owner = nullptr;
+    std::wstring title;
+    std::optional<std::u16string> chosen;
+    {
+      Person person([&] {
+        for (int i = 0; i < 1000 && !owner; ++i) {
+          EnumWindows(FindBrowser, LPARAM(&owner));
+          if (!owner) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!owner) return;
+        // The selection is set as the tree comes up: OK once it shows the folder.
+        const std::wstring leaf = c.opens_at.filename().wstring();
+        for (int i = 0; i < 500 && SelectedInTree(owner) != leaf; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ChildTexted(owner, L"Browse To:")) title = L"Browse To:";
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(owner, IDOK)));
+        owner = GetWindow(owner, GW_OWNER);
+      });
+      chosen = BrowseForFolder(form.get(), u"Browse To:", c.start.u16string());
+    }
+    EXPECT_EQ(owner, FormWindow(*form));
+    EXPECT_EQ(title, L"Browse To:");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(fs::path(*chosen), c.opens_at);
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace tavro::window

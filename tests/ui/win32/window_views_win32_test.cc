@@ -1,0 +1,204 @@
+// The wizard's window on the native layer under Wine: its three views in the
+// language of the run's locale, photographed into the build tree, and the
+// overwrite question answered in the window itself by a second thread.
+#include "platform/win32/windows_api.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/window.h"
+#include "tests/engine/engine_test_support.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace tavro::testing {
+namespace {
+
+HWND WindowOf(const TForm1& form) {
+  const std::u16string caption = form.Form.Caption();
+  return FindWindowW(L"TavroForm", std::wstring(caption.begin(), caption.end()).c_str());
+}
+
+// The window as the screen shows it, as a PNG file (a BMP where the host
+// cannot convert it); false when nothing could be taken.
+bool Photograph(HWND hwnd, const fs::path& png) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return false;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  std::string pixels(stride * size_t(height), '\0');
+  const int rows = GetDIBits(memory, picture, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+                             DIB_RGB_COLORS);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (rows != height) return false;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = DWORD(file.bfOffBits + pixels.size());
+  fs::path bmp = png;
+  bmp.replace_extension(".bmp");
+  fs::create_directories(bmp.parent_path());
+  std::ofstream out(bmp, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(pixels.data(), std::streamsize(pixels.size()));
+  out.close();
+  if (Shell("convert " + Quote(bmp) + " " + Quote(png) + " 2>/dev/null") == 0) fs::remove(bmp);
+  return true;
+}
+
+// How many colours the picture holds: a window drawn with its texts has many.
+size_t Colours(const fs::path& png) {
+  const fs::path count = png.string() + ".colours";
+  Shell("identify -format %k " + Quote(png) + " > " + Quote(count) + " 2>/dev/null");
+  const size_t colours = size_t(std::atoi(ReadFile(count).c_str()));
+  fs::remove(count);
+  return colours;
+}
+
+// The language whose views are taken: TAVRO_VIEWS_LANGUAGE, its row in the
+// language table and its name, set with the matching locale (LC_ALL), so
+// that the system's code page is the language's.
+struct ViewsLanguage {
+  int index = 1;
+  std::string name = "en";
+};
+
+ViewsLanguage LanguageOfTheRun() {
+  ViewsLanguage language;
+  if (const char* given = std::getenv("TAVRO_VIEWS_LANGUAGE")) {
+    const std::string text = given;
+    const size_t colon = text.find(':');
+    language.index = std::atoi(text.substr(0, colon).c_str());
+    language.name = text.substr(colon + 1);
+  }
+  return language;
+}
+
+class WindowViewsTest : public WindowTest {};
+
+// A visible window of this process captioned `caption` with a button `word`.
+HWND FindQuestion(const wchar_t* caption, const wchar_t* word) {
+  struct Look {
+    const wchar_t* caption;
+    const wchar_t* word;
+    HWND found = nullptr;
+    static BOOL CALLBACK At(HWND hwnd, LPARAM data) {
+      auto* look = reinterpret_cast<Look*>(data);
+      DWORD pid = 0;
+      GetWindowThreadProcessId(hwnd, &pid);
+      wchar_t text[256] = {};
+      GetWindowTextW(hwnd, text, 256);
+      if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd) || wcscmp(text, look->caption) != 0) return TRUE;
+      if (FindWindowExW(hwnd, nullptr, nullptr, look->word) == nullptr) return TRUE;
+      look->found = hwnd;
+      return FALSE;
+    }
+  } look{caption, word};
+  EnumWindows(Look::At, LPARAM(&look));
+  return look.found;
+}
+
+TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
+  const ViewsLanguage language = LanguageOfTheRun();
+  LoadLanguage(run_->LangStrings, language.index);
+  run_->LangIndex = uint8_t(language.index);
+  run_->RightToLeft = language.index == 16 || language.index == 21;
+  run_->JapaneseWordOrder = language.index == 6;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 6; ++i) files["docs/part" + std::to_string(i) + ".txt"] = NoiseBytes(4096, uint32_t(i));
+  UseArchive(files);
+  const fs::path shots = fs::path(TAVRO_BINARY_DIR) / "screenshots";
+  auto form = Create();
+  Show(*form);
+  HWND hwnd = WindowOf(*form);
+  ASSERT_NE(hwnd, nullptr);
+  const LONG mirrored = GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL;
+  EXPECT_EQ(mirrored != 0, run_->RightToLeft);
+
+  std::vector<fs::path> taken;
+  const std::thread::id ui_thread = std::this_thread::get_id();
+  auto take = [&](const char* view) {
+    // A writer thread may look at the names: the screen is read from any
+    // thread, but only the window's own thread paints it.
+    if (std::this_thread::get_id() == ui_thread) {
+      form->Form.Repaint();
+      window::ProcessMessages();
+    }
+    const fs::path png = shots / (language.name + "-" + view + ".png");
+    if (Photograph(hwnd, png)) taken.push_back(fs::exists(png) ? png : fs::path(png).replace_extension(".bmp"));
+  };
+  take("destination");
+  int entries = 0;
+  env_.before_entry = [&](const std::u16string&) {
+    // The status line names a file by now.
+    if (++entries == 5) take("progress");
+  };
+  form->Button2Click();
+  env_.before_entry = nullptr;
+  ASSERT_TRUE(form->FinishViewShown);
+  take("finish");
+  ASSERT_EQ(taken.size(), 3u);
+  for (const fs::path& picture : taken) {
+    SCOPED_TRACE(picture.string());
+    EXPECT_GT(fs::file_size(picture), 0u);
+    if (picture.extension() == ".png") EXPECT_GT(Colours(picture), 8u);
+  }
+  form->Button3Click();
+  EXPECT_TRUE(form->Form.Closed());
+}
+
+// The question comes up as a window of its own while the run waits; the
+// person answers No for the first file and Yes for the second.
+TEST_F(WindowViewsTest, OverwriteQuestionIsAnsweredInTheWindow) {
+  UseArchive({{"a.txt", "new a"}, {"b.txt", "new b"}});
+  WriteFile(dest_ / "a.txt", "old a");
+  WriteFile(dest_ / "b.txt", "old b");
+  run_->SfxSettings.SetByte(layout::kOverwriteMode, layout::kOverwriteConfirm);
+  env_.real_boxes = true;
+  auto form = Create();
+  Show(*form);
+  std::vector<std::wstring> questions;
+  std::thread person([&] {
+    for (const wchar_t* word : {L"&No", L"&Yes"}) {
+      HWND box = nullptr;
+      for (int i = 0; i < 1000 && box == nullptr; ++i)
+        if ((box = FindQuestion(L"Tavro Test", word)) == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (box == nullptr) return;
+      wchar_t text[1024] = {};
+      for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowTextW(child, text, 1024) > 0 && wcsstr(text, L"bytes")) questions.push_back(text);
+      HWND button = FindWindowExW(box, nullptr, nullptr, word);
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), LPARAM(button));
+      // The next question is another box: wait until this one has gone.
+      for (int i = 0; i < 1000 && IsWindowVisible(box); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  form->Button2Click();
+  person.join();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[0].find(L"a.txt"), std::wstring::npos);
+  EXPECT_NE(questions[1].find(L"b.txt"), std::wstring::npos);
+  EXPECT_EQ(ReadFile(dest_ / "a.txt"), "old a");
+  EXPECT_EQ(ReadFile(dest_ / "b.txt"), "new b");
+  EXPECT_EQ(form->ExitStatus(), kExitSuccess);
+}
+
+}  // namespace
+}  // namespace tavro::testing
