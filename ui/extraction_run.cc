@@ -23,7 +23,7 @@ namespace {
 bool CreateFolderTree(const std::u16string& folder) {
   Env* env = Env::Default();
   std::u16string path = folder;
-  while (path.size() > 1 && path.back() == path::kDelimiter) path.pop_back();
+  while (path.size() > std::max<size_t>(path::RootLength(path), 1) && path.back() == path::kDelimiter) path.pop_back();
   if (path.empty()) return false;
   bool below_shared = false;
   // The root ("/", "C:\") is there already: it is neither judged nor made.

@@ -94,6 +94,26 @@ TEST_F(WindowsStubTest, DamagedCarriedLibraryIsNamedAndNothingIsExtracted) {
   EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
+// A drive's root is a destination like any folder: it is there already,
+// so nothing of it is judged or made. The drive is a folder of the test's
+// own, mapped as Wine maps drives.
+TEST_F(WindowsStubTest, DriveRootIsADestination) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "needs the Wine prefix to map a drive";
+  MakeSource();
+  ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a " + Quote(work_ / "set.7z") + " . >/dev/null"), 0);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z"));
+  fs::create_directories(destination_);
+  const std::string drive = std::string(prefix) + "/dosdevices/t:";
+  ASSERT_EQ(Shell("rm -f '" + drive + "' && ln -s " + Quote(destination_) + " '" + drive + "'"), 0);
+  const ProcessResult run = RunWindows(package, {L"/s", L"/d", L"T:\\"}, StubTemp());
+  Shell("rm -f '" + drive + "'");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectTree(destination_, Expected(work_ / "set.7z"));
+  EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
 // Run once per locale (tests/windows_tests.cmake: LC_ALL for Wine, and the
 // language source expected): the stub picks that language's block, and its
 // message reaches standard error in the system code page.
