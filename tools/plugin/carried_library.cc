@@ -35,17 +35,6 @@ constexpr uint64_t kDecoderMemoryLimit = uint64_t(1) << 30;
 using StreamBufferDecode = lzma_ret (*)(uint64_t*, uint32_t, const lzma_allocator*, const uint8_t*,
                                         size_t*, size_t, uint8_t*, size_t*, size_t);
 
-struct Problem {
-  char* text;
-  size_t size;
-  void Say(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, size, format, args);
-    va_end(args);
-  }
-};
-
 bool ReadAt(int fd, uint64_t offset, uint8_t* out, size_t length) {
   while (length > 0) {
     ssize_t n = pread(fd, out, length, off_t(offset));

@@ -5,10 +5,25 @@
 #ifndef TAVRO_TOOLS_PLUGIN_CARRIED_RECORD_H_
 #define TAVRO_TOOLS_PLUGIN_CARRIED_RECORD_H_
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 namespace tavro::plugin {
+
+// The caller's buffer for the one line that says why the library cannot be
+// had.
+struct Problem {
+  char* text;
+  size_t size;
+  void Say(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, size, format, args);
+    va_end(args);
+  }
+};
 
 // The bytes of a program of `file_size` bytes that the search looks at:
 // from kSearchStart to SearchedRangeEnd; 0 when the program is too short.

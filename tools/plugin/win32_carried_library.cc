@@ -24,17 +24,6 @@ constexpr wchar_t kCopyName[] = L"\\7z-carried.dll";
 // the open callback that the cabinet in memory is meant.
 constexpr char kCabinetName[] = "carried.cab";
 
-struct Problem {
-  char* text;
-  size_t size;
-  void Say(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, size, format, args);
-    va_end(args);
-  }
-};
-
 // The system's message for a Win32 error code, on one line.
 void SystemText(DWORD code, char* out, size_t size) {
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, out,
