@@ -36,11 +36,10 @@ TEST_F(WindowsPackageTest, ExtractsWhat7zExtracts) {
     const char* name;
     std::string make;  // packer options making the archive, besides --from
     std::string archive_file;
-    std::string password;
   };
   const std::vector<Case> cases = {
-      {"one archive", "", "set.7z", ""},
-      {"volume set", "--volume-size 100k", "set.7z.001", ""},
+      {"one archive", "", "set.7z"},
+      {"volume set", "--volume-size 100k", "set.7z.001"},
   };
   MakeSource();
   for (const Case& c : cases) {

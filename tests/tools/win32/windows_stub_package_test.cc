@@ -42,11 +42,10 @@ TEST_F(WindowsStubTest, SilentRunExtractsWhat7zExtracts) {
     const char* name;
     std::string make;  // packer options besides --from: the archive's making
     std::string first;  // the archive's file, or its first volume
-    std::wstring password;
   };
   const std::vector<Case> cases = {
-      {"one archive", "", "set.7z", L""},
-      {"volume set", "--volume-size 100k", "set.7z.001", L""},
+      {"one archive", "", "set.7z"},
+      {"volume set", "--volume-size 100k", "set.7z.001"},
   };
   MakeSource();
   Put(source_ / "more.bin", Noise(250000));
