@@ -66,9 +66,10 @@ std::unique_ptr<RandomAccessFile> LinuxEnv::OpenReadOnlyFile(const std::u16strin
   int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return linux_files::Fail(errno), nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
     // Only plain files are read: a folder, a pipe or a device is refused.
-    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return linux_files::Fail(err), nullptr;
   }
