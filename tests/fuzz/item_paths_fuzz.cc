@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/seven_zip.h"
@@ -125,9 +126,32 @@ void CheckNothingOutside() {
   }
 }
 
+// The corpus folders and the findings' prefix named on the command line:
+// covered, they would read as empty and take no findings.
+bool NamesAWalledFolder(int argc, char** argv) {
+  constexpr std::string_view kPrefixFlag = "-artifact_prefix=";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument.substr(0, kPrefixFlag.size()) == kPrefixFlag) {
+      argument.remove_prefix(kPrefixFlag.size());
+    } else if (argument.empty() || argument[0] == '-') {
+      continue;
+    }
+    std::error_code ignored;
+    const std::string path = fs::weakly_canonical(fs::absolute(fs::path(argument)), ignored).string();
+    for (const char* folder : kWalledFolders) {
+      const std::string inside = std::string(folder) + "/";
+      if (path.compare(0, inside.size(), inside) == 0) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  if (NamesAWalledFolder(*argc, *argv))
+    Skip("its corpus or findings lie in /tmp, /var/tmp or /dev/shm, which it covers");
   WallIn();
   return 0;
 }
