@@ -1,4 +1,7 @@
 #include "engine/archive_callbacks.h"
+
+#include <utility>
+
 #include "engine/file_writers.h"
 #include "engine/item_text.h"
 #include "engine/on_calling_thread.h"
@@ -163,14 +166,16 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   if (!env->FileTimeToLocal(fileTime, &engine->CurrentItemTime)) engine->CurrentItemTime = env->CurrentLocalTime();
   const LocalDateTime itemTime = engine->CurrentItemTime;
 
-  engine->CurrentItemPath = engine->ExtractBaseDir + path;
   const bool writes = askExtractMode == kExtract && !engine->CancelFlag && !LeavesDestination(path) && !isFolder;
   if (!writes) {
+    engine->CurrentItemPath = engine->ExtractBaseDir + path;
     // The progress counters live on the engine's thread; they start again there.
-    engine->LaterOnCallingThread([engine, size] {
-      engine->CurrentItemSize = size;
-      engine->FileDone = 0;
-    });
+    engine->LaterOnCallingThread(
+        [engine, size] {
+          engine->CurrentItemSize = size;
+          engine->FileDone = 0;
+        },
+        TFileWriters::Takes(size));
     if (engine->CancelFlag) return S_OK;
     // A test decodes without writing; its result names the item.
     if (askExtractMode == kTest) engine->CurrentFileName = path;
@@ -195,7 +200,8 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
 
   const std::u16string relativeFolder = engine->UseFolderNames ? path::FolderPart(path) : std::u16string();
   const std::u16string name = path::NamePart(path);
-  const std::u16string destination = engine->ExtractBaseDir + relativeFolder + name;
+  const std::u16string relative = relativeFolder + name;
+  const std::u16string destination = engine->ExtractBaseDir + relative;
   engine->CurrentItemPath = destination;
   // The folder is reached (and made) first, so that the handler learns
   // whether a file stands at the name, and answers whether to replace it; it
@@ -203,7 +209,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   TOutFileStream::Place place;
   // A small file on its way to disk may stand at this name or at one of its
   // folders' names: what is looked at must be what the run has made.
-  if (writers != nullptr) writers->Settle(relativeFolder + name);
+  if (writers != nullptr) writers->Settle(relative);
   const bool reached =
       engine->OpenDestination() && engine->Destination.Folder(relativeFolder, true, &place.Folder);
   const FileError walkError = reached ? FileError{} : env->LastFileError();
@@ -215,7 +221,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
     engine->FileDone = 0;
     if (!engine->OnBegin) return;
     engine->BeginFileExists = existing == EntryKind::kFile || existing == EntryKind::kOther;
-    engine->OnBegin(engine, 0, env->AnsiToUtf16(SizeAndDateText(size, itemTime, env)), destination, answer);
+    engine->OnBegin(engine, 0, env->AnsiToUtf16(engine->ItemDateTexts.SizeAndDate(size, itemTime, env)), destination, answer);
     engine->BeginFileExists = false;
   };
   if (existing != EntryKind::kNone && engine->OnBegin) {
@@ -223,10 +229,12 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
     engine->OnCallingThread([&] { begin(proceed); });
   } else {
     // Nothing does: the file is made at once, and the event follows.
-    engine->LaterOnCallingThread([begin] {
-      bool answer = true;
-      begin(answer);
-    });
+    engine->LaterOnCallingThread(
+        [begin] {
+          bool answer = true;
+          begin(answer);
+        },
+        TFileWriters::Takes(size));
   }
   if (!reached) {
     RecordFailure(walkError.fault == FileFault::kLink ? TFaultKind::kRefused : TFaultKind::kWrite, walkError.text);
@@ -259,14 +267,14 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
     // Collected in memory; a writer makes the file once the plug-in has
     // vouched for its bytes.
     std::unique_ptr<TWriteJob> job = writers->Start(size);
-    job->Place = place;
+    job->Place = std::move(place);
     job->Folder = std::move(folderRef);
-    job->Key = relativeFolder + name;
+    job->Key = TFileWriters::KeyOf(relative);
     job->Dated = ToDosDateTime(itemTime, &job->Time);
     job->Attributes = engine->CurrentItemAttributes;
     job->Item = engine->ItemsBegun;
     engine->Collecting = std::move(job);
-  } else if (!engine->OutStream->OpenIn(place)) {
+  } else if (!engine->OutStream->OpenIn(std::move(place))) {
     RecordFailure(TFaultKind::kWrite, engine->OutStream->Error.text);
     return S_OK;
   }
@@ -321,10 +329,13 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   // that learns of a file's end finds it on disk: the calling thread waits
   // for a writer's file there, not the plug-in.
   if (engine->OnEnd) {
-    engine->LaterOnCallingThread([engine, writers, queued, name = engine->CurrentFileName, operationResult] {
-      if (queued != nullptr) writers->Wait(queued);
-      engine->OnEnd(engine, name, static_cast<uint8_t>(operationResult));
-    });
+    const bool small = queued != nullptr;
+    engine->LaterOnCallingThread(
+        [engine, writers, queued, name = engine->CurrentFileName, operationResult] {
+          if (queued != nullptr) writers->Wait(queued);
+          engine->OnEnd(engine, name, static_cast<uint8_t>(operationResult));
+        },
+        small);
   }
   return S_OK;
 }

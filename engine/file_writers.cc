@@ -5,6 +5,14 @@
 #include "platform/path.h"
 
 namespace tavro {
+namespace {
+
+// Writers are woken once this many files wait, not for each one: a wake
+// costs the decoding thread more than a small file's write, and the files
+// wait only a few items longer. Whoever waits for the writers wakes them.
+constexpr size_t kWakeBatch = 8;
+
+}  // namespace
 
 TFileWriters::TFileWriters(int threads, FailureSink failed)
     : threadCount_(threads < 1 ? 1 : threads), failed_(std::move(failed)) {}
@@ -12,9 +20,20 @@ TFileWriters::TFileWriters(int threads, FailureSink failed)
 // Under the lock. Collectors only sleep while a writer has something to
 // finish, so a wake is owed only when one sleeps.
 void TFileWriters::WaitState(std::unique_lock<std::mutex>& lock) {
+  WakeWriters(false);
   ++stateWaiters_;
   state_.wait(lock);
   --stateWaiters_;
+}
+
+// Under the lock: an idle writer is woken for what waits in the queue, or
+// with batchOnly only once a batch waits.
+void TFileWriters::WakeWriters(bool batchOnly) {
+  if (idleWriters_ == 0 || queue_.empty() || (batchOnly && queue_.size() < kWakeBatch)) return;
+  if (queue_.size() >= kWakeBatch)
+    work_.notify_all();
+  else
+    work_.notify_one();
 }
 
 void TFileWriters::NotifyState() {
@@ -55,9 +74,7 @@ std::shared_ptr<const TWriteJob> TFileWriters::Submit(std::unique_ptr<TWriteJob>
   ++inFlight_[shared->Key];
   ++pending_;
   queue_.push_back(shared);
-  const bool wake = idleWriters_ > 0;
-  lock.unlock();
-  if (wake) work_.notify_one();
+  WakeWriters(true);
   return shared;
 }
 
@@ -69,10 +86,11 @@ void TFileWriters::Wait(const std::shared_ptr<const TWriteJob>& job) {
 void TFileWriters::Settle(const std::u16string& relative) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (pending_ == 0) return;
+  const std::u16string_view name(relative);
   bool taken = false;
-  for (size_t end = 0; !taken && end != std::u16string::npos;) {
-    end = relative.find(path::kDelimiter, end + 1);
-    taken = inFlight_.count(relative.substr(0, end)) != 0;
+  for (size_t end = 0; !taken && end != std::u16string_view::npos;) {
+    end = name.find(path::kDelimiter, end + 1);
+    taken = inFlight_.count(KeyOf(name.substr(0, end))) != 0;
   }
   if (!taken) return;
   while (pending_ > 0) WaitState(lock);

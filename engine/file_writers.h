@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -31,8 +32,9 @@ struct TWriteJob {
   TOutFileStream::Place Place;
   // Keeps Place.Folder open until the file is placed.
   std::shared_ptr<const TFolderRef> Folder;
-  // The name relative to the destination, as the names in flight know it.
-  std::u16string Key;
+  // The name relative to the destination as the names in flight know it
+  // (TFileWriters::KeyOf).
+  uint64_t Key = 0;
   std::string Data;
   bool Dated = false;
   LocalDateTime Time;
@@ -61,6 +63,9 @@ class TFileWriters {
   TFileWriters& operator=(const TFileWriters&) = delete;
 
   static bool Takes(uint64_t size) { return size <= kLargestFile; }
+  // A name below the destination as a number: two names that share one only
+  // make Settle wait where it need not.
+  static uint64_t KeyOf(std::u16string_view relative) { return std::hash<std::u16string_view>()(relative); }
 
   // A new job for a file of size bytes, once they fit in the budget (a job
   // always fits when nothing else waits).
@@ -82,6 +87,7 @@ class TFileWriters {
  private:
   void Work();
   void WaitState(std::unique_lock<std::mutex>& lock);
+  void WakeWriters(bool batchOnly);
   void NotifyState();
 
   const int threadCount_;
@@ -97,7 +103,7 @@ class TFileWriters {
   // than the copies they hold.
   std::vector<std::string> spare_;
   size_t spareBytes_ = 0;
-  std::unordered_map<std::u16string, int> inFlight_;  // names handed over, not yet placed
+  std::unordered_map<uint64_t, int> inFlight_;  // keys of names handed over, not yet placed
   int pending_ = 0;       // handed over, not yet done
   size_t bytes_ = 0;      // reserved by started jobs not yet done
   int started_ = 0;       // started jobs not yet done or dropped

@@ -26,9 +26,27 @@ std::string GroupedNumber(uint64_t value, const std::string& separator) {
   return result;
 }
 
+namespace {
+
+std::string DateAndTimeText(const LocalDateTime& time, Env* env) {
+  return FittingPart(env->FormatShortDate(time)) + " " + FittingPart(env->FormatShortTime(time));
+}
+
+}  // namespace
+
 std::string SizeAndDateText(uint64_t size, const LocalDateTime& time, Env* env) {
-  return GroupedNumber(size, env->ThousandsSeparator()) + " bytes, " + FittingPart(env->FormatShortDate(time)) +
-         " " + FittingPart(env->FormatShortTime(time));
+  return GroupedNumber(size, env->ThousandsSeparator()) + " bytes, " + DateAndTimeText(time, env);
+}
+
+std::string TItemDateTexts::SizeAndDate(uint64_t size, const LocalDateTime& time, Env* env) {
+  const bool sameMinute = env == env_ && time.year == minute_.year && time.month == minute_.month &&
+                          time.day == minute_.day && time.hour == minute_.hour && time.minute == minute_.minute;
+  if (!sameMinute) {
+    env_ = env;
+    minute_ = time;
+    dateAndTime_ = DateAndTimeText(time, env);
+  }
+  return GroupedNumber(size, env->ThousandsSeparator()) + " bytes, " + dateAndTime_;
 }
 
 bool ToDosDateTime(const LocalDateTime& time, LocalDateTime* dos) {

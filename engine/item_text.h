@@ -16,6 +16,18 @@ std::string GroupedNumber(uint64_t value, const std::string& separator);
 // "<size> bytes, <short date> <hours and minutes>", 8-bit, for OnBegin.
 std::string SizeAndDateText(uint64_t size, const LocalDateTime& time, Env* env);
 
+// SizeAndDateText for item after item of one run. The date and time show
+// no seconds, so they are formatted once for each minute the items fall in.
+class TItemDateTexts {
+ public:
+  std::string SizeAndDate(uint64_t size, const LocalDateTime& time, Env* env);
+
+ private:
+  Env* env_ = nullptr;
+  LocalDateTime minute_;
+  std::string dateAndTime_;
+};
+
 // The time as a DOS date-time keeps it: seconds rounded down to an even
 // number, milliseconds dropped. False outside the years 1980 to 2107, which
 // a DOS date cannot hold.

@@ -20,9 +20,9 @@ void TSevenZip::OnCallingThread(Work&& work) {
 }
 
 template <typename Work>
-void TSevenZip::LaterOnCallingThread(Work&& work) {
+void TSevenZip::LaterOnCallingThread(Work&& work, bool smallItem) {
   if (Relay != nullptr) {
-    Relay->Post(std::forward<Work>(work));
+    Relay->Post(std::forward<Work>(work), smallItem);
   } else {
     work();
   }

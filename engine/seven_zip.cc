@@ -215,6 +215,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
   // is over only when they are all on disk.
   HRESULT result = S_OK;
   ItemsBegun = 0;
+  ItemDateTexts = TItemDateTexts();
   {
     TFileWriters writers(kWriterThreads, [this](const TWriteJob& job, const FileError& error) {
       ++ErrorCount;

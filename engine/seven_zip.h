@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/faults.h"
+#include "engine/item_text.h"
 #include "fileio/destination.h"
 #include "fileio/stream_events.h"
 #include "platform/env.h"
@@ -167,9 +168,10 @@ class TSevenZip final : public StreamEvents {
   // ExtractArchive and TestArchive: open, the plug-in's Extract, close.
   int32_t Run(int32_t TestMode, const std::vector<uint32_t>& Indices);
   // The same without waiting for it: work runs there after what was handed
-  // over before, and must therefore own what it uses.
+  // over before, and must therefore own what it uses. smallItem: the event
+  // of an item that takes little of the run (CallingThread::Post's light).
   template <typename Work>
-  void LaterOnCallingThread(Work&& work);
+  void LaterOnCallingThread(Work&& work, bool smallItem = false);
   // StreamEvents: CancelFlag; OnBegin on the calling thread; the fault.
   bool StreamCancelled() const override { return CancelFlag; }
   void VolumeReached(uint8_t mode, const std::u16string& volumePath) override;
@@ -185,6 +187,8 @@ class TSevenZip final : public StreamEvents {
   std::unique_ptr<TWriteJob> Collecting;
   // The items begun in this run, so that faults keep the items' order.
   uint64_t ItemsBegun = 0;
+  // OnBegin's texts of this run (calling thread only).
+  TItemDateTexts ItemDateTexts;
 
   // The archive object while one exists; one counted reference of our own.
   IInArchive* InArchive = nullptr;

@@ -42,6 +42,7 @@ void TDestination::Close() {
 void TDestination::DropCached() {
   Cached.reset();
   CachedPath.clear();
+  CachedRelative.clear();
 }
 
 std::shared_ptr<const TFolderRef> TDestination::Keep(FolderHandle folder) const {
@@ -53,6 +54,11 @@ std::shared_ptr<const TFolderRef> TDestination::Keep(FolderHandle folder) const 
 bool TDestination::Folder(const std::u16string& relative, bool create, FolderHandle* folder) {
   *folder = kNoFolderHandle;
   if (Root == nullptr) return false;
+  // Item after item names the same folder the same way.
+  if (Cached != nullptr && relative == CachedRelative) {
+    *folder = Cached->Handle;
+    return true;
+  }
   const std::vector<std::u16string> parts = Components(relative);
   if (parts.empty()) {
     *folder = Root->Handle;
@@ -61,6 +67,7 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
   std::u16string key;
   for (const auto& part : parts) key += part + path::kDelimiter;
   if (Cached != nullptr && key == CachedPath) {
+    CachedRelative = relative;
     *folder = Cached->Handle;
     return true;
   }
@@ -77,6 +84,7 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
   }
   Cached = std::make_shared<TFolderRef>(current);
   CachedPath = key;
+  CachedRelative = relative;
   *folder = current;
   return true;
 }

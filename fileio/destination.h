@@ -48,7 +48,8 @@ class TDestination {
 
   std::shared_ptr<TFolderRef> Root;
   std::shared_ptr<TFolderRef> Cached;
-  std::u16string CachedPath;
+  std::u16string CachedPath;      // its components, each with a delimiter after it
+  std::u16string CachedRelative;  // as the last caller named it
 };
 
 // True when a link stored in the folder at linkFolder (relative to the

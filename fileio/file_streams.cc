@@ -1,6 +1,7 @@
 #include "fileio/file_streams.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/path.h"
@@ -224,23 +225,23 @@ bool TOutFileStream::Open(const std::u16string& path, bool /*canUac*/) {
   place.Name = path::NamePart(path);
   place.Path = path;
   place.Replace = true;
-  return OpenIn(place);
+  return OpenIn(std::move(place));
 }
 
-bool TOutFileStream::OpenIn(const Place& place) {
+bool TOutFileStream::OpenIn(Place place) {
   Discard();
-  Target = place;
-  OutputPath = place.Path;
+  Target = std::move(place);
+  OutputPath = Target.Path;
   WriteFailed = false;
   Error = FileError{};
   LinkText.clear();
-  if (place.Folder == kNoFolderHandle || place.Name.empty()) return Fail(FileFault::kOther, "no folder to write in");
-  if (place.Link) {
+  if (Target.Folder == kNoFolderHandle || Target.Name.empty()) return Fail(FileFault::kOther, "no folder to write in");
+  if (Target.Link) {
     Pending_ = true;
     return true;
   }
   std::unique_ptr<WritableFile> file;
-  if (!Env::Default()->CreateTemporaryFileIn(place.Folder, place.Attributes, &TemporaryName, &file))
+  if (!Env::Default()->CreateTemporaryFileIn(Target.Folder, Target.Attributes, &TemporaryName, &file))
     return FailFromPlatform();
   File.Adopt(std::move(file));
   Pending_ = true;

@@ -105,7 +105,7 @@ class TOutFileStream final : public IOutStream {
     // The attributes it will get, so that the file can have them from the start.
     uint32_t Attributes = 0;
   };
-  bool OpenIn(const Place& place);
+  bool OpenIn(Place place);
 
   // Places the written file under its real name: the time when given, the
   // attributes, then the name. On failure nothing is left but what stood

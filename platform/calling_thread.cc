@@ -6,16 +6,19 @@
 namespace tavro {
 namespace {
 
+// Posts are counted by weight: a light one counts 1, any other kHeavy.
+constexpr int kHeavy = 8;
 // A small file's events come every few tens of microseconds; waking the
 // calling thread for each would cost more than serving them. It is woken
-// once this many posts wait, and looks by itself at least this often, which
-// is also how often the window is serviced while nothing else happens.
-constexpr int kBatch = 4;
+// once posts of this weight wait (4 items, or 32 small ones), and looks by
+// itself at least this often, which is also how often the window is
+// serviced while nothing else happens.
+constexpr int kBatch = 4 * kHeavy;
 constexpr auto kLookInterval = std::chrono::milliseconds(15);
-// How many posts the worker may leave unserved before it waits: a Cancel
-// stops the run within about that many items, and the status line is never
-// further behind.
-constexpr int kRoom = 8;
+// How much the worker may leave unserved before it waits: a Cancel stops
+// the run within about 8 items (or 64 small ones), and the status line is
+// never further behind.
+constexpr int kRoom = 8 * kHeavy;
 
 }  // namespace
 
@@ -108,7 +111,7 @@ void CallingThread::HandOver(Request& request) {
   request.finished.wait(lock, [&request] { return request.done; });
 }
 
-void CallingThread::Post(std::function<void()> work) {
+void CallingThread::Post(std::function<void()> work, bool light) {
   if (std::this_thread::get_id() == home_) {
     work();
     return;
@@ -123,7 +126,8 @@ void CallingThread::Post(std::function<void()> work) {
   Entry entry;
   entry.posted = std::move(work);
   queue_.push_back(std::move(entry));
-  const bool wake = ++posts_ >= kBatch && TakeSleeper();
+  posts_ += light ? 1 : kHeavy;
+  const bool wake = posts_ >= kBatch && TakeSleeper();
   lock.unlock();
   if (wake) wake_.notify_one();
 }

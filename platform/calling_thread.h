@@ -59,7 +59,10 @@ class CallingThread {
   // Leaves work for the calling thread without waiting for it; it runs after
   // everything handed over before it. A worker that gets too far ahead waits
   // for room, so the queue stays short and a stop request is soon seen.
-  void Post(std::function<void()> work);
+  // light: the work stands for little of the run (a small file's event);
+  // eight times as many of those may wait, and they wake the calling thread
+  // in batches eight times as large.
+  void Post(std::function<void()> work, bool light = false);
 
   // Leaves a progress value for the calling thread. At most one value waits
   // in the queue, and it is the latest: the progress arithmetic only adds up
@@ -96,7 +99,7 @@ class CallingThread {
   // All under the lock.
   bool bodyDone_ = false;
   bool serverAsleep_ = false;
-  int posts_ = 0;  // posts in queue_
+  int posts_ = 0;  // the weight of the posts in queue_
   int postersWaiting_ = 0;
   bool progressQueued_ = false;
   bool progressInService_ = false;

@@ -239,7 +239,7 @@ TEST_P(SettleTest, ALookAtANameInFlightFindsTheFilePlaced) {
     job->Place.Attributes = kFileAttributeNormal;
     job->Attributes = kFileAttributeNormal;
     job->Folder = destination.Keep(handle);
-    job->Key = U16(name);
+    job->Key = TFileWriters::KeyOf(U16(name));
     job->Data = NoiseBytes(4096, i);
     writers.Submit(std::move(job));
   }
