@@ -55,7 +55,7 @@ class TFileWriters {
 
   // The largest file that is collected, and how many bytes may wait in all.
   static constexpr uint64_t kLargestFile = 64 * 1024;
-  static constexpr size_t kBytesInFlight = 1024 * 1024;
+  static constexpr size_t kBytesInFlight = 256 * 1024;
 
   TFileWriters(int threads, FailureSink failed);
   ~TFileWriters() { Finish(); }
