@@ -12,6 +12,14 @@ namespace {
 // wait only a few items longer. Whoever waits for the writers wakes them.
 constexpr size_t kWakeBatch = 8;
 
+// The size class of a file of size bytes: its buffer holds 4 KiB << class
+// bytes, of which a string can use all but one.
+int BufferClass(uint64_t size) {
+  int bufferClass = 0;
+  while ((size_t{4096} << bufferClass) <= size) ++bufferClass;
+  return bufferClass;
+}
+
 }  // namespace
 
 TFileWriters::TFileWriters(int threads, FailureSink failed)
@@ -41,20 +49,22 @@ void TFileWriters::NotifyState() {
 }
 
 std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
-  const auto bytes = static_cast<size_t>(size);
+  const int bufferClass = BufferClass(size);
+  const size_t bytes = kSmallestBuffer << bufferClass;
   auto job = std::make_unique<TWriteJob>();
   std::unique_lock<std::mutex> lock(mutex_);
   while (started_ > 0 && bytes_ + bytes > kBytesInFlight) WaitState(lock);
   bytes_ += bytes;
   ++started_;
-  if (!spare_.empty()) {
-    job->Data.swap(spare_.back());
-    spare_.pop_back();
-    spareBytes_ -= job->Data.capacity();
+  std::vector<std::string>& spares = spare_[bufferClass];
+  if (!spares.empty()) {
+    job->Data.swap(spares.back());
+    spares.pop_back();
+    spareBytes_ -= bytes;
   }
   lock.unlock();
   job->Reserved = bytes;
-  job->Data.reserve(bytes);
+  job->Data.reserve(bytes - 1);
   return job;
 }
 
@@ -137,9 +147,9 @@ void TFileWriters::Work() {
     job->Folder.reset();
 
     lock.lock();
-    if (spareBytes_ + bytes_ + buffer.capacity() <= kBytesInFlight) {
-      spareBytes_ += buffer.capacity();
-      spare_.push_back(std::move(buffer));
+    if (buffer.capacity() + 1 == job->Reserved && spareBytes_ + job->Reserved <= kSpareBytes) {
+      spareBytes_ += job->Reserved;
+      spare_[BufferClass(job->Reserved - 1)].push_back(std::move(buffer));
     }
     bytes_ -= job->Reserved;
     --started_;

@@ -41,7 +41,7 @@ struct TWriteJob {
   uint32_t Attributes = 0;
   // The item's place in the run, for the fault log's order.
   uint64_t Item = 0;
-  // Bytes counted against the budget for it.
+  // Bytes counted against the budget for it: its buffer's size.
   size_t Reserved = 0;
   // On disk or failed; under the writers' lock.
   bool Done = false;
@@ -56,6 +56,8 @@ class TFileWriters {
   // The largest file that is collected, and how many bytes may wait in all.
   static constexpr uint64_t kLargestFile = 64 * 1024;
   static constexpr size_t kBytesInFlight = 256 * 1024;
+  // What spare buffers may hold besides.
+  static constexpr size_t kSpareBytes = 256 * 1024;
 
   TFileWriters(int threads, FailureSink failed);
   ~TFileWriters() { Finish(); }
@@ -98,10 +100,13 @@ class TFileWriters {
   std::condition_variable state_;  // collectors wait here for room, a job or idleness
   // All under the lock.
   std::deque<std::shared_ptr<TWriteJob>> queue_;
-  // Buffers of written files, kept for the next ones within the budget:
-  // thousands of little allocations and frees across threads cost more
-  // than the copies they hold.
-  std::vector<std::string> spare_;
+  // Buffers of written files, kept for the next ones: thousands of little
+  // allocations and frees across threads cost more than the copies they
+  // hold. A buffer's size is a power of two (kSmallestBuffer up to twice
+  // kLargestFile), so that a spare one fits any file of its size class.
+  static constexpr size_t kSmallestBuffer = 4 * 1024;
+  static constexpr int kBufferClasses = 6;
+  std::vector<std::string> spare_[kBufferClasses];
   size_t spareBytes_ = 0;
   std::unordered_map<uint64_t, int> inFlight_;  // keys of names handed over, not yet placed
   int pending_ = 0;       // handed over, not yet done
