@@ -4,8 +4,6 @@
 #define TAVRO_GTK_LOADER
 #include <dlfcn.h>
 
-#include <thread>
-
 #include "platform/gtk/gtk_api.h"
 
 namespace tavro::window::internal {
@@ -16,21 +14,9 @@ namespace {
 
 constexpr char kGtkLibrary[] = "libgtk-3.so.0";
 
-// Fontconfig reads its configuration and font caches at the first text a
-// window lays out, some tens of milliseconds; a thread of its own does it
-// while GTK starts and the window is built. Fontconfig is safe to start
-// from any thread: whoever finishes first sets the configuration, and a
-// later start finds it.
-void StartFontsEarly(void* library) {
-  using FcInitFunction = int (*)();
-  auto fcInit = reinterpret_cast<FcInitFunction>(::dlsym(library, "FcInit"));
-  if (fcInit != nullptr) std::thread([fcInit] { fcInit(); }).detach();
-}
-
 bool Fill() {
   void* library = ::dlopen(kGtkLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
-  StartFontsEarly(library);
   GtkFunctions loaded{};
   bool complete = true;
 #define TAVRO_GTK_LOAD(name)                                                        \
