@@ -1,5 +1,6 @@
 #include "engine/file_writers.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/path.h"
@@ -9,8 +10,12 @@ namespace {
 
 // Writers are woken once this many files wait, not for each one: a wake
 // costs the decoding thread more than a small file's write, and the files
-// wait only a few items longer. Whoever waits for the writers wakes them.
+// wait only a few items longer. Whoever waits for the writers wakes them,
+// and one idle writer looks by itself this often, so that no file waits
+// long for a batch that does not come (the last few, or a calling thread
+// held up by a handler).
 constexpr size_t kWakeBatch = 8;
+constexpr auto kLookInterval = std::chrono::milliseconds(2);
 
 // The size class of a file of size bytes: its buffer holds 4 KiB << class
 // bytes, of which a string can use all but one.
@@ -123,7 +128,13 @@ void TFileWriters::Work() {
     if (queue_.empty()) {
       if (ending_) break;
       ++idleWriters_;
-      work_.wait(lock);
+      if (!watching_) {
+        watching_ = true;
+        work_.wait_for(lock, kLookInterval);
+        watching_ = false;
+      } else {
+        work_.wait(lock);
+      }
       --idleWriters_;
       continue;
     }

@@ -113,6 +113,7 @@ class TFileWriters {
   size_t bytes_ = 0;      // reserved by started jobs not yet done
   int started_ = 0;       // started jobs not yet done or dropped
   int idleWriters_ = 0;
+  bool watching_ = false;  // an idle writer looks at the queue by itself
   int stateWaiters_ = 0;
   bool ending_ = false;
 };
