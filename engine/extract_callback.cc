@@ -221,7 +221,8 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
     engine->FileDone = 0;
     if (!engine->OnBegin) return;
     engine->BeginFileExists = existing == EntryKind::kFile || existing == EntryKind::kOther;
-    engine->OnBegin(engine, 0, env->AnsiToUtf16(engine->ItemDateTexts.SizeAndDate(size, itemTime, env)), destination, answer);
+    const std::u16string text = env->AnsiToUtf16(engine->ItemDateTexts.SizeAndDate(size, itemTime, env));
+    engine->OnBegin(engine, 0, text, destination, answer);
     engine->BeginFileExists = false;
   };
   if (existing != EntryKind::kNone && engine->OnBegin) {
