@@ -48,6 +48,23 @@ TEST(SizeAndDateTextTest, PartsThatDoNotFitTheirBufferAreLeftOut) {
   EXPECT_EQ(SizeAndDateText(5, time, &too_long), "5 bytes,  07:08");
 }
 
+// Item after item, the text formatted once per minute is the one made anew:
+// only the seconds may repeat a minute's date and time.
+TEST(SizeAndDateTextTest, ItemAfterItemEachTextIsTheItemsOwn) {
+  const LocalDateTime times[] = {
+      {2020, 5, 6, 7, 8, 9, 0},  {2020, 5, 6, 7, 8, 59, 0}, {2020, 5, 6, 7, 9, 0, 0},  {2020, 5, 6, 8, 9, 0, 0},
+      {2020, 5, 7, 8, 9, 0, 0},  {2020, 6, 7, 8, 9, 0, 0},  {2021, 6, 7, 8, 9, 0, 0},  {2020, 5, 6, 7, 8, 1, 0},
+  };
+  Env* env = Env::Default();
+  TItemDateTexts texts;
+  uint64_t size = 1;
+  for (const LocalDateTime& time : times) {
+    size *= 10;
+    EXPECT_EQ(texts.SizeAndDate(size, time, env), SizeAndDateText(size, time, env))
+        << time.year << "-" << time.month << "-" << time.day << " " << time.hour << ":" << time.minute;
+  }
+}
+
 TEST(DosDateTimeTest, EvenSecondsInsideTheWindow) {
   struct Case {
     LocalDateTime in;
