@@ -17,15 +17,15 @@ namespace {
 constexpr size_t kWakeBatch = 8;
 constexpr auto kLookInterval = std::chrono::milliseconds(2);
 
-// The size class of a file of size bytes: its buffer holds 4 KiB << class
-// bytes, of which a string can use all but one.
-int BufferClass(uint64_t size) {
+}  // namespace
+
+// Its buffer holds kSmallestBuffer << class bytes, of which a string can
+// use all but one.
+int TFileWriters::BufferClass(uint64_t size) {
   int bufferClass = 0;
-  while ((size_t{4096} << bufferClass) <= size) ++bufferClass;
+  while ((kSmallestBuffer << bufferClass) <= size) ++bufferClass;
   return bufferClass;
 }
-
-}  // namespace
 
 TFileWriters::TFileWriters(int threads, FailureSink failed)
     : threadCount_(threads < 1 ? 1 : threads), failed_(std::move(failed)) {}

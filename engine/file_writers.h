@@ -106,6 +106,9 @@ class TFileWriters {
   // kLargestFile), so that a spare one fits any file of its size class.
   static constexpr size_t kSmallestBuffer = 4 * 1024;
   static constexpr int kBufferClasses = 6;
+  static_assert((kSmallestBuffer << (kBufferClasses - 1)) > kLargestFile, "the largest file has a class");
+  // The size class of a file of size bytes.
+  static int BufferClass(uint64_t size);
   std::vector<std::string> spare_[kBufferClasses];
   size_t spareBytes_ = 0;
   std::unordered_map<uint64_t, int> inFlight_;  // keys of names handed over, not yet placed
