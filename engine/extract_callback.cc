@@ -14,14 +14,15 @@ namespace tavro {
 namespace {
 
 // Creates folder and every missing parent, outermost first. Short paths and
-// roots count as present; a failure ends the chain silently.
-void CreateFolderChain(const std::u16string& folder, Env* env) {
+// roots count as present; a failure ends the chain silently. True when it
+// made folder itself.
+bool CreateFolderChain(const std::u16string& folder, Env* env) {
   std::u16string path = folder;
   if (!path.empty() && path.back() == path::kDelimiter) path.pop_back();
-  if (path.size() < 3 || env->FolderExists(path)) return;
+  if (path.size() < 3 || env->FolderExists(path)) return false;
   std::u16string parent = path::FolderPart(path);
   if (!parent.empty() && parent != path) CreateFolderChain(parent, env);
-  env->MakeFolder(path);
+  return env->MakeFolder(path);
 }
 
 // A symbolic link carries the Unix file type in the high word.
@@ -44,8 +45,8 @@ bool TSevenZip::OpenDestination() {
   if (Destination.IsOpen()) return true;
   // The destination itself is taken as named, links and all; below it
   // nothing is followed.
-  CreateFolderChain(ExtractBaseDir, Env::Default());
-  return Destination.Open(ExtractBaseDir);
+  const bool made = CreateFolderChain(ExtractBaseDir, Env::Default());
+  return Destination.Open(ExtractBaseDir, made);
 }
 
 void TSevenZip::FinishFolders() {
@@ -213,8 +214,11 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   const bool reached =
       engine->OpenDestination() && engine->Destination.Folder(relativeFolder, true, &place.Folder);
   const FileError walkError = reached ? FileError{} : env->LastFileError();
-  // The one look at the destination; the handler is told what it found.
-  const EntryKind existing = reached ? env->EntryIn(place.Folder, name) : EntryKind::kNone;
+  // The one look at the destination, where the run's own folders do not
+  // answer it already; the handler is told what it found.
+  const EntryKind existing = !reached || engine->Destination.SurelyFree(name) ? EntryKind::kNone
+                                                                            : env->EntryIn(place.Folder, name);
+  if (reached) engine->Destination.NoteTaken(name);
   bool proceed = existing == EntryKind::kNone;
   const auto begin = [engine, env, size, itemTime, destination, existing](bool& answer) {
     engine->CurrentItemSize = size;

@@ -1,5 +1,6 @@
 #include "fileio/destination.h"
 
+#include <functional>
 #include <vector>
 
 #include "platform/path.h"
@@ -26,23 +27,83 @@ std::vector<std::u16string> Components(const std::u16string& relative) {
 
 TFolderRef::~TFolderRef() { Env::Default()->CloseFolderHandle(Handle); }
 
-bool TDestination::Open(const std::u16string& base) {
+void TDestination::NameMarks::Add(uint64_t mark) {
+  mark += mark == 0;
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<uint64_t> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    count_ = 0;
+    for (uint64_t kept : old)
+      if (kept != 0) Add(kept);
+  }
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = mark & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == mark) return;
+    if (slots_[i] == 0) {
+      slots_[i] = mark;
+      ++count_;
+      return;
+    }
+  }
+}
+
+bool TDestination::NameMarks::Has(uint64_t mark) const {
+  if (slots_.empty()) return false;
+  mark += mark == 0;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = mark & mask; slots_[i] != 0; i = (i + 1) & mask)
+    if (slots_[i] == mark) return true;
+  return false;
+}
+
+void TDestination::NameMarks::Clear() {
+  slots_.clear();
+  slots_.shrink_to_fit();
+  count_ = 0;
+}
+
+bool TDestination::Open(const std::u16string& base, bool made) {
   Close();
   FolderHandle root = kNoFolderHandle;
   if (!Env::Default()->OpenFolderHandle(base, &root)) return false;
   Root = std::make_shared<TFolderRef>(root);
+  RootMade = made;
   return true;
 }
 
 void TDestination::Close() {
   DropCached();
   Root.reset();
+  RootMade = false;
+  LastIsRoot = true;
+  MadeFolders.Clear();
+  Taken.Clear();
 }
 
 void TDestination::DropCached() {
   Cached.reset();
   CachedPath.clear();
   CachedRelative.clear();
+  CachedInMade = false;
+}
+
+uint64_t TDestination::MarkOf(const std::u16string& name) {
+  if (LastIsRoot)
+    Scratch.clear();
+  else
+    Scratch = CachedPath;
+  Scratch += name;
+  return std::hash<std::u16string>()(Scratch);
+}
+
+bool TDestination::SurelyFree(const std::u16string& name) {
+  if (!(LastIsRoot ? RootMade : CachedInMade)) return false;
+  const uint64_t mark = MarkOf(name);
+  return !Taken.Has(mark) && !MadeFolders.Has(mark);
+}
+
+void TDestination::NoteTaken(const std::u16string& name) {
+  if (LastIsRoot ? RootMade : CachedInMade) Taken.Add(MarkOf(name));
 }
 
 std::shared_ptr<const TFolderRef> TDestination::Keep(FolderHandle folder) const {
@@ -56,35 +117,50 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
   if (Root == nullptr) return false;
   // Item after item names the same folder the same way.
   if (Cached != nullptr && relative == CachedRelative) {
+    LastIsRoot = false;
     *folder = Cached->Handle;
     return true;
   }
   const std::vector<std::u16string> parts = Components(relative);
   if (parts.empty()) {
+    LastIsRoot = true;
     *folder = Root->Handle;
     return true;
   }
   std::u16string key;
   for (const auto& part : parts) key += part + path::kDelimiter;
   if (Cached != nullptr && key == CachedPath) {
+    LastIsRoot = false;
     CachedRelative = relative;
     *folder = Cached->Handle;
     return true;
   }
   DropCached();
+  LastIsRoot = true;
   Env* env = Env::Default();
   const FolderHandle root = Root->Handle;
   FolderHandle current = root;
+  // Below a folder this object made, every folder is one it made too.
+  bool inMade = RootMade;
+  std::u16string reached;
   for (const auto& part : parts) {
     FolderHandle next = kNoFolderHandle;
-    const bool opened = part != u".." && env->OpenFolderIn(current, part, create, &next);
+    bool made = false;
+    const bool opened = part != u".." && env->OpenFolderIn(current, part, create, &next, &made);
     if (current != root) env->CloseFolderHandle(current);
     if (!opened) return false;
     current = next;
+    if (!reached.empty()) reached += path::kDelimiter;
+    reached += part;
+    const uint64_t mark = std::hash<std::u16string>()(reached);
+    inMade = inMade || made || MadeFolders.Has(mark);
+    if (inMade) MadeFolders.Add(mark);
   }
   Cached = std::make_shared<TFolderRef>(current);
   CachedPath = key;
   CachedRelative = relative;
+  CachedInMade = inMade;
+  LastIsRoot = false;
   *folder = current;
   return true;
 }

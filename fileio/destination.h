@@ -4,8 +4,10 @@
 #ifndef TAVRO_FILEIO_DESTINATION_H_
 #define TAVRO_FILEIO_DESTINATION_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -30,7 +32,8 @@ class TDestination {
   TDestination& operator=(const TDestination&) = delete;
 
   // The destination as the user named it: links on the way to it count.
-  bool Open(const std::u16string& base);
+  // made: this run has just made it, so it held nothing before.
+  bool Open(const std::u16string& base, bool made);
   void Close();
   bool IsOpen() const { return Root != nullptr; }
 
@@ -43,13 +46,44 @@ class TDestination {
   // or closed, for as long as the result is held.
   std::shared_ptr<const TFolderRef> Keep(FolderHandle folder) const;
 
+  // True when nothing can stand at name in the folder that Folder last
+  // returned, so that it need not be looked at: the folder lies in one this
+  // object has made, and nothing has been noted at name. Only what this run
+  // does is known; someone else writing into a folder made by the run is
+  // met when the file is placed, which never replaces unasked.
+  bool SurelyFree(const std::u16string& name);
+  // The run puts something at name in the folder that Folder last returned.
+  void NoteTaken(const std::u16string& name);
+
  private:
+  // Names below the destination as hashes, components joined by the
+  // delimiter: an open-addressing table, as a run may note every one of
+  // hundreds of thousands of files. Two names that share a hash only cost
+  // a look that was not needed.
+  class NameMarks {
+   public:
+    void Add(uint64_t mark);
+    bool Has(uint64_t mark) const;
+    void Clear();
+
+   private:
+    std::vector<uint64_t> slots_;  // 0 is free; a mark of 0 is kept as 1
+    size_t count_ = 0;
+  };
+  uint64_t MarkOf(const std::u16string& name);
   void DropCached();
 
   std::shared_ptr<TFolderRef> Root;
+  bool RootMade = false;
   std::shared_ptr<TFolderRef> Cached;
   std::u16string CachedPath;      // its components, each with a delimiter after it
   std::u16string CachedRelative;  // as the last caller named it
+  bool CachedInMade = false;      // it or a folder it lies in was made by this object
+  // What Folder returned last: the root or the cached folder.
+  bool LastIsRoot = true;
+  NameMarks MadeFolders;  // made by this object, or lying in one it made
+  NameMarks Taken;        // names noted in those folders
+  std::u16string Scratch;
 };
 
 // True when a link stored in the folder at linkFolder (relative to the

@@ -217,7 +217,7 @@ bool TOutFileStream::Open(const std::u16string& path, bool /*canUac*/) {
   OwnFolder.Close();
   OutputPath = path;
   const std::u16string folder = path::FolderPart(path);
-  if (folder.empty() || !OwnFolder.Open(folder)) return FailFromPlatform();
+  if (folder.empty() || !OwnFolder.Open(folder, false)) return FailFromPlatform();
   Place place;
   FolderHandle handle = kNoFolderHandle;
   OwnFolder.Folder(std::u16string(), false, &handle);

@@ -176,9 +176,10 @@ class Env {
   virtual bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) = 0;
   // Opens the folder name inside parent, creating it (with the usual
   // permissions) when it is missing and create is set; a link there fails
-  // with FileFault::kLink.
-  virtual bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create,
-                            FolderHandle* folder) = 0;
+  // with FileFault::kLink. *made (when given) tells whether this call made
+  // it, so that the caller knows it held nothing before.
+  virtual bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
+                            bool* made) = 0;
   virtual void CloseFolderHandle(FolderHandle folder) = 0;
   virtual EntryKind EntryIn(FolderHandle folder, const std::u16string& name) = 0;
   // Creates a new file in folder, open for writing, that no one sees until
@@ -320,8 +321,9 @@ class EnvWrapper : public Env {
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override {
     return target_->OpenFolderHandle(path, folder);
   }
-  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) override {
-    return target_->OpenFolderIn(parent, name, create, folder);
+  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
+                    bool* made) override {
+    return target_->OpenFolderIn(parent, name, create, folder, made);
   }
   void CloseFolderHandle(FolderHandle folder) override { target_->CloseFolderHandle(folder); }
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override {

@@ -163,15 +163,19 @@ bool LinuxEnv::OpenFolderHandle(const std::u16string& path, FolderHandle* folder
   return true;
 }
 
-bool LinuxEnv::OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) {
+bool LinuxEnv::OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
+                            bool* made) {
   *folder = kNoFolderHandle;
+  if (made != nullptr) *made = false;
   const std::string native = Native(name);
   if (!IsSingleName(native)) return Fail(EINVAL);
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::openat(Fd(parent), native.c_str(), kFlags);
   if (fd < 0 && errno == ENOENT && create) {
-    if (::mkdirat(Fd(parent), native.c_str(), 0777) != 0 && errno != EEXIST) return Fail(errno);
+    const bool madeHere = ::mkdirat(Fd(parent), native.c_str(), 0777) == 0;
+    if (!madeHere && errno != EEXIST) return Fail(errno);
     fd = ::openat(Fd(parent), native.c_str(), kFlags);
+    if (made != nullptr) *made = madeHere && fd >= 0;
   }
   if (fd < 0) {
     const int err = errno;

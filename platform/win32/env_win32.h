@@ -50,7 +50,8 @@ class Win32Env : public Env {
   // ---- Folders by handle (env_win32_folders.cc) ----
   FileError LastFileError() override;
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override;
-  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) override;
+  bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
+                    bool* made) override;
   void CloseFolderHandle(FolderHandle folder) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
   bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,

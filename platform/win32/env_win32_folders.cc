@@ -26,7 +26,7 @@ bool IsSingleName(const std::u16string& name) {
 
 // NtCreateFile for `name` inside `folder`; links are opened as themselves.
 NTSTATUS OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, ULONG attributes, ULONG disposition,
-                ULONG options, HANDLE* opened) {
+                ULONG options, HANDLE* opened, ULONG_PTR* outcome = nullptr) {
   std::wstring text = win32::Wide(name);
   UNICODE_STRING object_name;
   object_name.Buffer = text.data();
@@ -34,10 +34,13 @@ NTSTATUS OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, U
   object_name.MaximumLength = object_name.Length;
   OBJECT_ATTRIBUTES object;
   InitializeObjectAttributes(&object, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
-  IO_STATUS_BLOCK io;
-  return NtCreateFile(opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
-                      options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = NtCreateFile(opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
+                                       options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  // FILE_CREATED, FILE_OPENED and the like.
+  if (outcome != nullptr) *outcome = io.Information;
+  return status;
 }
 
 bool FailStatus(NTSTATUS status) { return win32::Fail(RtlNtStatusToDosError(status)); }
@@ -125,12 +128,15 @@ bool Win32Env::OpenFolderHandle(const std::u16string& path, FolderHandle* folder
   return true;
 }
 
-bool Win32Env::OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder) {
+bool Win32Env::OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
+                            bool* made) {
   *folder = kNoFolderHandle;
+  if (made != nullptr) *made = false;
   if (!IsSingleName(name)) return win32::Fail(ERROR_INVALID_NAME);
   HANDLE opened;
+  ULONG_PTR outcome = 0;
   const NTSTATUS status = OpenIn(Native(parent), name, kFolderAccess, FILE_ATTRIBUTE_NORMAL,
-                                 create ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE, &opened);
+                                 create ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE, &opened, &outcome);
   if (!NT_SUCCESS(status)) {
     if (EntryIn(parent, name) == EntryKind::kLink) return win32::FailLink(RtlNtStatusToDosError(status));
     return FailStatus(status);
@@ -141,6 +147,7 @@ bool Win32Env::OpenFolderIn(FolderHandle parent, const std::u16string& name, boo
     return win32::FailLink(ERROR_CANT_ACCESS_FILE);
   }
   *folder = reinterpret_cast<FolderHandle>(opened);
+  if (made != nullptr) *made = outcome == FILE_CREATED;
   return true;
 }
 

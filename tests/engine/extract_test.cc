@@ -436,6 +436,36 @@ TEST_F(EngineTest, ItemPathsLeavingTheDestinationWriteNothingAndCount) {
   EXPECT_EQ(BeginEvents(0).size(), 2u);
 }
 
+// An archive may name one file twice. The second finds the first on disk and
+// its handler is told so, whether the run made the folders or found them.
+class RepeatedNameTest : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RepeatedNameTest, TheSecondItemFindsTheFirst) {
+  WriteFile(work_ / "content", "payload");
+  const std::string command = "/usr/bin/python3 " +
+                              Quote(fs::path(TAVRO_SOURCE_DIR) / "tests/engine/make_unsafe_archive.py") + " " +
+                              Quote(work_ / "twice.7z") + " " + Quote(work_ / "content") +
+                              " top.txt top.txt d/x.txt d/x.txt";
+  ASSERT_EQ(Shell(command), 0) << command;
+  const bool destinationExists = GetParam();
+  const fs::path destination = root_ / "out";
+  if (destinationExists) fs::create_directories(destination / "d");
+  std::vector<bool> found;
+  engine_.OnBegin = [&](TSevenZip* sender, uint8_t mode, const std::u16string&, const std::u16string&, bool&) {
+    if (mode == 0) found.push_back(sender->BeginFileExists);
+  };
+  Prepare(work_ / "twice.7z", destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, 0);
+  EXPECT_EQ(found, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(Tree(destination),
+            (std::map<std::string, std::string>{
+                {"top.txt", "payload"}, {"d", "<dir>"}, {(fs::path("d") / "x.txt").string(), "payload"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, RepeatedNameTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Existing" : "MadeByTheRun"; });
+
 // ---- Times and permissions --------------------------------------------------
 
 #if !defined(_WIN32)  // Unix permission bits and nanosecond times

@@ -205,8 +205,11 @@ TEST_F(EngineTest, FilesAreWrittenWhileTheBeginHandlerHoldsTheCallingThread) {
   EXPECT_EQ(Tree(out), Tree(work_ / "source"));
 }
 
-TEST_F(EngineTest, EachNewFileIsLookedForOnce) {
+// A folder the run made holds only what the run put there: its files are
+// not looked for at all.
+TEST_F(EngineTest, EachNewFileIsLookedForOnceOutsideTheFoldersTheRunMade) {
   for (int i = 0; i < 12; ++i) WriteFile(work_ / "source" / ("d" + std::to_string(i % 3)) / ("f" + std::to_string(i)), "x");
+  for (int i = 0; i < 3; ++i) WriteFile(work_ / "source" / ("top" + std::to_string(i)), "y");
   const fs::path archive = Make7z(work_ / "source", "twelve.7z");
   const fs::path out = root_ / "out";
   fs::create_directories(out);
@@ -216,7 +219,7 @@ TEST_F(EngineTest, EachNewFileIsLookedForOnce) {
   EXPECT_EQ(Run(), 0);
   Env::SetDefault(nullptr);
   EXPECT_EQ(Tree(out), Tree(work_ / "source"));
-  EXPECT_EQ(counter.entryLooks, 12);
+  EXPECT_EQ(counter.entryLooks, 3);  // the files in the destination, which was there
   EXPECT_EQ(counter.fileLooks, 1);    // the archive, when it is opened
   EXPECT_EQ(counter.folderLooks, 1);  // the destination, once: the walk below goes by handle
 }

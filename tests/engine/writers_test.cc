@@ -225,7 +225,7 @@ TEST_P(SettleTest, ALookAtANameInFlightFindsTheFilePlaced) {
   TempFolder folder;
   const fs::path root = folder.path();
   TDestination destination;
-  ASSERT_TRUE(destination.Open(U16(root)));
+  ASSERT_TRUE(destination.Open(U16(root), false));
   FolderHandle handle = kNoFolderHandle;
   ASSERT_TRUE(destination.Folder(u"", false, &handle));
   std::vector<std::string> failures;

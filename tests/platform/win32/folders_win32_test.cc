@@ -39,18 +39,22 @@ class Win32FoldersTest : public ::testing::Test {
 
 TEST_F(Win32FoldersTest, FoldersOpenAndAreMadeOneLevelAtATime) {
   FolderHandle sub = kNoFolderHandle;
-  EXPECT_FALSE(env_->OpenFolderIn(root_, u"sub", false, &sub));
-  ASSERT_TRUE(env_->OpenFolderIn(root_, u"sub", true, &sub)) << env_->LastFileError().text;
+  bool made = true;
+  EXPECT_FALSE(env_->OpenFolderIn(root_, u"sub", false, &sub, &made));
+  EXPECT_FALSE(made);
+  ASSERT_TRUE(env_->OpenFolderIn(root_, u"sub", true, &sub, &made)) << env_->LastFileError().text;
+  EXPECT_TRUE(made);
   EXPECT_EQ(env_->EntryIn(root_, u"sub"), EntryKind::kFolder);
   FolderHandle again = kNoFolderHandle;
-  ASSERT_TRUE(env_->OpenFolderIn(root_, u"sub", false, &again));
+  ASSERT_TRUE(env_->OpenFolderIn(root_, u"sub", true, &again, &made));
+  EXPECT_FALSE(made);
   env_->CloseFolderHandle(again);
   for (const char16_t* bad : {u"", u".", u"..", u"a\\b", u"a/b", u"a:stream"})
-    EXPECT_FALSE(env_->OpenFolderIn(root_, bad, true, &again)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad));
+    EXPECT_FALSE(env_->OpenFolderIn(root_, bad, true, &again, nullptr)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad));
   ASSERT_TRUE(Place(sub, u"f.txt", "inner", false)) << env_->LastFileError().text;
   EXPECT_EQ(env_->EntryIn(sub, u"f.txt"), EntryKind::kFile);
   EXPECT_EQ(env_->EntryIn(sub, u"missing"), EntryKind::kNone);
-  EXPECT_FALSE(env_->OpenFolderIn(sub, u"f.txt", true, &again));  // a file is no folder
+  EXPECT_FALSE(env_->OpenFolderIn(sub, u"f.txt", true, &again, nullptr));  // a file is no folder
   env_->CloseFolderHandle(sub);
   EXPECT_EQ(testing::ReadFileBytes(dir_ / "sub" / "f.txt"), "inner");
 }
@@ -90,7 +94,7 @@ TEST_F(Win32FoldersTest, AttributesThroughTheHandles) {
   EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   SetFileAttributesW((dir_ / "r.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
   FolderHandle sub = kNoFolderHandle;
-  ASSERT_TRUE(env_->OpenFolderIn(root_, u"sub", true, &sub));
+  ASSERT_TRUE(env_->OpenFolderIn(root_, u"sub", true, &sub, nullptr));
   EXPECT_TRUE(env_->SetFolderAttributes(sub, 0x2));
   env_->CloseFolderHandle(sub);
   EXPECT_NE(GetFileAttributesW((dir_ / "sub").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
