@@ -34,6 +34,8 @@ class TArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGe
   std::atomic<ULONG> RefCount{0};
 };
 
+class TSequentialOutStream;
+
 // Handed to the plug-in's Extract: places, opens, finishes and counts the
 // output files and turns progress into OnProgress events.
 class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICryptoGetTextPassword {
@@ -55,17 +57,20 @@ class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICr
   static void ReportProgress(uint64_t completeValue);
 
  private:
-  ~TArchiveExtractCallback() = default;
+  ~TArchiveExtractCallback();
   HRESULT OpenItem(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
   // One failed item: counted, and its cause kept with the item's path.
   static void RecordFailure(TFaultKind kind, const std::string& cause);
   // An item the plug-in could not decode, by the result it gave.
   static void RecordDamage(int32_t operationResult);
   std::atomic<ULONG> RefCount{0};
+  // The stream handed out for every item: it keeps nothing of its own, so
+  // one serves them all.
+  TSequentialOutStream* ItemStream = nullptr;
 };
 
-// The stream of one written item: its data goes to the run's OutStream, and
-// queries are answered by OutStream too.
+// The stream of the item being written: its data goes to the run's
+// collected file or OutStream, and queries are answered by OutStream too.
 class TSequentialOutStream final : public IOutStream {
  public:
   TSequentialOutStream() = default;

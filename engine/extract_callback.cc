@@ -62,6 +62,10 @@ void TSevenZip::FinishFolders() {
 
 // ---- TArchiveExtractCallback ------------------------------------------------
 
+TArchiveExtractCallback::~TArchiveExtractCallback() {
+  if (ItemStream != nullptr) ItemStream->Release();
+}
+
 ULONG TArchiveExtractCallback::Release() {
   const ULONG count = --RefCount;
   if (count == 0) delete this;
@@ -202,7 +206,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   const std::u16string relativeFolder = engine->UseFolderNames ? path::FolderPart(path) : std::u16string();
   const std::u16string name = path::NamePart(path);
   const std::u16string relative = relativeFolder + name;
-  const std::u16string destination = engine->ExtractBaseDir + relative;
+  std::u16string destination = engine->ExtractBaseDir + relative;
   engine->CurrentItemPath = destination;
   // The folder is reached (and made) first, so that the handler learns
   // whether a file stands at the name, and answers whether to replace it; it
@@ -220,7 +224,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
                                                                             : env->EntryIn(place.Folder, name);
   if (reached) engine->Destination.NoteTaken(name);
   bool proceed = existing == EntryKind::kNone;
-  const auto begin = [engine, env, size, itemTime, destination, existing](bool& answer) {
+  auto begin = [engine, env, size, itemTime, destination, existing](bool& answer) {
     engine->CurrentItemSize = size;
     engine->FileDone = 0;
     if (!engine->OnBegin) return;
@@ -235,7 +239,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   } else {
     // Nothing does: the file is made at once, and the event follows.
     engine->LaterOnCallingThread(
-        [begin] {
+        [begin = std::move(begin)] {
           bool answer = true;
           begin(answer);
         },
@@ -260,10 +264,10 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
       break;
   }
   place.Name = name;
-  place.Path = destination;
+  place.Path = std::move(destination);
   place.Replace = proceed;
   place.Link = IsLinkItem(engine->CurrentItemAttributes);
-  place.LinkFolder = relativeFolder;
+  if (place.Link) place.LinkFolder = relativeFolder;
   place.Attributes = engine->CurrentItemAttributes;
   std::shared_ptr<const TFolderRef> folderRef;
   if (writers != nullptr && !place.Link && TFileWriters::Takes(size))
@@ -279,15 +283,18 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
     job->Attributes = engine->CurrentItemAttributes;
     job->Item = engine->ItemsBegun;
     engine->Collecting = std::move(job);
-  } else if (!engine->OutStream->OpenIn(std::move(place))) {
+  } else if (!engine->OutStream->OpenIn(place)) {
     RecordFailure(TFaultKind::kWrite, engine->OutStream->Error.text);
     return S_OK;
   }
   engine->CurrentFileName = path;
   if (outStream != nullptr) {
-    auto* stream = new TSequentialOutStream();
-    stream->AddRef();
-    *outStream = stream;
+    if (ItemStream == nullptr) {
+      ItemStream = new TSequentialOutStream();
+      ItemStream->AddRef();
+    }
+    ItemStream->AddRef();
+    *outStream = ItemStream;
   }
   return S_OK;
 }
@@ -307,7 +314,7 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   TSevenZip* engine = CurrentEngine;
   TOutFileStream* stream = engine->OutStream;
   TFileWriters* const writers = engine->Writers;
-  std::shared_ptr<const TWriteJob> queued;
+  uint64_t queued = 0;  // the ticket of a file handed to the writers
   if (engine->Collecting != nullptr) {
     std::unique_ptr<TWriteJob> job = std::move(engine->Collecting);
     if (operationResult == kOK) {
@@ -334,10 +341,10 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   // that learns of a file's end finds it on disk: the calling thread waits
   // for a writer's file there, not the plug-in.
   if (engine->OnEnd) {
-    const bool small = queued != nullptr;
+    const bool small = queued != 0;
     engine->LaterOnCallingThread(
         [engine, writers, queued, name = engine->CurrentFileName, operationResult] {
-          if (queued != nullptr) writers->Wait(queued);
+          if (queued != 0) writers->Wait(queued);
           engine->OnEnd(engine, name, static_cast<uint8_t>(operationResult));
         },
         small);
@@ -391,7 +398,7 @@ HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* p
   if (processedSize != nullptr) *processedSize = written;
   if (stream->WriteFailed && !failedBefore) {
     ++engine->ErrorCount;
-    engine->Faults.Add(TFaultKind::kWrite, stream->OutputPath, stream->Error.text);
+    engine->Faults.Add(TFaultKind::kWrite, stream->OutputPath(), stream->Error.text);
   }
   return written == size ? S_OK : kWriteFailed;
 }

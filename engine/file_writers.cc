@@ -1,5 +1,6 @@
 #include "engine/file_writers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -56,18 +57,26 @@ void TFileWriters::NotifyState() {
 std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
   const int bufferClass = BufferClass(size);
   const size_t bytes = kSmallestBuffer << bufferClass;
-  auto job = std::make_unique<TWriteJob>();
+  std::unique_ptr<TWriteJob> job;
+  std::string buffer;
   std::unique_lock<std::mutex> lock(mutex_);
   while (started_ > 0 && bytes_ + bytes > kBytesInFlight) WaitState(lock);
   bytes_ += bytes;
   ++started_;
+  if (!doneJobs_.empty()) {
+    job = std::move(doneJobs_.back());
+    doneJobs_.pop_back();
+  }
   std::vector<std::string>& spares = spare_[bufferClass];
   if (!spares.empty()) {
-    job->Data.swap(spares.back());
+    buffer.swap(spares.back());
     spares.pop_back();
     spareBytes_ -= bytes;
   }
   lock.unlock();
+  if (job == nullptr) job = std::make_unique<TWriteJob>();
+  job->Data.swap(buffer);
+  job->Data.clear();
   job->Reserved = bytes;
   job->Data.reserve(bytes - 1);
   return job;
@@ -75,40 +84,64 @@ std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
 
 void TFileWriters::Drop(std::unique_ptr<TWriteJob> job) {
   if (job == nullptr) return;
+  job->Folder.reset();
   std::lock_guard<std::mutex> lock(mutex_);
   bytes_ -= job->Reserved;
   --started_;
+  if (doneJobs_.size() < kKeptJobs) doneJobs_.push_back(std::move(job));
   NotifyState();
 }
 
-std::shared_ptr<const TWriteJob> TFileWriters::Submit(std::unique_ptr<TWriteJob> job) {
-  std::shared_ptr<TWriteJob> shared(std::move(job));
+uint64_t TFileWriters::Submit(std::unique_ptr<TWriteJob> job) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (threads_.empty())
     for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
-  ++inFlight_[shared->Key];
-  ++pending_;
-  queue_.push_back(shared);
+  job->Ticket = ++lastTicket_;
+  if (inFlight_.empty()) doneBelow_.store(job->Ticket, std::memory_order_release);
+  inFlight_.push_back({job->Ticket, job->Key});
+  queue_.push_back(std::move(job));
   WakeWriters(true);
-  return shared;
+  return lastTicket_;
 }
 
-void TFileWriters::Wait(const std::shared_ptr<const TWriteJob>& job) {
+void TFileWriters::Wait(uint64_t ticket) {
+  if (ticket < doneBelow_.load(std::memory_order_acquire)) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!job->Done) WaitState(lock);
+  const auto handed = [&] {
+    for (const Handed& job : inFlight_)
+      if (job.Ticket == ticket) return true;
+    return false;
+  };
+  while (handed()) WaitState(lock);
 }
 
 void TFileWriters::Settle(const std::u16string& relative) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (pending_ == 0) return;
+  if (inFlight_.empty()) return;
   const std::u16string_view name(relative);
   bool taken = false;
   for (size_t end = 0; !taken && end != std::u16string_view::npos;) {
     end = name.find(path::kDelimiter, end + 1);
-    taken = inFlight_.count(KeyOf(name.substr(0, end))) != 0;
+    const uint64_t key = KeyOf(name.substr(0, end));
+    for (const Handed& job : inFlight_) taken = taken || job.Key == key;
   }
   if (!taken) return;
-  while (pending_ > 0) WaitState(lock);
+  while (!inFlight_.empty()) WaitState(lock);
+}
+
+// Under the lock.
+void TFileWriters::MarkDone(uint64_t ticket) {
+  uint64_t lowest = lastTicket_ + 1;
+  for (size_t i = 0; i < inFlight_.size();) {
+    if (inFlight_[i].Ticket == ticket) {
+      inFlight_[i] = inFlight_.back();
+      inFlight_.pop_back();
+      continue;
+    }
+    lowest = std::min(lowest, inFlight_[i].Ticket);
+    ++i;
+  }
+  doneBelow_.store(lowest, std::memory_order_release);
 }
 
 void TFileWriters::Finish() {
@@ -138,7 +171,7 @@ void TFileWriters::Work() {
       --idleWriters_;
       continue;
     }
-    std::shared_ptr<TWriteJob> job = std::move(queue_.front());
+    std::unique_ptr<TWriteJob> job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
 
@@ -151,7 +184,7 @@ void TFileWriters::Work() {
     }
     placed = placed && stream->Commit(job->Dated ? &job->Time : nullptr, job->Attributes);
     if (!placed) failed_(*job, stream->Error);
-    // The bytes and the folder go now; the job itself may be held longer.
+    // The bytes go back to the spares, the job to the collector.
     std::string buffer;
     buffer.swap(job->Data);
     buffer.clear();
@@ -164,10 +197,8 @@ void TFileWriters::Work() {
     }
     bytes_ -= job->Reserved;
     --started_;
-    --pending_;
-    const auto name = inFlight_.find(job->Key);
-    if (name != inFlight_.end() && --name->second == 0) inFlight_.erase(name);
-    job->Done = true;
+    MarkDone(job->Ticket);
+    if (doneJobs_.size() < kKeptJobs) doneJobs_.push_back(std::move(job));
     NotifyState();
   }
   lock.unlock();

@@ -10,6 +10,7 @@
 #ifndef TAVRO_ENGINE_FILE_WRITERS_H_
 #define TAVRO_ENGINE_FILE_WRITERS_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "fileio/destination.h"
@@ -43,8 +43,8 @@ struct TWriteJob {
   uint64_t Item = 0;
   // Bytes counted against the budget for it: its buffer's size.
   size_t Reserved = 0;
-  // On disk or failed; under the writers' lock.
-  bool Done = false;
+  // Given by Submit; Wait knows the job by it.
+  uint64_t Ticket = 0;
 };
 
 class TFileWriters {
@@ -70,14 +70,15 @@ class TFileWriters {
   static uint64_t KeyOf(std::u16string_view relative) { return std::hash<std::u16string_view>()(relative); }
 
   // A new job for a file of size bytes, once they fit in the budget (a job
-  // always fits when nothing else waits).
+  // always fits when nothing else waits). Its fields may hold what an
+  // earlier file left: the caller sets every one.
   std::unique_ptr<TWriteJob> Start(uint64_t size);
-  // Hands a collected job to the writers; the handle tells Wait about it.
-  std::shared_ptr<const TWriteJob> Submit(std::unique_ptr<TWriteJob> job);
+  // Hands a collected job to the writers; the ticket tells Wait about it.
+  uint64_t Submit(std::unique_ptr<TWriteJob> job);
   // A started job that will not be submitted.
   void Drop(std::unique_ptr<TWriteJob> job);
-  // Returns once job is on disk or has failed.
-  void Wait(const std::shared_ptr<const TWriteJob>& job);
+  // Returns once the job with this ticket is on disk or has failed.
+  void Wait(uint64_t ticket);
   // Before anything is looked at or made at relative (a file's or folder's
   // name below the destination): when a file handed over and not yet placed
   // has that name or the name of one of its folders, waits until every file
@@ -99,7 +100,19 @@ class TFileWriters {
   std::condition_variable work_;   // writers wait here for jobs
   std::condition_variable state_;  // collectors wait here for room, a job or idleness
   // All under the lock.
-  std::deque<std::shared_ptr<TWriteJob>> queue_;
+  std::deque<std::unique_ptr<TWriteJob>> queue_;
+  // Jobs handed over and not yet done. Few (the budget bounds them), so a
+  // look goes through all of them.
+  struct Handed {
+    uint64_t Ticket;
+    uint64_t Key;  // the name's, as KeyOf gives it
+  };
+  std::vector<Handed> inFlight_;
+  uint64_t lastTicket_ = 0;
+  // Every job with a smaller ticket is done: Wait mostly needs no lock.
+  // Written under the lock.
+  std::atomic<uint64_t> doneBelow_{1};
+  void MarkDone(uint64_t ticket);
   // Buffers of written files, kept for the next ones: thousands of little
   // allocations and frees across threads cost more than the copies they
   // hold. A buffer's size is a power of two (kSmallestBuffer up to twice
@@ -111,8 +124,12 @@ class TFileWriters {
   static int BufferClass(uint64_t size);
   std::vector<std::string> spare_[kBufferClasses];
   size_t spareBytes_ = 0;
-  std::unordered_map<uint64_t, int> inFlight_;  // keys of names handed over, not yet placed
-  int pending_ = 0;       // handed over, not yet done
+  // Done jobs, for the next files: the collector makes and frees their
+  // names then, on its own thread, where the allocator is quick; a job
+  // made on one thread and freed on another costs that allocator a lock.
+  std::vector<std::unique_ptr<TWriteJob>> doneJobs_;
+  // As many as may be started at once, and a few.
+  static constexpr size_t kKeptJobs = kBytesInFlight / kSmallestBuffer + 8;
   size_t bytes_ = 0;      // reserved by started jobs not yet done
   int started_ = 0;       // started jobs not yet done or dropped
   int idleWriters_ = 0;

@@ -215,7 +215,7 @@ bool TOutFileStream::FailFromPlatform() {
 bool TOutFileStream::Open(const std::u16string& path, bool /*canUac*/) {
   Discard();
   OwnFolder.Close();
-  OutputPath = path;
+  Target.Path = path;
   const std::u16string folder = path::FolderPart(path);
   if (folder.empty() || !OwnFolder.Open(folder, false)) return FailFromPlatform();
   Place place;
@@ -225,13 +225,13 @@ bool TOutFileStream::Open(const std::u16string& path, bool /*canUac*/) {
   place.Name = path::NamePart(path);
   place.Path = path;
   place.Replace = true;
-  return OpenIn(std::move(place));
+  return OpenIn(place);
 }
 
-bool TOutFileStream::OpenIn(Place place) {
+bool TOutFileStream::OpenIn(const Place& place) {
   Discard();
-  Target = std::move(place);
-  OutputPath = Target.Path;
+  // Copied into the last item's strings, which mostly hold it already.
+  Target = place;
   WriteFailed = false;
   Error = FileError{};
   LinkText.clear();

@@ -105,7 +105,7 @@ class TOutFileStream final : public IOutStream {
     // The attributes it will get, so that the file can have them from the start.
     uint32_t Attributes = 0;
   };
-  bool OpenIn(Place place);
+  bool OpenIn(const Place& place);
 
   // Places the written file under its real name: the time when given, the
   // attributes, then the name. On failure nothing is left but what stood
@@ -125,7 +125,7 @@ class TOutFileStream final : public IOutStream {
 
   TOutFile File;
   // The real path of the item being written (Place::Path).
-  std::u16string OutputPath;
+  const std::u16string& OutputPath() const { return Target.Path; }
   // Why the last Open, Write or Commit failed.
   FileError Error;
   // Set when a write of the pending item failed.

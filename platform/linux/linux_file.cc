@@ -71,7 +71,7 @@ bool LinuxFile::SetEnd() {
 
 bool LinuxFile::SetTime(const LocalDateTime& local_time) {
   time_t seconds = 0;
-  if (!linux_time::LocalToUtc(linux_time::ToTm(local_time), &seconds)) return false;
+  if (!linux_time::LocalToUtc(local_time, &seconds)) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;

@@ -1,5 +1,7 @@
 #include "platform/linux/local_time.h"
 
+#include <cstdint>
+
 namespace tavro::linux_time {
 
 struct tm ToTm(const LocalDateTime& time) {
@@ -32,15 +34,35 @@ LocalDateTime FromTm(const struct tm& parts, int millisecond) {
   return time;
 }
 
-bool LocalToUtc(const struct tm& parts, time_t* seconds) {
-  struct tm fields = parts;
-  const time_t asIfUtc = ::timegm(&fields);
-  // The offset from UTC may differ between the guess and the answer; two
-  // steps settle it except inside a change, where a third ends it.
-  time_t moment = asIfUtc;
+namespace {
+
+// Days from 1970-01-01 to a date (month 1 to 12) of the proleptic
+// Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+  // Years that start in March, so that a leap day ends its year.
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+bool LocalToUtc(const LocalDateTime& time, time_t* seconds) {
+  const time_t asIfUtc = static_cast<time_t>(DaysFromCivil(time.year, time.month, time.day) * 86400 +
+                                             time.hour * 3600 + time.minute * 60 + time.second);
+  // The offset from UTC may differ between the guess and the answer; a
+  // guess with the offset this thread met last mostly holds at once, else
+  // two steps settle it except inside a change, where a third ends it.
+  // (The C library's conversions take one lock for all threads.)
+  thread_local long lastOffset = 0;
+  time_t moment = asIfUtc - lastOffset;
   for (int step = 0; step < 3; ++step) {
     struct tm local;
     if (::localtime_r(&moment, &local) == nullptr) return false;
+    lastOffset = local.tm_gmtoff;
     const time_t next = asIfUtc - local.tm_gmtoff;
     if (next == moment) break;
     moment = next;

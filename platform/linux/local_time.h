@@ -18,7 +18,7 @@ LocalDateTime FromTm(const struct tm& parts, int millisecond);
 // time zone file again on every call, this reads the zone once per process
 // (localtime_r; tzset reads it anew). A time that the clocks skip or show
 // twice at a change gives one of the moments next to it.
-bool LocalToUtc(const struct tm& parts, time_t* seconds);
+bool LocalToUtc(const LocalDateTime& time, time_t* seconds);
 
 }  // namespace tavro::linux_time
 

@@ -47,11 +47,10 @@ TEST_P(LocalToUtcTest, AgreesWithMktime) {
       {2025, 11, 2, 3, 0, 0, 0},   {1970, 1, 1, 0, 0, 0, 0},
   };
   for (const LocalDateTime& date : dates) {
-    struct tm parts = linux_time::ToTm(date);
-    struct tm forMktime = parts;
+    struct tm forMktime = linux_time::ToTm(date);
     const time_t expected = std::mktime(&forMktime);
     time_t seconds = 0;
-    ASSERT_TRUE(linux_time::LocalToUtc(parts, &seconds));
+    ASSERT_TRUE(linux_time::LocalToUtc(date, &seconds));
     EXPECT_EQ(seconds, expected) << date.year << "-" << date.month << "-" << date.day << " " << date.hour;
   }
 }
