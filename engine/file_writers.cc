@@ -1,6 +1,5 @@
 #include "engine/file_writers.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -99,6 +98,7 @@ uint64_t TFileWriters::Submit(std::unique_ptr<TWriteJob> job) {
   job->Ticket = ++lastTicket_;
   if (inFlight_.empty()) doneBelow_.store(job->Ticket, std::memory_order_release);
   inFlight_.push_back({job->Ticket, job->Key});
+  keySlots_[SlotOf(job->Key)].fetch_add(1, std::memory_order_relaxed);
   queue_.push_back(std::move(job));
   WakeWriters(true);
   return lastTicket_;
@@ -116,32 +116,33 @@ void TFileWriters::Wait(uint64_t ticket) {
 }
 
 void TFileWriters::Settle(const std::u16string& relative) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (inFlight_.empty()) return;
   const std::u16string_view name(relative);
-  bool taken = false;
-  for (size_t end = 0; !taken && end != std::u16string_view::npos;) {
+  std::vector<uint64_t>& keys = settleKeys_;
+  keys.clear();
+  for (size_t end = 0; end != std::u16string_view::npos;) {
     end = name.find(path::kDelimiter, end + 1);
     const uint64_t key = KeyOf(name.substr(0, end));
-    for (const Handed& job : inFlight_) taken = taken || job.Key == key;
+    if (keySlots_[SlotOf(key)].load(std::memory_order_acquire) != 0) keys.push_back(key);
   }
+  if (keys.empty()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  bool taken = false;
+  for (const Handed& job : inFlight_)
+    for (uint64_t key : keys) taken = taken || job.Key == key;
   if (!taken) return;
   while (!inFlight_.empty()) WaitState(lock);
 }
 
-// Under the lock.
+// Under the lock. Files are mostly done in the order they came, so the
+// job is found near the front.
 void TFileWriters::MarkDone(uint64_t ticket) {
-  uint64_t lowest = lastTicket_ + 1;
-  for (size_t i = 0; i < inFlight_.size();) {
-    if (inFlight_[i].Ticket == ticket) {
-      inFlight_[i] = inFlight_.back();
-      inFlight_.pop_back();
-      continue;
-    }
-    lowest = std::min(lowest, inFlight_[i].Ticket);
-    ++i;
+  for (auto job = inFlight_.begin(); job != inFlight_.end(); ++job) {
+    if (job->Ticket != ticket) continue;
+    keySlots_[SlotOf(job->Key)].fetch_sub(1, std::memory_order_release);
+    inFlight_.erase(job);
+    break;
   }
-  doneBelow_.store(lowest, std::memory_order_release);
+  doneBelow_.store(inFlight_.empty() ? lastTicket_ + 1 : inFlight_.front().Ticket, std::memory_order_release);
 }
 
 void TFileWriters::Finish() {

@@ -101,14 +101,21 @@ class TFileWriters {
   std::condition_variable state_;  // collectors wait here for room, a job or idleness
   // All under the lock.
   std::deque<std::unique_ptr<TWriteJob>> queue_;
-  // Jobs handed over and not yet done. Few (the budget bounds them), so a
-  // look goes through all of them.
+  // Jobs handed over and not yet done, oldest first. Few (the budget bounds
+  // them), so a look goes through all of them.
   struct Handed {
     uint64_t Ticket;
     uint64_t Key;  // the name's, as KeyOf gives it
   };
   std::vector<Handed> inFlight_;
+  // How many names in flight fall on each slot (by key): a slot at 0 tells
+  // Settle that no name of that slot is in flight without taking the lock.
+  // Only the collector adds, so it never misses a name it handed over.
+  static constexpr size_t kKeySlots = 4096;
+  std::atomic<uint16_t> keySlots_[kKeySlots] = {};
+  static size_t SlotOf(uint64_t key) { return key % kKeySlots; }
   uint64_t lastTicket_ = 0;
+  std::vector<uint64_t> settleKeys_;  // Settle's, on the collector's thread
   // Every job with a smaller ticket is done: Wait mostly needs no lock.
   // Written under the lock.
   std::atomic<uint64_t> doneBelow_{1};

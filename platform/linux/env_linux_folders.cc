@@ -235,14 +235,14 @@ bool LinuxEnv::PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u
   // An unnamed file is linked by its descriptor where the process may (it
   // needs CAP_DAC_READ_SEARCH), else through its /proc entry.
   static std::atomic<bool> by_descriptor{true};
-  char self[40];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(file.Handle()));
   const auto link = [&](int dir, const char* as) {
     if (by_descriptor) {
       if (::linkat(Fd(file.Handle()), "", dir, as, AT_EMPTY_PATH) == 0) return 0;
       if (errno != ENOENT && errno != EPERM) return -1;
       by_descriptor = false;
     }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(file.Handle()));
     return ::linkat(AT_FDCWD, self, dir, as, AT_SYMLINK_FOLLOW);
   };
   if (link(Fd(folder), target.c_str()) == 0) return true;
