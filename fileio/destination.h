@@ -49,8 +49,8 @@ class TDestination {
   // True when nothing can stand at name in the folder that Folder last
   // returned, so that it need not be looked at: the folder lies in one this
   // object has made, and nothing has been noted at name. Only what this run
-  // does is known; someone else writing into a folder made by the run is
-  // met when the file is placed, which never replaces unasked.
+  // does is known: a file someone else puts into such a folder during the
+  // run is taken for none, as one made between a look and the placement is.
   bool SurelyFree(const std::u16string& name);
   // The run puts something at name in the folder that Folder last returned.
   void NoteTaken(const std::u16string& name);

@@ -145,6 +145,8 @@ TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
     if (Photograph(hwnd, png)) taken.push_back(fs::exists(png) ? png : fs::path(png).replace_extension(".bmp"));
   };
   take("destination");
+  // The run looks for a file only in folders it did not make itself.
+  fs::create_directories(dest_ / "docs");
   int entries = 0;
   env_.before_entry = [&](const std::u16string&) {
     // The status line names a file by now.
