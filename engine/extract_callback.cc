@@ -220,9 +220,8 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   const FileError walkError = reached ? FileError{} : env->LastFileError();
   // The one look at the destination, where the run's own folders do not
   // answer it already; the handler is told what it found.
-  const EntryKind existing = !reached || engine->Destination.SurelyFree(name) ? EntryKind::kNone
-                                                                            : env->EntryIn(place.Folder, name);
-  if (reached) engine->Destination.NoteTaken(name);
+  const bool surelyFree = reached && engine->Destination.TakeName(name);
+  const EntryKind existing = !reached || surelyFree ? EntryKind::kNone : env->EntryIn(place.Folder, name);
   bool proceed = existing == EntryKind::kNone;
   auto begin = [engine, env, size, itemTime, destination, existing](bool& answer) {
     engine->CurrentItemSize = size;

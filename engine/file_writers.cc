@@ -75,7 +75,6 @@ std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
   lock.unlock();
   if (job == nullptr) job = std::make_unique<TWriteJob>();
   job->Data.swap(buffer);
-  job->Data.clear();
   job->Reserved = bytes;
   job->Data.reserve(bytes - 1);
   return job;

@@ -1,6 +1,7 @@
 #include "fileio/destination.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/path.h"
@@ -93,17 +94,15 @@ uint64_t TDestination::MarkOf(const std::u16string& name) {
   else
     Scratch = CachedPath;
   Scratch += name;
-  return std::hash<std::u16string>()(Scratch);
+  return std::hash<std::u16string_view>()(Scratch);
 }
 
-bool TDestination::SurelyFree(const std::u16string& name) {
-  if (!(LastIsRoot ? RootMade : CachedInMade)) return false;
+bool TDestination::TakeName(const std::u16string& name) {
+  if (!LastFolderMade()) return false;
   const uint64_t mark = MarkOf(name);
-  return !Taken.Has(mark) && !MadeFolders.Has(mark);
-}
-
-void TDestination::NoteTaken(const std::u16string& name) {
-  if (LastIsRoot ? RootMade : CachedInMade) Taken.Add(MarkOf(name));
+  const bool free = !Taken.Has(mark) && !MadeFolders.Has(mark);
+  Taken.Add(mark);
+  return free;
 }
 
 std::shared_ptr<const TFolderRef> TDestination::Keep(FolderHandle folder) const {
@@ -142,7 +141,7 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
   FolderHandle current = root;
   // Below a folder this object made, every folder is one it made too.
   bool inMade = RootMade;
-  std::u16string reached;
+  size_t reached = 0;  // the length of key's components walked so far
   for (const auto& part : parts) {
     FolderHandle next = kNoFolderHandle;
     bool made = false;
@@ -150,9 +149,10 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
     if (current != root) env->CloseFolderHandle(current);
     if (!opened) return false;
     current = next;
-    if (!reached.empty()) reached += path::kDelimiter;
-    reached += part;
-    const uint64_t mark = std::hash<std::u16string>()(reached);
+    reached += part.size() + 1;
+    // The folder's components without the delimiter after the last, as
+    // MarkOf gives a name in its parent.
+    const uint64_t mark = std::hash<std::u16string_view>()(std::u16string_view(key).substr(0, reached - 1));
     inMade = inMade || made || MadeFolders.Has(mark);
     if (inMade) MadeFolders.Add(mark);
   }

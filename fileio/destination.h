@@ -46,14 +46,13 @@ class TDestination {
   // or closed, for as long as the result is held.
   std::shared_ptr<const TFolderRef> Keep(FolderHandle folder) const;
 
-  // True when nothing can stand at name in the folder that Folder last
-  // returned, so that it need not be looked at: the folder lies in one this
-  // object has made, and nothing has been noted at name. Only what this run
-  // does is known: a file someone else puts into such a folder during the
-  // run is taken for none, as one made between a look and the placement is.
-  bool SurelyFree(const std::u16string& name);
-  // The run puts something at name in the folder that Folder last returned.
-  void NoteTaken(const std::u16string& name);
+  // Notes that the run puts something at name in the folder that Folder
+  // last returned. True when nothing could stand there before, so that it
+  // need not be looked at: the folder lies in one this object has made,
+  // and name was not taken before. Only what this run does is known: a file
+  // someone else puts into such a folder during the run is taken for none,
+  // as one made between a look and the placement is.
+  bool TakeName(const std::u16string& name);
 
  private:
   // Names below the destination as hashes, components joined by the
@@ -71,6 +70,7 @@ class TDestination {
     size_t count_ = 0;
   };
   uint64_t MarkOf(const std::u16string& name);
+  bool LastFolderMade() const { return LastIsRoot ? RootMade : CachedInMade; }
   void DropCached();
 
   std::shared_ptr<TFolderRef> Root;

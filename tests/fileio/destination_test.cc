@@ -42,7 +42,7 @@ TEST(LinkTargetStaysInsideTest, Table) {
 
 // Names in folders the destination made hold nothing until the run puts
 // something there; elsewhere only a look can tell.
-TEST(DestinationTest, SurelyFreeOnlyInFoldersItMadeAndUntilANameIsTaken) {
+TEST(DestinationTest, ANameIsFreeOnlyInFoldersItMadeAndUntilTaken) {
   testing::TempFolder folder;
   const fs::path root = folder.path();
   struct Step {
@@ -73,8 +73,7 @@ TEST(DestinationTest, SurelyFreeOnlyInFoldersItMadeAndUntilANameIsTaken) {
       SCOPED_TRACE(utf::Utf16ToUtf8(step.folder) + " / " + utf::Utf16ToUtf8(step.name));
       FolderHandle handle = kNoFolderHandle;
       ASSERT_TRUE(destination.Folder(step.folder, true, &handle));
-      EXPECT_EQ(destination.SurelyFree(step.name), step.free);
-      destination.NoteTaken(step.name);
+      EXPECT_EQ(destination.TakeName(step.name), step.free);
     }
   }
 }
