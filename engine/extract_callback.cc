@@ -268,6 +268,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   place.Link = IsLinkItem(engine->CurrentItemAttributes);
   if (place.Link) place.LinkFolder = relativeFolder;
   place.Attributes = engine->CurrentItemAttributes;
+  place.Size = size;
   std::shared_ptr<const TFolderRef> folderRef;
   if (writers != nullptr && !place.Link && TFileWriters::Takes(size))
     folderRef = engine->Destination.Keep(place.Folder);

@@ -243,6 +243,7 @@ bool TOutFileStream::OpenIn(const Place& place) {
   std::unique_ptr<WritableFile> file;
   if (!Env::Default()->CreateTemporaryFileIn(Target.Folder, Target.Attributes, &TemporaryName, &file))
     return FailFromPlatform();
+  if (Target.Size >= kReserveFrom) file->Reserve(Target.Size);
   File.Adopt(std::move(file));
   Pending_ = true;
   return true;

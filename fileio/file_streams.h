@@ -104,6 +104,8 @@ class TOutFileStream final : public IOutStream {
     std::u16string LinkFolder;
     // The attributes it will get, so that the file can have them from the start.
     uint32_t Attributes = 0;
+    // The size the archive gives it; room for a large file is set aside first.
+    uint64_t Size = 0;
   };
   bool OpenIn(const Place& place);
 
@@ -133,6 +135,9 @@ class TOutFileStream final : public IOutStream {
 
  private:
   ~TOutFileStream() { Discard(); }
+  // Below this size setting room aside costs more than it saves (ext4).
+  static constexpr uint64_t kReserveFrom = 256 * 1024;
+
   bool Fail(FileFault fault, const std::string& text);
   bool FailFromPlatform();
   bool CommitLink();

@@ -87,6 +87,10 @@ class WritableFile {
   // Applies archive attribute bits, as Env::ApplyFileAttributes does, with
   // the permission bits that the user's file-creation mask lets through.
   virtual bool SetAttributes(uint32_t attributes) = 0;
+  // Sets room for size bytes aside ahead of the writes, leaving the file's
+  // size as it is; Finish gives back what was not written. A hint: where it
+  // gains nothing it does nothing, and its failure is not reported.
+  virtual void Reserve(uint64_t size) {}
   // Puts what was written on the medium.
   virtual bool Sync() = 0;
   // Closes the file; false when the system reports that any of it did not
@@ -126,6 +130,7 @@ class WritableFileWrapper : public WritableFile {
   bool SetEnd() override { return target_->SetEnd(); }
   bool SetTime(const LocalDateTime& local_time) override { return target_->SetTime(local_time); }
   bool SetAttributes(uint32_t attributes) override { return target_->SetAttributes(attributes); }
+  void Reserve(uint64_t size) override { target_->Reserve(size); }
   bool Sync() override { return target_->Sync(); }
   bool Finish() override { return target_->Finish(); }
   FileHandle Handle() const override { return target_->Handle(); }

@@ -101,8 +101,20 @@ bool LinuxFile::Sync() {
   return ::fsync(fd_) == 0 || Fail(errno);
 }
 
+void LinuxFile::Reserve(uint64_t size) {
+  // Blocks allocated up front spare ext4 the reservation it makes for every
+  // page of a delayed allocation: a third of the system time of writing a
+  // large file. Not every file system can (ENOTSUP); the writes then
+  // allocate. A full medium may have allocated part of it all the same.
+  ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  reserved_ = size;
+}
+
 bool LinuxFile::Finish() {
   if (fd_ < 0) return Fail(EBADF);
+  // Room past the end stays allocated until the file is truncated.
+  struct stat st;
+  if (reserved_ != 0 && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) < reserved_) ::ftruncate(fd_, st.st_size);
   const int closed = ::close(fd_) == 0 ? 0 : errno;
   fd_ = -1;
   return closed == 0 || Fail(closed);

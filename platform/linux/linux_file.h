@@ -26,12 +26,14 @@ class LinuxFile final : public RandomAccessFile, public WritableFile {
   bool SetTime(const LocalDateTime& local_time) override;
   bool SetAttributes(uint32_t attributes) override;
   bool LastWriteTime(uint64_t* file_time) override;
+  void Reserve(uint64_t size) override;
   bool Sync() override;
   bool Finish() override;
   FileHandle Handle() const override { return fd_; }
 
  private:
   int fd_;
+  uint64_t reserved_ = 0;
 };
 
 // Permission bits for archive attributes, as the file-creation mask lets

@@ -2,6 +2,7 @@
 // plug-in's string allocation and the password answers, checked object by
 // object (AddressSanitizer catches a double free or a leak in these).
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "engine/archive_callbacks.h"
 #include "fileio/file_streams.h"
@@ -155,6 +156,28 @@ TEST_F(EnginePartsTest, OutputStreamSeekAndSetSize) {
   EXPECT_EQ(fs::file_size(work_ / "o.bin"), 4u);
   EXPECT_EQ(out->SetSize(4), E_FAIL);
   EXPECT_EQ(out->Release(), 0u);
+}
+
+TEST_F(EnginePartsTest, RoomSetAsideForAnItemIsGivenBackWhenLessArrives) {
+  // A damaged archive may bring fewer bytes than an item's size promises.
+  Env* env = Env::Default();
+  TOutFileStream::Place place;
+  ASSERT_TRUE(env->OpenFolderHandle(U16(work_), &place.Folder));
+  place.Name = u"big.bin";
+  place.Path = U16(work_ / "big.bin");
+  place.Size = 64 << 20;
+  auto* out = new TOutFileStream();
+  out->AddRef();
+  ASSERT_TRUE(out->OpenIn(place));
+  uint32_t written = 0;
+  ASSERT_EQ(out->Write("short", 5, &written), S_OK);
+  ASSERT_TRUE(out->Commit(nullptr, 0));
+  EXPECT_EQ(out->Release(), 0u);
+  env->CloseFolderHandle(place.Folder);
+  EXPECT_EQ(ReadFileBytes(work_ / "big.bin"), "short");
+  struct stat st;
+  ASSERT_EQ(::stat((work_ / "big.bin").c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the room set aside stays allocated";
 }
 
 TEST_F(EnginePartsTest, PasswordRequestsAskTheHandlerEachTime) {
