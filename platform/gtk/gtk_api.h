@@ -1,4 +1,4 @@
-// GTK 3 and the libraries under it (GLib, GObject, GDK, Pango), loaded at
+// GTK 3 and the libraries under it (GLib, GObject, GDK, Pango, Fontconfig), loaded at
 // run time. The stub does not link them: a machine without GTK still runs
 // it, on a terminal or unattended. GTK's headers give the types, macros and
 // declarations; every function the implementation calls comes from this
@@ -12,6 +12,7 @@
 #ifndef TAVRO_PLATFORM_GTK_GTK_API_H_
 #define TAVRO_PLATFORM_GTK_GTK_API_H_
 
+#include <fontconfig/fontconfig.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 // The settings back end's own functions are declared only on request.
@@ -21,6 +22,7 @@
 namespace tavro::window::internal {
 
 #define TAVRO_GTK_FUNCTIONS(X) \
+  X(FcInit) \
   X(g_build_filename) \
   X(g_dir_make_tmp) \
   X(g_file_get_contents) \
@@ -38,7 +40,6 @@ namespace tavro::window::internal {
   X(g_path_get_dirname) \
   X(g_settings_backend_get_default) \
   X(g_signal_connect_data) \
-  X(g_signal_handler_disconnect) \
   X(g_source_remove) \
   X(g_strcmp0) \
   X(g_strdup) \
@@ -48,11 +49,11 @@ namespace tavro::window::internal {
   X(g_type_check_instance_is_a) \
   X(g_unix_fd_add) \
   X(gdk_display_get_default) \
+  X(gdk_display_flush) \
   X(gdk_display_get_default_seat) \
   X(gdk_event_free) \
   X(gdk_event_new) \
   X(gdk_event_set_device) \
-  X(gdk_frame_clock_request_phase) \
   X(gdk_keymap_get_entries_for_keyval) \
   X(gdk_keymap_get_for_display) \
   X(gdk_keyval_from_name) \
@@ -61,6 +62,7 @@ namespace tavro::window::internal {
   X(gdk_seat_get_keyboard) \
   X(gdk_unicode_to_keyval) \
   X(gdk_window_get_type) \
+  X(gdk_window_process_updates) \
   X(gdk_window_set_decorations) \
   X(gdk_window_set_functions) \
   X(gtk_bin_get_child) \
@@ -77,6 +79,7 @@ namespace tavro::window::internal {
   X(gtk_button_set_use_underline) \
   X(gtk_check_button_new) \
   X(gtk_container_add) \
+  X(gtk_container_check_resize) \
   X(gtk_container_get_type) \
   X(gtk_css_provider_load_from_data) \
   X(gtk_css_provider_new) \
@@ -155,7 +158,6 @@ namespace tavro::window::internal {
   X(gtk_widget_event) \
   X(gtk_widget_get_allocation) \
   X(gtk_widget_get_direction) \
-  X(gtk_widget_get_frame_clock) \
   X(gtk_widget_get_mapped) \
   X(gtk_widget_get_preferred_width) \
   X(gtk_widget_get_sensitive) \
@@ -227,6 +229,8 @@ bool LoadGtk();
 
 // The loader itself names the table's entries by their own names.
 #ifndef TAVRO_GTK_LOADER
+#undef FcInit
+#define FcInit ::tavro::window::internal::gtk_functions.FcInit
 #undef g_build_filename
 #define g_build_filename ::tavro::window::internal::gtk_functions.g_build_filename
 #undef g_dir_make_tmp
@@ -261,8 +265,6 @@ bool LoadGtk();
 #define g_settings_backend_get_default ::tavro::window::internal::gtk_functions.g_settings_backend_get_default
 #undef g_signal_connect_data
 #define g_signal_connect_data ::tavro::window::internal::gtk_functions.g_signal_connect_data
-#undef g_signal_handler_disconnect
-#define g_signal_handler_disconnect ::tavro::window::internal::gtk_functions.g_signal_handler_disconnect
 #undef g_source_remove
 #define g_source_remove ::tavro::window::internal::gtk_functions.g_source_remove
 #undef g_strcmp0
@@ -281,6 +283,8 @@ bool LoadGtk();
 #define g_unix_fd_add ::tavro::window::internal::gtk_functions.g_unix_fd_add
 #undef gdk_display_get_default
 #define gdk_display_get_default ::tavro::window::internal::gtk_functions.gdk_display_get_default
+#undef gdk_display_flush
+#define gdk_display_flush ::tavro::window::internal::gtk_functions.gdk_display_flush
 #undef gdk_display_get_default_seat
 #define gdk_display_get_default_seat ::tavro::window::internal::gtk_functions.gdk_display_get_default_seat
 #undef gdk_event_free
@@ -289,8 +293,6 @@ bool LoadGtk();
 #define gdk_event_new ::tavro::window::internal::gtk_functions.gdk_event_new
 #undef gdk_event_set_device
 #define gdk_event_set_device ::tavro::window::internal::gtk_functions.gdk_event_set_device
-#undef gdk_frame_clock_request_phase
-#define gdk_frame_clock_request_phase ::tavro::window::internal::gtk_functions.gdk_frame_clock_request_phase
 #undef gdk_keymap_get_entries_for_keyval
 #define gdk_keymap_get_entries_for_keyval ::tavro::window::internal::gtk_functions.gdk_keymap_get_entries_for_keyval
 #undef gdk_keymap_get_for_display
@@ -307,6 +309,8 @@ bool LoadGtk();
 #define gdk_unicode_to_keyval ::tavro::window::internal::gtk_functions.gdk_unicode_to_keyval
 #undef gdk_window_get_type
 #define gdk_window_get_type ::tavro::window::internal::gtk_functions.gdk_window_get_type
+#undef gdk_window_process_updates
+#define gdk_window_process_updates ::tavro::window::internal::gtk_functions.gdk_window_process_updates
 #undef gdk_window_set_decorations
 #define gdk_window_set_decorations ::tavro::window::internal::gtk_functions.gdk_window_set_decorations
 #undef gdk_window_set_functions
@@ -339,6 +343,8 @@ bool LoadGtk();
 #define gtk_check_button_new ::tavro::window::internal::gtk_functions.gtk_check_button_new
 #undef gtk_container_add
 #define gtk_container_add ::tavro::window::internal::gtk_functions.gtk_container_add
+#undef gtk_container_check_resize
+#define gtk_container_check_resize ::tavro::window::internal::gtk_functions.gtk_container_check_resize
 #undef gtk_container_get_type
 #define gtk_container_get_type ::tavro::window::internal::gtk_functions.gtk_container_get_type
 #undef gtk_css_provider_load_from_data
@@ -495,8 +501,6 @@ bool LoadGtk();
 #define gtk_widget_get_allocation ::tavro::window::internal::gtk_functions.gtk_widget_get_allocation
 #undef gtk_widget_get_direction
 #define gtk_widget_get_direction ::tavro::window::internal::gtk_functions.gtk_widget_get_direction
-#undef gtk_widget_get_frame_clock
-#define gtk_widget_get_frame_clock ::tavro::window::internal::gtk_functions.gtk_widget_get_frame_clock
 #undef gtk_widget_get_mapped
 #define gtk_widget_get_mapped ::tavro::window::internal::gtk_functions.gtk_widget_get_mapped
 #undef gtk_widget_get_preferred_width

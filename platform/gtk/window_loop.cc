@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/gtk/gtk_window.h"
 #include "platform/linux/stop_signals_internal.h"
@@ -73,7 +74,11 @@ bool StartGtk() {
   UsePrivateDataFolder();
   const bool own_backend = std::getenv("GSETTINGS_BACKEND") == nullptr;
   if (own_backend) ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  // Fontconfig reads its configuration and font caches when the first text
+  // is laid out; read meanwhile, they cost GTK's start nothing.
+  std::thread fonts([] { FcInit(); });
   const bool ok = gtk_init_check(nullptr, nullptr);
+  fonts.join();
   if (ok) g_object_unref(g_settings_backend_get_default());
   if (own_backend) ::unsetenv("GSETTINGS_BACKEND");
   if (ours) ::unsetenv("GDK_GL");
@@ -128,20 +133,15 @@ void GtkWakeUp() { g_main_context_wakeup(nullptr); }
 void PaintNow(GtkForm* form, GtkWidget* widget) {
   GtkWidget* window = form->window();
   if (!gtk_widget_get_mapped(window)) return;
+  // Laid out and drawn here, as the frame clock would do at its next frame:
+  // that frame comes no sooner than a refresh interval after the last one,
+  // and a second repaint in a row would wait for it.
+  gtk_container_check_resize(GTK_CONTAINER(window));
   gtk_widget_queue_draw(widget);
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-  if (!clock) return;
-  bool painted = false, timed_out = false;
-  gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                                            &painted);
-  guint timer = g_timeout_add(100, +[](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &timed_out);
-  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
-  while (!painted && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  g_signal_handler_disconnect(clock, handler);
-  if (!timed_out) g_source_remove(timer);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gdk_display_flush(gdk_display_get_default());
 }
 
 gboolean GtkForm::HandleKey(GdkEventKey* event) {
