@@ -88,13 +88,15 @@ void TDestination::DropCached() {
   CachedInMade = false;
 }
 
+uint64_t TDestination::MarkOfPath(std::u16string_view path) { return std::hash<std::u16string_view>()(path); }
+
 uint64_t TDestination::MarkOf(const std::u16string& name) {
   if (LastIsRoot)
     Scratch.clear();
   else
     Scratch = CachedPath;
   Scratch += name;
-  return std::hash<std::u16string_view>()(Scratch);
+  return MarkOfPath(Scratch);
 }
 
 bool TDestination::TakeName(const std::u16string& name) {
@@ -152,7 +154,7 @@ bool TDestination::Folder(const std::u16string& relative, bool create, FolderHan
     reached += part.size() + 1;
     // The folder's components without the delimiter after the last, as
     // MarkOf gives a name in its parent.
-    const uint64_t mark = std::hash<std::u16string_view>()(std::u16string_view(key).substr(0, reached - 1));
+    const uint64_t mark = MarkOfPath(std::u16string_view(key).substr(0, reached - 1));
     inMade = inMade || made || MadeFolders.Has(mark);
     if (inMade) MadeFolders.Add(mark);
   }

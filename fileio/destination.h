@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/env.h"
@@ -69,6 +70,9 @@ class TDestination {
     std::vector<uint64_t> slots_;  // 0 is free; a mark of 0 is kept as 1
     size_t count_ = 0;
   };
+  // A name below the destination, its components joined by the delimiter.
+  static uint64_t MarkOfPath(std::u16string_view path);
+  // name in the folder that Folder last returned.
   uint64_t MarkOf(const std::u16string& name);
   bool LastFolderMade() const { return LastIsRoot ? RootMade : CachedInMade; }
   void DropCached();
