@@ -464,7 +464,10 @@ TEST_F(Win32WindowTest, TextQuestionsHideWhatIsTypedWhenAsked) {
 // The shell's browser, owned by the form, opens at the proposed folder or
 // the nearest one above it; OK takes what it shows.
 TEST_F(Win32WindowTest, FolderBrowserOpensAtTheNearestExistingFolder) {
-  const fs::path root = fs::temp_directory_path() / ("tavro-browse-" + std::to_string(GetCurrentProcessId()));
+  // Not under the temporary folder: the shell finds the proposed folder in its
+  // tree by each folder's item, times included, and the tests running beside
+  // this one keep changing the temporary folder's time.
+  const fs::path root = fs::temp_directory_path().root_path() / ("tavro-browse-" + std::to_string(GetCurrentProcessId()));
   fs::create_directories(root / "here");
   auto form = CreateForm(491, 304);
   form->SetCaption(u"Owner");
