@@ -51,6 +51,7 @@ void TFileWriters::WakeWriters(bool batchOnly) {
 
 void TFileWriters::NotifyState() {
   if (stateWaiters_ > 0) state_.notify_all();
+  if (roomWaiters_ > 0 && bytes_ <= kRoomAgain) room_.notify_all();
 }
 
 std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
@@ -59,7 +60,17 @@ std::unique_ptr<TWriteJob> TFileWriters::Start(uint64_t size) {
   std::unique_ptr<TWriteJob> job;
   std::string buffer;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (started_ > 0 && bytes_ + bytes > kBytesInFlight) WaitState(lock);
+  if (started_ > 0 && bytes_ + bytes > kBytesInFlight) {
+    // Once the budget is spent, the collector sleeps until half of it is
+    // free again and then collects many files in one go: woken for each file
+    // written, it would sleep and wake for nearly every file it decodes.
+    ++roomWaiters_;
+    while (started_ > 0 && bytes_ > kRoomAgain) {
+      WakeWriters(false);
+      room_.wait(lock);
+    }
+    --roomWaiters_;
+  }
   bytes_ += bytes;
   ++started_;
   if (!doneJobs_.empty()) {

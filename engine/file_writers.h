@@ -98,7 +98,8 @@ class TFileWriters {
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable work_;   // writers wait here for jobs
-  std::condition_variable state_;  // collectors wait here for room, a job or idleness
+  std::condition_variable state_;  // collectors wait here for a job or idleness
+  std::condition_variable room_;   // and here for room in the budget
   // All under the lock.
   std::deque<std::unique_ptr<TWriteJob>> queue_;
   // Jobs handed over and not yet done, oldest first. Few (the budget bounds
@@ -142,6 +143,12 @@ class TFileWriters {
   int idleWriters_ = 0;
   bool watching_ = false;  // an idle writer looks at the queue by itself
   int stateWaiters_ = 0;
+  int roomWaiters_ = 0;
+  // A collector that found the budget spent goes on once no more than this
+  // is reserved; any file's buffer fits beside it.
+  static constexpr size_t kRoomAgain = kBytesInFlight / 2;
+  static_assert((kSmallestBuffer << (kBufferClasses - 1)) <= kBytesInFlight - kRoomAgain,
+                "the largest buffer fits once the budget is half free");
   bool ending_ = false;
 };
 
