@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/gtk/font_warm_up.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/toolkit_words.h"
 #include "platform/gtk/window_text.h"
@@ -43,6 +44,7 @@ void OnChooserMapped(GtkWidget* widget, gpointer) {
 
 std::optional<std::u16string> GtkBrowseForFolder(Form* owner, const std::u16string& title,
                                                  const std::u16string& start) {
+  UseWarmedFonts();
   auto* form = dynamic_cast<GtkForm*>(owner);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       ToUtf8(title).c_str(), form ? GTK_WINDOW(form->window()) : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,

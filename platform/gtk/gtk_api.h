@@ -23,6 +23,9 @@ namespace tavro::window::internal {
 
 #define TAVRO_GTK_FUNCTIONS(X) \
   X(FcInit) \
+  X(cairo_font_options_copy) \
+  X(cairo_font_options_create) \
+  X(cairo_font_options_destroy) \
   X(g_build_filename) \
   X(g_dir_make_tmp) \
   X(g_file_get_contents) \
@@ -33,6 +36,7 @@ namespace tavro::window::internal {
   X(g_list_free_full) \
   X(g_main_context_iteration) \
   X(g_main_context_wakeup) \
+  X(g_object_get) \
   X(g_object_ref) \
   X(g_object_ref_sink) \
   X(g_object_set) \
@@ -59,6 +63,8 @@ namespace tavro::window::internal {
   X(gdk_keyval_from_name) \
   X(gdk_keyval_to_unicode) \
   X(gdk_screen_get_default) \
+  X(gdk_screen_get_font_options) \
+  X(gdk_screen_get_resolution) \
   X(gdk_seat_get_keyboard) \
   X(gdk_unicode_to_keyval) \
   X(gdk_window_get_type) \
@@ -205,8 +211,23 @@ namespace tavro::window::internal {
   X(pango_attr_list_new) \
   X(pango_attr_list_unref) \
   X(pango_attr_weight_new) \
+  X(pango_cairo_context_set_font_options) \
+  X(pango_cairo_context_set_resolution) \
+  X(pango_cairo_font_map_new) \
+  X(pango_cairo_font_map_set_default) \
+  X(pango_font_description_free) \
+  X(pango_font_description_from_string) \
+  X(pango_font_description_get_size) \
+  X(pango_font_description_get_size_is_absolute) \
+  X(pango_font_description_new) \
+  X(pango_font_description_set_absolute_size) \
+  X(pango_font_description_set_family) \
+  X(pango_font_description_set_weight) \
+  X(pango_font_map_create_context) \
   X(pango_layout_get_pixel_size) \
+  X(pango_layout_new) \
   X(pango_layout_set_attributes) \
+  X(pango_layout_set_font_description) \
   X(pango_layout_set_text)
 
 // The table keeps a deprecated function or two that the implementation
@@ -231,6 +252,12 @@ bool LoadGtk();
 #ifndef TAVRO_GTK_LOADER
 #undef FcInit
 #define FcInit ::tavro::window::internal::gtk_functions.FcInit
+#undef cairo_font_options_copy
+#define cairo_font_options_copy ::tavro::window::internal::gtk_functions.cairo_font_options_copy
+#undef cairo_font_options_create
+#define cairo_font_options_create ::tavro::window::internal::gtk_functions.cairo_font_options_create
+#undef cairo_font_options_destroy
+#define cairo_font_options_destroy ::tavro::window::internal::gtk_functions.cairo_font_options_destroy
 #undef g_build_filename
 #define g_build_filename ::tavro::window::internal::gtk_functions.g_build_filename
 #undef g_dir_make_tmp
@@ -251,6 +278,8 @@ bool LoadGtk();
 #define g_main_context_iteration ::tavro::window::internal::gtk_functions.g_main_context_iteration
 #undef g_main_context_wakeup
 #define g_main_context_wakeup ::tavro::window::internal::gtk_functions.g_main_context_wakeup
+#undef g_object_get
+#define g_object_get ::tavro::window::internal::gtk_functions.g_object_get
 #undef g_object_ref
 #define g_object_ref ::tavro::window::internal::gtk_functions.g_object_ref
 #undef g_object_ref_sink
@@ -303,6 +332,10 @@ bool LoadGtk();
 #define gdk_keyval_to_unicode ::tavro::window::internal::gtk_functions.gdk_keyval_to_unicode
 #undef gdk_screen_get_default
 #define gdk_screen_get_default ::tavro::window::internal::gtk_functions.gdk_screen_get_default
+#undef gdk_screen_get_font_options
+#define gdk_screen_get_font_options ::tavro::window::internal::gtk_functions.gdk_screen_get_font_options
+#undef gdk_screen_get_resolution
+#define gdk_screen_get_resolution ::tavro::window::internal::gtk_functions.gdk_screen_get_resolution
 #undef gdk_seat_get_keyboard
 #define gdk_seat_get_keyboard ::tavro::window::internal::gtk_functions.gdk_seat_get_keyboard
 #undef gdk_unicode_to_keyval
@@ -595,10 +628,40 @@ bool LoadGtk();
 #define pango_attr_list_unref ::tavro::window::internal::gtk_functions.pango_attr_list_unref
 #undef pango_attr_weight_new
 #define pango_attr_weight_new ::tavro::window::internal::gtk_functions.pango_attr_weight_new
+#undef pango_cairo_context_set_font_options
+#define pango_cairo_context_set_font_options ::tavro::window::internal::gtk_functions.pango_cairo_context_set_font_options
+#undef pango_cairo_context_set_resolution
+#define pango_cairo_context_set_resolution ::tavro::window::internal::gtk_functions.pango_cairo_context_set_resolution
+#undef pango_cairo_font_map_new
+#define pango_cairo_font_map_new ::tavro::window::internal::gtk_functions.pango_cairo_font_map_new
+#undef pango_cairo_font_map_set_default
+#define pango_cairo_font_map_set_default ::tavro::window::internal::gtk_functions.pango_cairo_font_map_set_default
+#undef pango_font_description_free
+#define pango_font_description_free ::tavro::window::internal::gtk_functions.pango_font_description_free
+#undef pango_font_description_from_string
+#define pango_font_description_from_string ::tavro::window::internal::gtk_functions.pango_font_description_from_string
+#undef pango_font_description_get_size
+#define pango_font_description_get_size ::tavro::window::internal::gtk_functions.pango_font_description_get_size
+#undef pango_font_description_get_size_is_absolute
+#define pango_font_description_get_size_is_absolute ::tavro::window::internal::gtk_functions.pango_font_description_get_size_is_absolute
+#undef pango_font_description_new
+#define pango_font_description_new ::tavro::window::internal::gtk_functions.pango_font_description_new
+#undef pango_font_description_set_absolute_size
+#define pango_font_description_set_absolute_size ::tavro::window::internal::gtk_functions.pango_font_description_set_absolute_size
+#undef pango_font_description_set_family
+#define pango_font_description_set_family ::tavro::window::internal::gtk_functions.pango_font_description_set_family
+#undef pango_font_description_set_weight
+#define pango_font_description_set_weight ::tavro::window::internal::gtk_functions.pango_font_description_set_weight
+#undef pango_font_map_create_context
+#define pango_font_map_create_context ::tavro::window::internal::gtk_functions.pango_font_map_create_context
 #undef pango_layout_get_pixel_size
 #define pango_layout_get_pixel_size ::tavro::window::internal::gtk_functions.pango_layout_get_pixel_size
+#undef pango_layout_new
+#define pango_layout_new ::tavro::window::internal::gtk_functions.pango_layout_new
 #undef pango_layout_set_attributes
 #define pango_layout_set_attributes ::tavro::window::internal::gtk_functions.pango_layout_set_attributes
+#undef pango_layout_set_font_description
+#define pango_layout_set_font_description ::tavro::window::internal::gtk_functions.pango_layout_set_font_description
 #undef pango_layout_set_text
 #define pango_layout_set_text ::tavro::window::internal::gtk_functions.pango_layout_set_text
 #endif  // TAVRO_GTK_LOADER

@@ -5,6 +5,7 @@
 
 #include "platform/stop_signals.h"
 
+#include "platform/gtk/font_warm_up.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/toolkit_words.h"
 #include "platform/gtk/window_text.h"
@@ -47,6 +48,7 @@ const char* StockWord(MessageAnswer answer) {
 }
 
 GtkWidget* NewDialog(const std::u16string& caption, const std::u16string& text, MessageIcon icon) {
+  UseWarmedFonts();
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageType(icon), GTK_BUTTONS_NONE, "%s",
                                              ToUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "platform/gtk/font_warm_up.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/window_text.h"
 
@@ -14,7 +16,6 @@ namespace {
 // Every control of a form uses the system's sans font at 8 points, and the
 // theme's minimum sizes are lifted so that the pixel sizes of the layout hold.
 const char kFormCss[] =
-    "#tavro-form, #tavro-form * { font-family: Sans; font-size: 8pt; }\n"
     "#tavro-form entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
     "#tavro-form button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
     "#tavro-form button.image-button { padding: 0 2px; }\n"
@@ -32,8 +33,10 @@ void ApplyCss() {
   static bool applied = false;
   if (applied) return;
   applied = true;
+  const std::string css = std::string("#tavro-form, #tavro-form * { font-family: ") + kFormFontFamily +
+                          "; font-size: " + std::to_string(kFormFontPoints) + "pt; }\n" + kFormCss;
   GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, kFormCss, -1, nullptr);
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
@@ -311,6 +314,8 @@ GtkForm::GtkForm(int client_width, int client_height)
       icons = g_list_append(icons, icon);
   gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
   g_list_free_full(icons, g_object_unref);
+  // The controls come next; the first of them lays text out.
+  UseWarmedFonts();
   fixed_ = gtk_layout_new(nullptr, nullptr);
   gtk_widget_set_size_request(fixed_, client_width, client_height);
   gtk_layout_set_size(GTK_LAYOUT(fixed_), guint(client_width), guint(client_height));

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
+#include "platform/gtk/font_warm_up.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/linux/stop_signals_internal.h"
 #include "platform/stop_signals.h"
@@ -74,17 +74,19 @@ bool StartGtk() {
   UsePrivateDataFolder();
   const bool own_backend = std::getenv("GSETTINGS_BACKEND") == nullptr;
   if (own_backend) ::setenv("GSETTINGS_BACKEND", "memory", 1);
-  // Fontconfig reads its configuration and font caches when the first text
-  // is laid out; read meanwhile, they cost GTK's start nothing.
-  std::thread fonts([] { FcInit(); });
+  // The form's fonts are found meanwhile (font_warm_up.h).
+  BeginFontWarmUp();
   const bool ok = gtk_init_check(nullptr, nullptr);
-  fonts.join();
   if (ok) g_object_unref(g_settings_backend_get_default());
   if (own_backend) ::unsetenv("GSETTINGS_BACKEND");
   if (ours) ::unsetenv("GDK_GL");
-  if (!ok) return false;
+  if (!ok) {
+    UseWarmedFonts();
+    return false;
+  }
   // Nor does a chosen folder go into the desktop's list of recent files.
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
+  GiveFontSettings(true);
   // A stop request wakes a loop that waits for the next event.
   if (stop_signals::WakeHandle() >= 0)
     g_unix_fd_add(int(stop_signals::WakeHandle()), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {
