@@ -157,10 +157,12 @@ using internal::g_preferences;
 using internal::g_toolkit;
 
 void SetPreferences(const Preferences& preferences) {
-  if (g_toolkit)
+  if (g_toolkit) {
     g_preferences.unattended = preferences.unattended;
-  else
-    g_preferences = preferences;
+    return;
+  }
+  g_preferences = preferences;
+  if (!preferences.terminal && !preferences.unattended) internal::PrepareGraphicalToolkit();
 }
 
 Surface Start() {

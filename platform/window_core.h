@@ -39,6 +39,9 @@ class Toolkit {
 // The implementations. The graphical one is nullptr where it cannot run
 // (no toolkit library, no display).
 Toolkit* GraphicalToolkit();
+// Told as soon as a run may want the graphical one: it may begin what its
+// start needs meanwhile (loading the toolkit's libraries).
+void PrepareGraphicalToolkit();
 Toolkit* TerminalToolkit(bool interactive);
 
 // The implementation Start chose.

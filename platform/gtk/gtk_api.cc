@@ -4,6 +4,8 @@
 #define TAVRO_GTK_LOADER
 #include <dlfcn.h>
 
+#include <thread>
+
 #include "platform/gtk/gtk_api.h"
 
 namespace tavro::window::internal {
@@ -14,7 +16,12 @@ namespace {
 
 constexpr char kGtkLibrary[] = "libgtk-3.so.0";
 
+// Never destroyed: a run that ends before it needs GTK leaves the thread
+// to the process's end.
+std::thread* g_preload = nullptr;
+
 bool Fill() {
+  if (g_preload != nullptr && g_preload->joinable()) g_preload->join();
   void* library = ::dlopen(kGtkLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
   GtkFunctions loaded{};
@@ -38,6 +45,12 @@ bool Fill() {
 bool LoadGtk() {
   static const bool loaded = Fill();
   return loaded;
+}
+
+void PreloadGtk() {
+  if (g_preload != nullptr) return;
+  // The library stays loaded either way; Fill's own dlopen finds it there.
+  g_preload = new std::thread([] { ::dlopen(kGtkLibrary, RTLD_NOW | RTLD_LOCAL); });
 }
 
 }  // namespace tavro::window::internal

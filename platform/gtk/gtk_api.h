@@ -245,6 +245,10 @@ extern GtkFunctions gtk_functions;
 // Loads the library and fills the table, once; false when the library or
 // any of the functions is missing (the table is then not used).
 bool LoadGtk();
+// Begins loading the library on a thread of its own, so that the loader's
+// work (mapping and relocating GTK and the libraries under it) overlaps
+// with the program's start; LoadGtk then waits for it. Once only.
+void PreloadGtk();
 
 }  // namespace tavro::window::internal
 

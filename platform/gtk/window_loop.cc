@@ -130,6 +130,10 @@ Toolkit* GraphicalToolkit() {
   return toolkit;
 }
 
+void PrepareGraphicalToolkit() {
+  if (DisplayNamed()) PreloadGtk();
+}
+
 void GtkWakeUp() { g_main_context_wakeup(nullptr); }
 
 void PaintNow(GtkForm* form, GtkWidget* widget) {

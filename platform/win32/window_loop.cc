@@ -86,6 +86,9 @@ Toolkit* GraphicalToolkit() {
   return toolkit;
 }
 
+// The window's libraries are the system's own, loaded with the program.
+void PrepareGraphicalToolkit() {}
+
 void PumpWaiting() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
