@@ -483,7 +483,14 @@ TEST_F(Win32WindowTest, FolderBrowserOpensAtTheNearestExistingFolder) {
     HWND owner = nullptr;
     std::wstring title;
     std::optional<std::u16string> chosen;
-    {
+    bool shown = false;
+    // Wine's tree, walking down to the folder it is asked for while the
+    // tests beside this one load the machine, now and then stops short of
+    // it. A browser that never shows the folder is cancelled and opened
+    // again; one asked for a wrong folder never shows the right one.
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      owner = nullptr;
+      title.clear();
       Person person([&] {
         for (int i = 0; i < 1000 && !owner; ++i) {
           EnumWindows(FindBrowser, LPARAM(&owner));
@@ -492,14 +499,18 @@ TEST_F(Win32WindowTest, FolderBrowserOpensAtTheNearestExistingFolder) {
         if (!owner) return;
         // The selection is set as the tree comes up: OK once it shows the folder.
         const std::wstring leaf = c.opens_at.filename().wstring();
-        for (int i = 0; i < 500 && SelectedInTree(owner) != leaf; ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 250 && !shown; ++i) {
+          shown = SelectedInTree(owner) == leaf;
+          if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (ChildTexted(owner, L"Browse To:")) title = L"Browse To:";
-        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(owner, IDOK)));
+        const int button = shown ? IDOK : IDCANCEL;
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(owner, button)));
         owner = GetWindow(owner, GW_OWNER);
       });
       chosen = BrowseForFolder(form.get(), u"Browse To:", c.start.u16string());
     }
+    EXPECT_TRUE(shown) << "the browser never showed the folder";
     EXPECT_EQ(owner, FormWindow(*form));
     EXPECT_EQ(title, L"Browse To:");
     ASSERT_TRUE(chosen.has_value());
