@@ -111,8 +111,8 @@ void BeginFontWarmUp() {
   });
 }
 
-void GiveFontSettings(bool started) {
-  if (g_warm_up != nullptr) Give(g_warm_up, started);
+void GiveFontSettings() {
+  if (g_warm_up != nullptr) Give(g_warm_up, true);
 }
 
 void UseWarmedFonts() {

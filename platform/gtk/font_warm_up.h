@@ -16,11 +16,12 @@ inline constexpr int kFormFontPoints = 8;
 // Before gtk_init: starts the helper, which reads fontconfig's configuration
 // and then waits for GTK's font settings.
 void BeginFontWarmUp();
-// After GTK's settings exist (started) or once GTK failed to start (not
-// started: the helper ends without loading anything).
-void GiveFontSettings(bool started);
-// Before the first widget that shows text: waits for the helper and makes
-// its font map this thread's default. Later calls do nothing.
+// Once GTK's settings exist: hands the helper the font settings they give
+// the screen.
+void GiveFontSettings();
+// Before the first widget that shows text, or once GTK failed to start:
+// waits for the helper (which, never given the settings, loads nothing) and
+// makes its font map this thread's default. Later calls do nothing.
 void UseWarmedFonts();
 
 }  // namespace tavro::window::internal

@@ -34,7 +34,6 @@ namespace tavro::window::internal {
   X(g_get_user_data_dir) \
   X(g_list_append) \
   X(g_list_free_full) \
-  X(g_main_context_iteration) \
   X(g_main_context_wakeup) \
   X(g_object_get) \
   X(g_object_ref) \
@@ -278,8 +277,6 @@ void PreloadGtk();
 #define g_list_append ::tavro::window::internal::gtk_functions.g_list_append
 #undef g_list_free_full
 #define g_list_free_full ::tavro::window::internal::gtk_functions.g_list_free_full
-#undef g_main_context_iteration
-#define g_main_context_iteration ::tavro::window::internal::gtk_functions.g_main_context_iteration
 #undef g_main_context_wakeup
 #define g_main_context_wakeup ::tavro::window::internal::gtk_functions.g_main_context_wakeup
 #undef g_object_get

@@ -86,7 +86,7 @@ bool StartGtk() {
   }
   // Nor does a chosen folder go into the desktop's list of recent files.
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
-  GiveFontSettings(true);
+  GiveFontSettings();
   // A stop request wakes a loop that waits for the next event.
   if (stop_signals::WakeHandle() >= 0)
     g_unix_fd_add(int(stop_signals::WakeHandle()), G_IO_IN, +[](gint fd, GIOCondition, gpointer) -> gboolean {
