@@ -25,6 +25,28 @@ bool CreateFolderChain(const std::u16string& folder, Env* env) {
   return env->MakeFolder(path);
 }
 
+// Files from this size on are written behind the plug-in (TWriteBehind):
+// a file of a few chunks gains less than the hand-over costs, since its
+// end waits for its last chunk.
+constexpr uint64_t kBehindFrom = 4 * TWriteBehind::kChunk;
+
+// Whether a large item's bytes cost the plug-in more to make than the copy
+// that writing them behind adds: all but stored ones, which it only reads
+// and checks.
+TAVRO_CALLS_PLUGIN bool DecodedAtCost(IInArchive* archive, uint32_t index) {
+  PROPVARIANT methodValue = TypedVariant(VT_EMPTY);
+  archive->GetProperty(index, kpidMethod, &methodValue);
+  const std::u16string method = VariantText(methodValue);
+  PropVariantClear(&methodValue);
+  return method != u"Copy";
+}
+
+// A write of the item being extracted failed: once per item.
+void CountWriteFailure(TSevenZip* engine, const TOutFileStream& stream) {
+  ++engine->ErrorCount;
+  engine->Faults.Add(TFaultKind::kWrite, stream.OutputPath(), stream.Error.text);
+}
+
 // A symbolic link carries the Unix file type in the high word.
 bool IsLinkItem(uint32_t attributes) {
   constexpr uint32_t kTypeMask = 0170000, kLinkType = 0120000;
@@ -272,6 +294,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   std::shared_ptr<const TFolderRef> folderRef;
   if (writers != nullptr && !place.Link && TFileWriters::Takes(size))
     folderRef = engine->Destination.Keep(place.Folder);
+  place.Behind = !place.Link && size >= kBehindFrom && DecodedAtCost(engine->InArchive, index);
   if (folderRef != nullptr) {
     // Collected in memory; a writer makes the file once the plug-in has
     // vouched for its bytes.
@@ -315,6 +338,14 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   TOutFileStream* stream = engine->OutStream;
   TFileWriters* const writers = engine->Writers;
   uint64_t queued = 0;  // the ticket of a file handed to the writers
+  // A write that failed behind the plug-in stops it as a failed Write does.
+  bool failedBehind = false;
+  if (engine->Collecting == nullptr) {
+    const bool failedBefore = stream->WriteFailed;
+    stream->FinishWrites();
+    failedBehind = stream->WriteFailed && !failedBefore;
+    if (failedBehind) CountWriteFailure(engine, *stream);
+  }
   if (engine->Collecting != nullptr) {
     std::unique_ptr<TWriteJob> job = std::move(engine->Collecting);
     if (operationResult == kOK) {
@@ -349,7 +380,7 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
         },
         small);
   }
-  return S_OK;
+  return failedBehind ? kWriteFailed : S_OK;
 }
 
 HRESULT TArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) {
@@ -396,12 +427,11 @@ HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* p
   uint32_t written = 0;
   stream->Write(data, size, &written);
   if (processedSize != nullptr) *processedSize = written;
-  if (stream->WriteFailed && !failedBefore) {
-    ++engine->ErrorCount;
-    engine->Faults.Add(TFaultKind::kWrite, stream->OutputPath(), stream->Error.text);
-  }
+  if (stream->WriteFailed && !failedBefore) CountWriteFailure(engine, *stream);
   return written == size ? S_OK : kWriteFailed;
 }
+
+
 
 HRESULT TSequentialOutStream::Seek(int64_t, uint32_t, uint64_t*) { return S_OK; }
 HRESULT TSequentialOutStream::SetSize(int64_t) { return S_OK; }

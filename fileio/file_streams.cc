@@ -13,6 +13,13 @@ constexpr int kMaxVolumes = 255;
 
 constexpr uint64_t kUnknownOffset = ~uint64_t(0);
 
+// Why the platform's last call on this thread failed, never "no fault".
+FileError PlatformFileError() {
+  FileError error = Env::Default()->LastFileError();
+  if (error.fault == FileFault::kNone) error = FileError{FileFault::kOther, "the system refused it"};
+  return error;
+}
+
 // The volume number of a name in baseName's folder: 2 to 255 for
 // "<name of baseName>.NNN", else 0.
 int VolumeNumberOf(const std::u16string& name, const std::u16string& stem) {
@@ -207,8 +214,7 @@ bool TOutFileStream::Fail(FileFault fault, const std::string& text) {
 }
 
 bool TOutFileStream::FailFromPlatform() {
-  Error = Env::Default()->LastFileError();
-  if (Error.fault == FileFault::kNone) Error = FileError{FileFault::kOther, "the system refused it"};
+  Error = PlatformFileError();
   return false;
 }
 
@@ -246,12 +252,34 @@ bool TOutFileStream::OpenIn(const Place& place) {
   if (Target.Size >= kReserveFrom) file->Reserve(Target.Size);
   File.Adopt(std::move(file));
   Pending_ = true;
+  if (Target.Behind) {
+    if (Behind == nullptr)
+      Behind = std::make_unique<TWriteBehind>([this](const char* bytes, size_t size) {
+        uint32_t written = 0;
+        return WriteAll(bytes, static_cast<uint32_t>(size), &written, &BehindError);
+      });
+    WritingBehind = true;
+  }
   return true;
+}
+
+void TOutFileStream::FinishWrites() {
+  if (!WritingBehind) return;
+  WritingBehind = false;
+  if (Behind->Flush() || WriteFailed) return;
+  WriteFailed = true;
+  Error = BehindError;
 }
 
 bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   if (!Pending_) return false;
   if (Target.Link) return CommitLink();
+  FinishWrites();
+  // A file not all of whose bytes reached the disk is never placed.
+  if (WriteFailed) {
+    Discard();
+    return false;
+  }
   Env* env = Env::Default();
   WritableFile& file = *File.Writer();
   if (time != nullptr) file.SetTime(*time);
@@ -284,6 +312,10 @@ bool TOutFileStream::CommitLink() {
 
 void TOutFileStream::Discard() {
   if (!Pending_) return;
+  if (WritingBehind) {
+    WritingBehind = false;
+    Behind->Abandon();
+  }
   Pending_ = false;
   File.Close();
   if (!TemporaryName.empty()) Env::Default()->DeleteIn(Target.Folder, TemporaryName);
@@ -305,27 +337,45 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     if (processedSize != nullptr) *processedSize = size;
     return S_OK;
   }
-  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (WritingBehind) {
+    const bool taken = Behind->Append(data, size);
+    if (processedSize != nullptr) *processedSize = taken ? size : 0;
+    if (taken) return S_OK;
+    if (!WriteFailed) {
+      WriteFailed = true;
+      Error = BehindError;
+    }
+    return kWriteFailed;
+  }
   uint32_t written = 0;
-  while (written < size) {
+  FileError error;
+  const bool whole = WriteAll(static_cast<const char*>(data), size, &written, &error);
+  if (processedSize != nullptr) *processedSize = written;
+  if (whole) return S_OK;
+  if (!WriteFailed) {
+    WriteFailed = true;
+    Error = error;
+  }
+  return kWriteFailed;
+}
+
+bool TOutFileStream::WriteAll(const char* bytes, uint32_t size, uint32_t* written, FileError* error) {
+  *written = 0;
+  while (*written < size) {
     uint32_t done = 0;
     // A write that moves nothing would loop for ever; it counts as failed.
-    if (!File.Write(bytes + written, size - written, done) || done == 0) {
-      if (processedSize != nullptr) *processedSize = written;
-      if (!WriteFailed) {
-        WriteFailed = true;
-        FailFromPlatform();
-      }
-      return kWriteFailed;
+    if (!File.Write(bytes + *written, size - *written, done) || done == 0) {
+      *error = PlatformFileError();
+      return false;
     }
-    written += done;
+    *written += done;
   }
-  if (processedSize != nullptr) *processedSize = size;
-  return S_OK;
+  return true;
 }
 
 HRESULT TOutFileStream::Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newPosition) {
   if (seekOrigin > 2) return STG_E_INVALIDFUNCTION;
+  FinishWrites();
   uint64_t position = 0;
   if (!File.Seek(offset, seekOrigin, position)) return E_FAIL;
   if (newPosition != nullptr) *newPosition = position;
@@ -333,6 +383,7 @@ HRESULT TOutFileStream::Seek(int64_t offset, uint32_t seekOrigin, uint64_t* newP
 }
 
 HRESULT TOutFileStream::SetSize(int64_t newSize) {
+  FinishWrites();
   uint64_t position = 0;
   if (!File.GetPosition(position)) return E_FAIL;
   File.SetLength(static_cast<uint64_t>(newSize));

@@ -17,6 +17,7 @@
 #include "fileio/destination.h"
 #include "fileio/file_io.h"
 #include "fileio/stream_events.h"
+#include "fileio/write_behind.h"
 #include "plugin/interfaces.h"
 
 namespace tavro {
@@ -106,6 +107,10 @@ class TOutFileStream final : public IOutStream {
     uint32_t Attributes = 0;
     // The size the archive gives it; room for a large file is set aside first.
     uint64_t Size = 0;
+    // Its bytes go to disk a chunk behind the writes, on a thread of the
+    // stream's own: worth it for a large file whose bytes take the plug-in
+    // longer to make than the copy into a chunk.
+    bool Behind = false;
   };
   bool OpenIn(const Place& place);
 
@@ -115,6 +120,10 @@ class TOutFileStream final : public IOutStream {
   bool Commit(const LocalDateTime* time, uint32_t attributes);
   // Drops the item being written.
   void Discard();
+  // Returns once the bytes written behind are on disk; a chunk that failed
+  // sets WriteFailed and Error as a failed Write does. Commit, Seek and
+  // SetSize do it first.
+  void FinishWrites();
   // True between a successful Open and its Commit or Discard.
   bool Pending() const { return Pending_; }
 
@@ -141,6 +150,8 @@ class TOutFileStream final : public IOutStream {
   bool Fail(FileFault fault, const std::string& text);
   bool FailFromPlatform();
   bool CommitLink();
+  // Every byte to File, or false with the platform's error in error.
+  bool WriteAll(const char* bytes, uint32_t size, uint32_t* written, FileError* error);
 
   std::atomic<ULONG> RefCount{0};
   bool Pending_ = false;
@@ -149,6 +160,10 @@ class TOutFileStream final : public IOutStream {
   std::string LinkText;
   // The folder for the whole-path form of Open.
   TDestination OwnFolder;
+  // Made for the first item written behind; its thread fills BehindError.
+  std::unique_ptr<TWriteBehind> Behind;
+  bool WritingBehind = false;
+  FileError BehindError;
 };
 
 }  // namespace tavro

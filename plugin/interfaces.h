@@ -83,6 +83,7 @@ inline constexpr PROPID kpidAttributes = 9;
 inline constexpr PROPID kpidLastWriteTime = 12;
 inline constexpr PROPID kpidSolid = 13;
 inline constexpr PROPID kpidEncrypted = 15;
+inline constexpr PROPID kpidMethod = 22;
 
 // Ask-extract modes and operation results of the extract callback.
 inline constexpr int32_t kExtract = 0;

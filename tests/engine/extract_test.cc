@@ -34,6 +34,14 @@ const TreeCase kTreeCases[] = {
             {"d1/empty"});
      },
      ""},
+    // Large enough to be written a chunk behind the plug-in.
+    {"LargeFiles",
+     [](const fs::path& s) {
+       std::string text;
+       while (text.size() < (5u << 20)) text += NoiseBytes(2000, 6);
+       Fill(s, {{"text.txt", text}, {"d/noise.bin", NoiseBytes(3u << 20, 7)}, {"tail.txt", "after"}});
+     },
+     "-mx1"},
     {"NonSolidStored",
      [](const fs::path& s) { Fill(s, {{"x/a.bin", NoiseBytes(3000, 4)}, {"y/b.bin", NoiseBytes(4000, 5)}}); },
      "-mx0 -ms=off"},
