@@ -431,8 +431,6 @@ HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* p
   return written == size ? S_OK : kWriteFailed;
 }
 
-
-
 HRESULT TSequentialOutStream::Seek(int64_t, uint32_t, uint64_t*) { return S_OK; }
 HRESULT TSequentialOutStream::SetSize(int64_t) { return S_OK; }
 

@@ -266,9 +266,14 @@ bool TOutFileStream::OpenIn(const Place& place) {
 void TOutFileStream::FinishWrites() {
   if (!WritingBehind) return;
   WritingBehind = false;
-  if (Behind->Flush() || WriteFailed) return;
+  if (!Behind->Flush()) NoteWriteFailure(BehindError);
+}
+
+// The first write of an item that fails is the one reported.
+void TOutFileStream::NoteWriteFailure(const FileError& error) {
+  if (WriteFailed) return;
   WriteFailed = true;
-  Error = BehindError;
+  Error = error;
 }
 
 bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
@@ -341,10 +346,7 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     const bool taken = Behind->Append(data, size);
     if (processedSize != nullptr) *processedSize = taken ? size : 0;
     if (taken) return S_OK;
-    if (!WriteFailed) {
-      WriteFailed = true;
-      Error = BehindError;
-    }
+    NoteWriteFailure(BehindError);
     return kWriteFailed;
   }
   uint32_t written = 0;
@@ -352,10 +354,7 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
   const bool whole = WriteAll(static_cast<const char*>(data), size, &written, &error);
   if (processedSize != nullptr) *processedSize = written;
   if (whole) return S_OK;
-  if (!WriteFailed) {
-    WriteFailed = true;
-    Error = error;
-  }
+  NoteWriteFailure(error);
   return kWriteFailed;
 }
 

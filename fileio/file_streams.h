@@ -150,6 +150,7 @@ class TOutFileStream final : public IOutStream {
   bool Fail(FileFault fault, const std::string& text);
   bool FailFromPlatform();
   bool CommitLink();
+  void NoteWriteFailure(const FileError& error);
   // Every byte to File, or false with the platform's error in error.
   bool WriteAll(const char* bytes, uint32_t size, uint32_t* written, FileError* error);
 
