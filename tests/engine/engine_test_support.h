@@ -5,6 +5,9 @@
 #define TAVRO_TESTS_ENGINE_ENGINE_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/mount.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -84,6 +87,29 @@ class EngineTest : public ::testing::Test {
   TSevenZip engine_;
   std::vector<Event> events_;
 };
+
+#if !defined(_WIN32)
+// A fixture whose destination, root_/out, may be a tmpfs of a given size
+// (root only); it is unmounted before the test's folder goes.
+template <class Fixture>
+class TmpfsDestination : public Fixture {
+ protected:
+  void TearDown() override {
+    if (mounted_) ::umount2((this->root_ / "out").c_str(), MNT_DETACH);
+    Fixture::TearDown();
+  }
+  // size as mount takes it ("2m", a number of bytes); false when it failed.
+  bool MountDestination(const std::string& size) {
+    const fs::path out = this->root_ / "out";
+    fs::create_directories(out);
+    mounted_ = Shell("mount -t tmpfs -o size=" + size + " tavro-test " + Quote(out)) == 0;
+    return mounted_;
+  }
+
+ private:
+  bool mounted_ = false;
+};
+#endif
 
 }  // namespace tavro::testing
 

@@ -2,7 +2,6 @@
 // show it: a write that fails anywhere in such a file is one fault, the file
 // is not placed and the run stops there, as after a write that fails at
 // once; a stop in the middle leaves nothing of the file.
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include "fileio/write_behind.h"
@@ -31,14 +30,7 @@ struct FullDiskCase {
 };
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
-class FullDiskTest : public EngineTest, public ::testing::WithParamInterface<FullDiskCase> {
- protected:
-  void TearDown() override {
-    if (mounted_) ::umount2((root_ / "out").c_str(), MNT_DETACH);
-    EngineTest::TearDown();
-  }
-  bool mounted_ = false;
-};
+class FullDiskTest : public TmpfsDestination<EngineTest>, public ::testing::WithParamInterface<FullDiskCase> {};
 
 TEST_P(FullDiskTest, AFileThatDoesNotFitIsOneFaultAndTheRunStopsThere) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
@@ -50,9 +42,7 @@ TEST_P(FullDiskTest, AFileThatDoesNotFitIsOneFaultAndTheRunStopsThere) {
   WriteFile(source / "c.bin", NoiseBytes(100000, 3));
   const fs::path archive = Make7z(source, "full.7z", "-mx1");
   const fs::path out = root_ / "out";
-  fs::create_directories(out);
-  ASSERT_EQ(Shell("mount -t tmpfs -o size=" + std::to_string(c.diskBytes) + " tavro-test " + Quote(out)), 0);
-  mounted_ = true;
+  ASSERT_TRUE(MountDestination(std::to_string(c.diskBytes)));
 
   Prepare(archive, out);
   EXPECT_NE(Run(), 0);

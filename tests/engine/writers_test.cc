@@ -3,7 +3,6 @@
 // handlers must not show it: the same tree as 7z x, the same faults in the
 // items' order, every event on the calling thread in order, a file on disk
 // by the time its end is told, and nothing partial after a stop.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,14 +114,7 @@ struct MiddleCase {
 };
 void PrintTo(const MiddleCase& c, std::ostream* os) { *os << c.name; }
 
-class MiddleFaultTest : public WritersTest, public ::testing::WithParamInterface<MiddleCase> {
- protected:
-  void TearDown() override {
-    if (mounted_) ::umount2((root_ / "out").c_str(), MNT_DETACH);
-    WritersTest::TearDown();
-  }
-  bool mounted_ = false;
-};
+class MiddleFaultTest : public TmpfsDestination<WritersTest>, public ::testing::WithParamInterface<MiddleCase> {};
 
 TEST_P(MiddleFaultTest, FailedFilesAreCountedInOrderAndTheRestIsWhole) {
   const MiddleCase& c = GetParam();
@@ -130,8 +122,7 @@ TEST_P(MiddleFaultTest, FailedFilesAreCountedInOrderAndTheRestIsWhole) {
   fs::create_directories(out);
   if (*c.diskSize != '\0') {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    ASSERT_EQ(Shell("mount -t tmpfs -o size=" + std::string(c.diskSize) + " tavro-test " + Quote(out)), 0);
-    mounted_ = true;
+    ASSERT_TRUE(MountDestination(c.diskSize));
   }
   if (*c.folderAt != '\0') fs::create_directories(out / c.folderAt);
   if (*c.keptFile != '\0') WriteFile(out / c.keptFile, "old");
