@@ -338,13 +338,12 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   TOutFileStream* stream = engine->OutStream;
   TFileWriters* const writers = engine->Writers;
   uint64_t queued = 0;  // the ticket of a file handed to the writers
-  // A write that failed behind the plug-in stops it as a failed Write does.
-  bool failedBehind = false;
+  // An item's last write waits for the bytes written behind it; one that
+  // falls short of its size (a damaged item) leaves that to here.
   if (engine->Collecting == nullptr) {
     const bool failedBefore = stream->WriteFailed;
     stream->FinishWrites();
-    failedBehind = stream->WriteFailed && !failedBefore;
-    if (failedBehind) CountWriteFailure(engine, *stream);
+    if (stream->WriteFailed && !failedBefore) CountWriteFailure(engine, *stream);
   }
   if (engine->Collecting != nullptr) {
     std::unique_ptr<TWriteJob> job = std::move(engine->Collecting);
@@ -380,7 +379,7 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
         },
         small);
   }
-  return failedBehind ? kWriteFailed : S_OK;
+  return S_OK;
 }
 
 HRESULT TArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) {

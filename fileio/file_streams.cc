@@ -259,6 +259,7 @@ bool TOutFileStream::OpenIn(const Place& place) {
         return WriteAll(bytes, static_cast<uint32_t>(size), &written, &BehindError);
       });
     WritingBehind = true;
+    BytesBehind = 0;
   }
   return true;
 }
@@ -343,7 +344,14 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     return S_OK;
   }
   if (WritingBehind) {
-    const bool taken = Behind->Append(data, size);
+    bool taken = Behind->Append(data, size);
+    BytesBehind += taken ? size : 0;
+    // The item's last bytes wait for every chunk before the plug-in hears
+    // back, so that a chunk that failed reaches it through a write.
+    if (taken && BytesBehind >= Target.Size) {
+      WritingBehind = false;
+      taken = Behind->Flush();
+    }
     if (processedSize != nullptr) *processedSize = taken ? size : 0;
     if (taken) return S_OK;
     NoteWriteFailure(BehindError);

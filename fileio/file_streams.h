@@ -121,8 +121,8 @@ class TOutFileStream final : public IOutStream {
   // Drops the item being written.
   void Discard();
   // Returns once the bytes written behind are on disk; a chunk that failed
-  // sets WriteFailed and Error as a failed Write does. Commit, Seek and
-  // SetSize do it first.
+  // sets WriteFailed and Error as a failed Write does. The write that brings
+  // an item to its size does it, and so do Commit, Seek and SetSize.
   void FinishWrites();
   // True between a successful Open and its Commit or Discard.
   bool Pending() const { return Pending_; }
@@ -164,6 +164,7 @@ class TOutFileStream final : public IOutStream {
   // Made for the first item written behind; its thread fills BehindError.
   std::unique_ptr<TWriteBehind> Behind;
   bool WritingBehind = false;
+  uint64_t BytesBehind = 0;  // of the item, handed to Behind
   FileError BehindError;
 };
 

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Written behind; the fault is found by a later write.
         FullDiskCase{"FillsInTheSecondChunk", 6 * kChunk, 25 * kPage + kChunk + kChunk / 2},
-        // Written behind; the fault is found only once the plug-in ends the file.
+        // Written behind; the fault is found by the file's last write, which waits for it.
         FullDiskCase{"FillsInTheLastChunk", 5 * kChunk + 200000, 25 * kPage + 5 * kChunk + 20 * kPage},
         // Too small to be written behind.
         FullDiskCase{"FillsAFileWrittenAtOnce", 3 * kChunk, 25 * kPage + kChunk}),
