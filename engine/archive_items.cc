@@ -7,19 +7,6 @@ namespace tavro {
 
 namespace {
 
-// One property of an item as a number (text into `text` when given); a
-// property the plug-in leaves empty is one the item does not have.
-TAVRO_CALLS_PLUGIN uint64_t ReadProperty(IInArchive* archive, uint32_t index, PROPID id, bool* present = nullptr,
-                                         std::u16string* text = nullptr) {
-  PROPVARIANT value = TypedVariant(VT_EMPTY);
-  archive->GetProperty(index, id, &value);
-  if (present != nullptr) *present = value.vt != VT_EMPTY;
-  if (text != nullptr) *text = VariantText(value);
-  const uint64_t number = VariantNumber(value);
-  PropVariantClear(&value);
-  return number;
-}
-
 TAVRO_CALLS_PLUGIN TArchiveItem ReadItem(IInArchive* archive, uint32_t index) {
   TArchiveItem item;
   item.Index = index;

@@ -33,11 +33,9 @@ constexpr uint64_t kBehindFrom = 4 * TWriteBehind::kChunk;
 // Whether a large item's bytes cost the plug-in more to make than the copy
 // that writing them behind adds: all but stored ones, which it only reads
 // and checks.
-TAVRO_CALLS_PLUGIN bool DecodedAtCost(IInArchive* archive, uint32_t index) {
-  PROPVARIANT methodValue = TypedVariant(VT_EMPTY);
-  archive->GetProperty(index, kpidMethod, &methodValue);
-  const std::u16string method = VariantText(methodValue);
-  PropVariantClear(&methodValue);
+bool DecodedAtCost(IInArchive* archive, uint32_t index) {
+  std::u16string method;
+  ReadProperty(archive, index, kpidMethod, nullptr, &method);
   return method != u"Copy";
 }
 
@@ -167,26 +165,13 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   if (writers != nullptr) writers->Drop(std::move(engine->Collecting));
   engine->Faults.Mark(++engine->ItemsBegun);
 
-  PROPVARIANT pathValue = TypedVariant(VT_EMPTY);
-  PROPVARIANT folderValue = TypedVariant(VT_BOOL);
-  PROPVARIANT attributesValue = TypedVariant(VT_INT);
-  PROPVARIANT sizeValue = TypedVariant(VT_INT);
-  PROPVARIANT timeValue = TypedVariant(VT_FILETIME);
-  engine->InArchive->GetProperty(index, kpidPath, &pathValue);
-  engine->InArchive->GetProperty(index, kpidIsFolder, &folderValue);
-  engine->InArchive->GetProperty(index, kpidAttributes, &attributesValue);
-  engine->InArchive->GetProperty(index, kpidSize, &sizeValue);
-  engine->InArchive->GetProperty(index, kpidLastWriteTime, &timeValue);
-  const std::u16string path = VariantText(pathValue);
-  const bool isFolder = VariantNumber(folderValue) != 0;
-  engine->CurrentItemAttributes = static_cast<uint32_t>(VariantNumber(attributesValue));
-  const uint64_t size = VariantNumber(sizeValue);
-  const uint64_t fileTime = VariantNumber(timeValue);
-  PropVariantClear(&pathValue);
-  PropVariantClear(&folderValue);
-  PropVariantClear(&attributesValue);
-  PropVariantClear(&sizeValue);
-  PropVariantClear(&timeValue);
+  IInArchive* const archive = engine->InArchive;
+  std::u16string path;
+  ReadProperty(archive, index, kpidPath, nullptr, &path);
+  const bool isFolder = ReadProperty(archive, index, kpidIsFolder) != 0;
+  engine->CurrentItemAttributes = static_cast<uint32_t>(ReadProperty(archive, index, kpidAttributes));
+  const uint64_t size = ReadProperty(archive, index, kpidSize);
+  const uint64_t fileTime = ReadProperty(archive, index, kpidLastWriteTime);
 
   if (engine->ExtractBaseDir.empty() || engine->ExtractBaseDir.back() != path::kDelimiter)
     engine->ExtractBaseDir = path::WithTrailingDelimiter(engine->ExtractBaseDir);
@@ -294,7 +279,7 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   std::shared_ptr<const TFolderRef> folderRef;
   if (writers != nullptr && !place.Link && TFileWriters::Takes(size))
     folderRef = engine->Destination.Keep(place.Folder);
-  place.Behind = !place.Link && size >= kBehindFrom && DecodedAtCost(engine->InArchive, index);
+  place.Behind = !place.Link && size >= kBehindFrom && DecodedAtCost(archive, index);
   if (folderRef != nullptr) {
     // Collected in memory; a writer makes the file once the plug-in has
     // vouched for its bytes.

@@ -31,4 +31,15 @@ PROPVARIANT TypedVariant(VARTYPE vt) {
   return value;
 }
 
+TAVRO_CALLS_PLUGIN uint64_t ReadProperty(IInArchive* archive, uint32_t index, PROPID id, bool* present,
+                                         std::u16string* text) {
+  PROPVARIANT value = TypedVariant(VT_EMPTY);
+  archive->GetProperty(index, id, &value);
+  if (present != nullptr) *present = value.vt != VT_EMPTY;
+  if (text != nullptr) *text = VariantText(value);
+  const uint64_t number = VariantNumber(value);
+  PropVariantClear(&value);
+  return number;
+}
+
 }  // namespace tavro

@@ -16,6 +16,10 @@ uint64_t VariantNumber(const PROPVARIANT& value);
 std::u16string VariantText(const PROPVARIANT& value);
 // A zero value of the given type.
 PROPVARIANT TypedVariant(VARTYPE vt);
+// One property of an item as a number (text into `text` when given); a
+// property the plug-in leaves empty is one the item does not have.
+uint64_t ReadProperty(IInArchive* archive, uint32_t index, PROPID id, bool* present = nullptr,
+                      std::u16string* text = nullptr);
 
 }  // namespace tavro
 
