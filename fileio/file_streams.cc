@@ -344,18 +344,15 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     return S_OK;
   }
   if (WritingBehind) {
-    bool taken = Behind->Append(data, size);
-    BytesBehind += taken ? size : 0;
+    if (Behind->Append(data, size))
+      BytesBehind += size;
+    else
+      NoteWriteFailure(BehindError);
     // The item's last bytes wait for every chunk before the plug-in hears
     // back, so that a chunk that failed reaches it through a write.
-    if (taken && BytesBehind >= Target.Size) {
-      WritingBehind = false;
-      taken = Behind->Flush();
-    }
-    if (processedSize != nullptr) *processedSize = taken ? size : 0;
-    if (taken) return S_OK;
-    NoteWriteFailure(BehindError);
-    return kWriteFailed;
+    if (!WriteFailed && BytesBehind >= Target.Size) FinishWrites();
+    if (processedSize != nullptr) *processedSize = WriteFailed ? 0 : size;
+    return WriteFailed ? kWriteFailed : S_OK;
   }
   uint32_t written = 0;
   FileError error;
