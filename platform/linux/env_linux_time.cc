@@ -70,10 +70,8 @@ std::string WithoutSeconds(std::string format) {
 bool LinuxEnv::FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) {
   const int64_t seconds = static_cast<int64_t>(file_time / kFileTimeTicksPerSecond) - kFileTimeEpochOffset;
   const int millisecond = static_cast<int>((file_time % kFileTimeTicksPerSecond) / 10000);
-  const time_t value = static_cast<time_t>(seconds);
-  struct tm parts;
-  if (::localtime_r(&value, &parts) == nullptr) return false;
-  *local_time = linux_time::FromTm(parts, millisecond);
+  if (!linux_time::UtcToLocal(static_cast<time_t>(seconds), local_time)) return false;
+  local_time->millisecond = millisecond;
   return true;
 }
 

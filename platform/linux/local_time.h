@@ -13,12 +13,21 @@ namespace tavro::linux_time {
 struct tm ToTm(const LocalDateTime& time);
 LocalDateTime FromTm(const struct tm& parts, int millisecond);
 
+// The two conversions below read the time zone once per process, as
+// localtime_r does, and keep what they learn of it: after tzset has read
+// another zone, call ZoneChanged.
+void ZoneChanged();
+
 // The moment (seconds since 1970, UTC) of a local date and time, by the
 // rules of the time zone in force then. Unlike mktime, which looks at the
-// time zone file again on every call, this reads the zone once per process
-// (localtime_r; tzset reads it anew). A time that the clocks skip or show
-// twice at a change gives one of the moments next to it.
+// time zone file again on every call, this reads the zone once. A time that
+// the clocks skip or show twice at a change gives one of the moments next
+// to it.
 bool LocalToUtc(const LocalDateTime& time, time_t* seconds);
+
+// The local date and time of a moment, as localtime_r gives it (the
+// millisecond is left at 0).
+bool UtcToLocal(time_t seconds, LocalDateTime* time);
 
 }  // namespace tavro::linux_time
 

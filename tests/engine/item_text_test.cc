@@ -8,6 +8,7 @@
 
 #include "engine/item_text.h"
 #include "platform/env.h"
+#include "platform/linux/local_time.h"
 #include "tests/support/process.h"
 
 namespace tavro {
@@ -124,6 +125,7 @@ TEST_F(RegionalFormatsTest, CLocale) {
 TEST(FileTimeTest, ConvertsToLocalTime) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
+  linux_time::ZoneChanged();
   Env* env = Env::Default();
   LocalDateTime local;
   // 2020-05-06 07:08:09.250 UTC.
@@ -140,6 +142,7 @@ TEST(FileTimeTest, ConvertsToLocalTime) {
   EXPECT_EQ(local.year, 1601);
   ::unsetenv("TZ");
   ::tzset();
+  linux_time::ZoneChanged();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fileio/file_io.h"
+#include "platform/linux/local_time.h"
 #include "platform/utf.h"
 #include "tests/support/process.h"
 
@@ -189,6 +190,7 @@ TEST_F(FileIoTest, ArchiveAttributesBecomePermissionBits) {
 TEST_F(FileIoTest, LastWriteTimeIsSetThroughTheHandle) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
+  linux_time::ZoneChanged();
   TOutFile out;
   ASSERT_TRUE(out.Open(U16(dir_ / "t.txt")));
   const LocalDateTime time{2020, 5, 6, 7, 8, 8, 0};
@@ -199,6 +201,7 @@ TEST_F(FileIoTest, LastWriteTimeIsSetThroughTheHandle) {
   EXPECT_EQ(st.st_mtim.tv_sec, 1588748888);
   ::unsetenv("TZ");
   ::tzset();
+  linux_time::ZoneChanged();
 }
 
 // As root every file is writable; the read-only case runs as an ordinary

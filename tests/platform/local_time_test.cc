@@ -1,5 +1,6 @@
-// Local date and time to UTC without mktime, against mktime itself in time
-// zones with and without daylight saving (POSIX rules, no zone files needed).
+// Local date and time to UTC without mktime, and back without localtime_r,
+// against the C library itself in time zones with and without daylight
+// saving (POSIX rules, no zone files needed).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,7 @@ class LocalToUtcTest : public ::testing::TestWithParam<ZoneCase> {
     if (had_) old_ = old;
     ::setenv("TZ", GetParam().tz, 1);
     ::tzset();
+    linux_time::ZoneChanged();
   }
   void TearDown() override {
     if (had_) {
@@ -32,6 +34,7 @@ class LocalToUtcTest : public ::testing::TestWithParam<ZoneCase> {
       ::unsetenv("TZ");
     }
     ::tzset();
+    linux_time::ZoneChanged();
   }
   bool had_ = false;
   std::string old_;
@@ -55,10 +58,41 @@ TEST_P(LocalToUtcTest, AgreesWithMktime) {
   }
 }
 
+class UtcToLocalTest : public LocalToUtcTest {};
+
+TEST_P(UtcToLocalTest, AgreesWithLocaltime) {
+  // Seconds around the changes of 2025 in the zones below (and the same
+  // moments elsewhere), each converted twice: what a thread keeps of the
+  // zone must give what the C library gives.
+  const time_t around[] = {1743296400, 1761440400, 1741503600, 1762066800, 1743297407, 0, 4354819199};
+  for (const time_t middle : around) {
+    for (time_t moment = middle - 1800; moment <= middle + 1800; moment += 7) {
+      struct tm expected;
+      ASSERT_NE(::localtime_r(&moment, &expected), nullptr);
+      for (int pass = 0; pass < 2; ++pass) {
+        LocalDateTime local;
+        ASSERT_TRUE(linux_time::UtcToLocal(moment, &local));
+        EXPECT_TRUE(local.year == expected.tm_year + 1900 && local.month == expected.tm_mon + 1 &&
+                    local.day == expected.tm_mday && local.hour == expected.tm_hour &&
+                    local.minute == expected.tm_min && local.second == expected.tm_sec)
+            << "at " << moment << " pass " << pass;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, LocalToUtcTest,
                          ::testing::Values(ZoneCase{"Utc", "UTC0"}, ZoneCase{"CentralEurope", "CET-1CEST,M3.5.0,M10.5.0/3"},
                                            ZoneCase{"EasternUs", "EST5EDT,M3.2.0,M11.1.0"},
                                            ZoneCase{"India", "<+0530>-5:30"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Zones, UtcToLocalTest,
+                         ::testing::Values(ZoneCase{"Utc", "UTC0"}, ZoneCase{"CentralEurope", "CET-1CEST,M3.5.0,M10.5.0/3"},
+                                           ZoneCase{"EasternUs", "EST5EDT,M3.2.0,M11.1.0"},
+                                           ZoneCase{"India", "<+0530>-5:30"},
+                                           // Changes at odd seconds, inside a quarter of an hour.
+                                           ZoneCase{"OddChanges", "<XST>-1<XDT>,M3.5.0/2:07:13,M10.5.0/3:01:02"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
