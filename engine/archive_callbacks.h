@@ -84,7 +84,11 @@ class TSequentialOutStream final : public IOutStream {
 
  private:
   ~TSequentialOutStream() = default;
-  std::atomic<ULONG> RefCount{0};
+  // Not atomic: the plug-in uses an item's stream on one thread at a time and
+  // hands it on under its own locks, and the engine holds it only before and
+  // after. The plug-in counts references on it for every item; a locked add
+  // would wait there each time for the bytes just copied to reach the cache.
+  ULONG RefCount = 0;
 };
 
 }  // namespace tavro

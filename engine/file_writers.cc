@@ -1,5 +1,6 @@
 #include "engine/file_writers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -144,14 +145,25 @@ void TFileWriters::Settle(const std::u16string& relative) {
 }
 
 // Under the lock. Files are mostly done in the order they came, so the
-// job is found near the front.
-void TFileWriters::MarkDone(uint64_t ticket) {
+// jobs are found near the front.
+void TFileWriters::MarkDone(const std::vector<std::unique_ptr<TWriteJob>>& jobs) {
+  const auto done = [&jobs](const Handed& handed) {
+    for (const std::unique_ptr<TWriteJob>& job : jobs)
+      if (job->Ticket == handed.Ticket) return true;
+    return false;
+  };
+  size_t found = 0;
+  auto kept = inFlight_.begin();
   for (auto job = inFlight_.begin(); job != inFlight_.end(); ++job) {
-    if (job->Ticket != ticket) continue;
-    keySlots_[SlotOf(job->Key)].fetch_sub(1, std::memory_order_release);
-    inFlight_.erase(job);
-    break;
+    if (found < jobs.size() && done(*job)) {
+      keySlots_[SlotOf(job->Key)].fetch_sub(1, std::memory_order_release);
+      ++found;
+      continue;
+    }
+    if (kept != job) *kept = *job;
+    ++kept;
   }
+  inFlight_.erase(kept, inFlight_.end());
   doneBelow_.store(inFlight_.empty() ? lastTicket_ + 1 : inFlight_.front().Ticket, std::memory_order_release);
 }
 
@@ -167,6 +179,8 @@ void TFileWriters::Finish() {
 void TFileWriters::Work() {
   auto* stream = new TOutFileStream();
   stream->AddRef();
+  std::vector<std::unique_ptr<TWriteJob>> taken;
+  std::vector<std::string> unkept;  // buffers the spares have no room for
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
@@ -182,35 +196,51 @@ void TFileWriters::Work() {
       --idleWriters_;
       continue;
     }
-    std::unique_ptr<TWriteJob> job = std::move(queue_.front());
-    queue_.pop_front();
+    // A writer's share of what waits, taken and given back under one lock
+    // each: the lock passing between the writers and the collector costs
+    // more than a little file's write.
+    const size_t share = std::min(kMostTaken, (queue_.size() + threadCount_ - 1) / threadCount_);
+    for (size_t i = 0; i < share; ++i) {
+      taken.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
     lock.unlock();
 
-    bool placed = stream->OpenIn(job->Place);
-    if (placed && !job->Data.empty()) {
-      uint32_t written = 0;
-      stream->Write(job->Data.data(), static_cast<uint32_t>(job->Data.size()), &written);
-      placed = !stream->WriteFailed;
-      if (!placed) stream->Discard();
+    for (std::unique_ptr<TWriteJob>& job : taken) {
+      bool placed = stream->OpenIn(job->Place);
+      if (placed && !job->Data.empty()) {
+        uint32_t written = 0;
+        stream->Write(job->Data.data(), static_cast<uint32_t>(job->Data.size()), &written);
+        placed = !stream->WriteFailed;
+        if (!placed) stream->Discard();
+      }
+      placed = placed && stream->Commit(job->Dated ? &job->Time : nullptr, job->Attributes);
+      if (!placed) failed_(*job, stream->Error);
+      job->Data.clear();
+      job->Folder.reset();
     }
-    placed = placed && stream->Commit(job->Dated ? &job->Time : nullptr, job->Attributes);
-    if (!placed) failed_(*job, stream->Error);
-    // The bytes go back to the spares, the job to the collector.
-    std::string buffer;
-    buffer.swap(job->Data);
-    buffer.clear();
-    job->Folder.reset();
 
+    // The bytes go back to the spares, the jobs to the collector.
     lock.lock();
-    if (buffer.capacity() + 1 == job->Reserved && spareBytes_ + job->Reserved <= kSpareBytes) {
-      spareBytes_ += job->Reserved;
-      spare_[BufferClass(job->Reserved - 1)].push_back(std::move(buffer));
+    MarkDone(taken);
+    for (std::unique_ptr<TWriteJob>& job : taken) {
+      if (job->Data.capacity() + 1 == job->Reserved && spareBytes_ + job->Reserved <= kSpareBytes) {
+        spareBytes_ += job->Reserved;
+        spare_[BufferClass(job->Reserved - 1)].emplace_back().swap(job->Data);
+      } else if (job->Data.capacity() > std::string().capacity()) {
+        unkept.emplace_back().swap(job->Data);
+      }
+      bytes_ -= job->Reserved;
+      --started_;
+      if (doneJobs_.size() < kKeptJobs) doneJobs_.push_back(std::move(job));
     }
-    bytes_ -= job->Reserved;
-    --started_;
-    MarkDone(job->Ticket);
-    if (doneJobs_.size() < kKeptJobs) doneJobs_.push_back(std::move(job));
+    taken.clear();
     NotifyState();
+    if (!unkept.empty()) {
+      lock.unlock();
+      unkept.clear();
+      lock.lock();
+    }
   }
   lock.unlock();
   stream->Release();

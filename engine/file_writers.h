@@ -120,7 +120,9 @@ class TFileWriters {
   // Every job with a smaller ticket is done: Wait mostly needs no lock.
   // Written under the lock.
   std::atomic<uint64_t> doneBelow_{1};
-  void MarkDone(uint64_t ticket);
+  void MarkDone(const std::vector<std::unique_ptr<TWriteJob>>& jobs);
+  // The most jobs a writer takes at once.
+  static constexpr size_t kMostTaken = 8;
   // Buffers of written files, kept for the next ones: thousands of little
   // allocations and frees across threads cost more than the copies they
   // hold. A buffer's size is a power of two (kSmallestBuffer up to twice

@@ -45,6 +45,7 @@ std::u16string BstrToUtf16(BSTR text) {
     // The plug-in's names may hold UTF-16 units in the wider wchar_t (a pair
     // as two values) as well as whole code points: units pass as they are.
     std::u16string result;
+    result.reserve(wide.size());
     for (const wchar_t c : wide) {
       if (uint32_t(c) < 0x10000) {
         result += char16_t(c);
