@@ -48,7 +48,11 @@ char32_t NextCodePoint(std::u16string_view text, size_t* i) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, &i));
+  // Names and texts are mostly ASCII: that run goes without the decoding.
+  size_t i = 0;
+  while (i < text.size() && text[i] < 0x80) ++i;
+  out.assign(text.begin(), text.begin() + i);
+  while (i < text.size()) AppendUtf8(out, NextCodePoint(text, &i));
   return out;
 }
 
@@ -105,7 +109,10 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t i = 0; i < text.size();) AppendUtf16(out, NextFromUtf8(p, text.size(), &i));
+  size_t i = 0;
+  while (i < text.size() && p[i] < 0x80) ++i;
+  out.assign(p, p + i);
+  while (i < text.size()) AppendUtf16(out, NextFromUtf8(p, text.size(), &i));
   return out;
 }
 
