@@ -38,15 +38,26 @@ std::string SizeAndDateText(uint64_t size, const LocalDateTime& time, Env* env) 
   return GroupedNumber(size, env->ThousandsSeparator()) + " bytes, " + DateAndTimeText(time, env);
 }
 
-std::string TItemDateTexts::SizeAndDate(uint64_t size, const LocalDateTime& time, Env* env) {
+std::u16string TItemDateTexts::SizeAndDate(uint64_t size, const LocalDateTime& time, Env* env) {
   const bool sameMinute = env == env_ && time.year == minute_.year && time.month == minute_.month &&
                           time.day == minute_.day && time.hour == minute_.hour && time.minute == minute_.minute;
+  if (env != env_) separator_ = env->AnsiToUtf16(env->ThousandsSeparator());
   if (!sameMinute) {
     env_ = env;
     minute_ = time;
-    dateAndTime_ = DateAndTimeText(time, env);
+    bytesAndDate_ = env->AnsiToUtf16(" bytes, " + DateAndTimeText(time, env));
   }
-  return GroupedNumber(size, env->ThousandsSeparator()) + " bytes, " + dateAndTime_;
+  // The digits are ASCII in every code page; the parts join where the 8-bit
+  // text has whole characters on both sides.
+  const std::string digits = std::to_string(size);
+  std::u16string text;
+  text.reserve(digits.size() * (1 + separator_.size()) + bytesAndDate_.size());
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += separator_;
+    text += char16_t(digits[i]);
+  }
+  text += bytesAndDate_;
+  return text;
 }
 
 bool ToDosDateTime(const LocalDateTime& time, LocalDateTime* dos) {

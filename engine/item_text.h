@@ -16,16 +16,19 @@ std::string GroupedNumber(uint64_t value, const std::string& separator);
 // "<size> bytes, <short date> <hours and minutes>", 8-bit, for OnBegin.
 std::string SizeAndDateText(uint64_t size, const LocalDateTime& time, Env* env);
 
-// SizeAndDateText for item after item of one run. The date and time show
-// no seconds, so they are formatted once for each minute the items fall in.
+// SizeAndDateText for item after item of one run, as OnBegin takes it (the
+// Env's AnsiToUtf16 of it). The date and time show no seconds, so they are
+// formatted and converted once for each minute the items fall in, and the
+// separator once for the Env.
 class TItemDateTexts {
  public:
-  std::string SizeAndDate(uint64_t size, const LocalDateTime& time, Env* env);
+  std::u16string SizeAndDate(uint64_t size, const LocalDateTime& time, Env* env);
 
  private:
   Env* env_ = nullptr;
+  std::u16string separator_;
   LocalDateTime minute_;
-  std::string dateAndTime_;
+  std::u16string bytesAndDate_;  // " bytes, <date> <time>"
 };
 
 // The time as a DOS date-time keeps it: seconds rounded down to an even

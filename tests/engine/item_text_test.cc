@@ -50,19 +50,28 @@ TEST(SizeAndDateTextTest, PartsThatDoNotFitTheirBufferAreLeftOut) {
 }
 
 // Item after item, the text formatted once per minute is the one made anew:
-// only the seconds may repeat a minute's date and time.
+// only the seconds may repeat a minute's date and time. A separator of more
+// than one byte (U+202F in UTF-8) converts as the whole text would.
+class WideSeparator : public EnvWrapper {
+ public:
+  WideSeparator() : EnvWrapper(Env::Default()) {}
+  std::string ThousandsSeparator() override { return "\xe2\x80\xaf"; }
+};
+
 TEST(SizeAndDateTextTest, ItemAfterItemEachTextIsTheItemsOwn) {
   const LocalDateTime times[] = {
       {2020, 5, 6, 7, 8, 9, 0},  {2020, 5, 6, 7, 8, 59, 0}, {2020, 5, 6, 7, 9, 0, 0},  {2020, 5, 6, 8, 9, 0, 0},
       {2020, 5, 7, 8, 9, 0, 0},  {2020, 6, 7, 8, 9, 0, 0},  {2021, 6, 7, 8, 9, 0, 0},  {2020, 5, 6, 7, 8, 1, 0},
   };
-  Env* env = Env::Default();
-  TItemDateTexts texts;
-  uint64_t size = 1;
-  for (const LocalDateTime& time : times) {
-    size *= 10;
-    EXPECT_EQ(texts.SizeAndDate(size, time, env), SizeAndDateText(size, time, env))
-        << time.year << "-" << time.month << "-" << time.day << " " << time.hour << ":" << time.minute;
+  WideSeparator wide;
+  for (Env* env : {Env::Default(), static_cast<Env*>(&wide)}) {
+    TItemDateTexts texts;
+    uint64_t size = 1;
+    for (const LocalDateTime& time : times) {
+      size *= 10;
+      EXPECT_EQ(texts.SizeAndDate(size, time, env), env->AnsiToUtf16(SizeAndDateText(size, time, env)))
+          << time.year << "-" << time.month << "-" << time.day << " " << time.hour << ":" << time.minute;
+    }
   }
 }
 
