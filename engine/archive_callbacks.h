@@ -1,16 +1,20 @@
 // The objects the plug-in calls back during OpenArchive and ExtractArchive.
 // None holds an engine of its own: they work on CurrentEngine. Each is
 // reference-counted, made with no references and freed by its last Release;
-// the plug-in's threads may count them concurrently.
+// the plug-in's threads may count the callbacks concurrently (the item
+// stream is counted on one thread at a time).
 #ifndef TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_
 #define TAVRO_ENGINE_ARCHIVE_CALLBACKS_H_
 
 #include <atomic>
 
+#include "engine/begin_events.h"
 #include "engine/faults.h"
 #include "plugin/interfaces.h"
 
 namespace tavro {
+
+class TSevenZip;
 
 // Handed to the plug-in's Open: accepts its progress silently and answers
 // password requests for archives with encrypted headers.
@@ -59,6 +63,7 @@ class TArchiveExtractCallback final : public IArchiveExtractCallback, public ICr
  private:
   ~TArchiveExtractCallback();
   HRESULT OpenItem(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
+  static void RaiseBegin(TSevenZip* engine, const TBeginEvents::Event& event, bool& answer);
   // One failed item: counted, and its cause kept with the item's path.
   static void RecordFailure(TFaultKind kind, const std::string& cause);
   // An item the plug-in could not decode, by the result it gave.

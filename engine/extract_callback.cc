@@ -53,6 +53,18 @@ bool IsLinkItem(uint32_t attributes) {
 
 }  // namespace
 
+// On the calling thread: the progress counters start again for the item,
+// and the handler learns of it.
+void TArchiveExtractCallback::RaiseBegin(TSevenZip* engine, const TBeginEvents::Event& event, bool& answer) {
+  engine->CurrentItemSize = event.Size;
+  engine->FileDone = 0;
+  if (!engine->OnBegin) return;
+  engine->BeginFileExists = event.Existing == EntryKind::kFile || event.Existing == EntryKind::kOther;
+  const std::u16string text = engine->ItemDateTexts.SizeAndDate(event.Size, event.Time, Env::Default());
+  engine->OnBegin(engine, 0, text, event.Destination, answer);
+  engine->BeginFileExists = false;
+}
+
 void TArchiveExtractCallback::RecordFailure(TFaultKind kind, const std::string& cause) {
   TSevenZip* engine = CurrentEngine;
   ++engine->ErrorCount;
@@ -230,24 +242,28 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   const bool surelyFree = reached && engine->Destination.TakeName(name);
   const EntryKind existing = !reached || surelyFree ? EntryKind::kNone : env->EntryIn(place.Folder, name);
   bool proceed = existing == EntryKind::kNone;
-  auto begin = [engine, env, size, itemTime, destination, existing](bool& answer) {
-    engine->CurrentItemSize = size;
-    engine->FileDone = 0;
-    if (!engine->OnBegin) return;
-    engine->BeginFileExists = existing == EntryKind::kFile || existing == EntryKind::kOther;
-    const std::u16string text = env->AnsiToUtf16(engine->ItemDateTexts.SizeAndDate(size, itemTime, env));
-    engine->OnBegin(engine, 0, text, destination, answer);
-    engine->BeginFileExists = false;
-  };
   if (existing != EntryKind::kNone && engine->OnBegin) {
     // Something stands at the name: the plug-in waits for the handler's answer.
-    engine->OnCallingThread([&] { begin(proceed); });
-  } else {
+    const TBeginEvents::Event event{size, itemTime, destination, existing};
+    engine->OnCallingThread([&] { RaiseBegin(engine, event, proceed); });
+  } else if (TBeginEvents::Event* event = engine->BeginEvents.Take()) {
     // Nothing does: the file is made at once, and the event follows.
+    event->Size = size;
+    event->Time = itemTime;
+    event->Destination = destination;
+    event->Existing = existing;
     engine->LaterOnCallingThread(
-        [begin = std::move(begin)] {
+        [engine, event] {
           bool answer = true;
-          begin(answer);
+          RaiseBegin(engine, *event, answer);
+          TBeginEvents::Give(event);
+        },
+        TFileWriters::Takes(size));
+  } else {
+    engine->LaterOnCallingThread(
+        [engine, event = TBeginEvents::Event{size, itemTime, destination, existing}] {
+          bool answer = true;
+          RaiseBegin(engine, event, answer);
         },
         TFileWriters::Takes(size));
   }

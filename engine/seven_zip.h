@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/begin_events.h"
 #include "engine/faults.h"
 #include "engine/item_text.h"
 #include "fileio/destination.h"
@@ -189,6 +190,8 @@ class TSevenZip final : public StreamEvents {
   uint64_t ItemsBegun = 0;
   // OnBegin's texts of this run (calling thread only).
   TItemDateTexts ItemDateTexts;
+  // Where the begin events of this run's items wait for the calling thread.
+  TBeginEvents BeginEvents;
 
   // The archive object while one exists; one counted reference of our own.
   IInArchive* InArchive = nullptr;
