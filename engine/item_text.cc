@@ -14,17 +14,24 @@ constexpr size_t kMaxDateTimePart = 63;
 
 std::string FittingPart(std::string part) { return part.size() > kMaxDateTimePart ? std::string() : part; }
 
-}  // namespace
-
-std::string GroupedNumber(uint64_t value, const std::string& separator) {
+// GroupedNumber in 8-bit or UTF-16 text (the digits are ASCII in either),
+// with tail after it.
+template <typename Text>
+Text Grouped(uint64_t value, const Text& separator, const Text& tail = Text()) {
   const std::string digits = std::to_string(value);
-  std::string result;
+  Text result;
+  result.reserve(digits.size() * (1 + separator.size()) + tail.size());
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) result += separator;
-    result += digits[i];
+    result += typename Text::value_type(digits[i]);
   }
+  result += tail;
   return result;
 }
+
+}  // namespace
+
+std::string GroupedNumber(uint64_t value, const std::string& separator) { return Grouped(value, separator); }
 
 namespace {
 
@@ -47,17 +54,8 @@ std::u16string TItemDateTexts::SizeAndDate(uint64_t size, const LocalDateTime& t
     minute_ = time;
     bytesAndDate_ = env->AnsiToUtf16(" bytes, " + DateAndTimeText(time, env));
   }
-  // The digits are ASCII in every code page; the parts join where the 8-bit
-  // text has whole characters on both sides.
-  const std::string digits = std::to_string(size);
-  std::u16string text;
-  text.reserve(digits.size() * (1 + separator_.size()) + bytesAndDate_.size());
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += separator_;
-    text += char16_t(digits[i]);
-  }
-  text += bytesAndDate_;
-  return text;
+  // The parts join where the 8-bit text has whole characters on both sides.
+  return Grouped(size, separator_, bytesAndDate_);
 }
 
 bool ToDosDateTime(const LocalDateTime& time, LocalDateTime* dos) {

@@ -13,7 +13,8 @@ namespace tavro {
 // from the right: 1234567 -> "1,234,567".
 std::string GroupedNumber(uint64_t value, const std::string& separator);
 
-// "<size> bytes, <short date> <hours and minutes>", 8-bit, for OnBegin.
+// "<size> bytes, <short date> <hours and minutes>", 8-bit: the text OnBegin
+// gets, before its conversion to UTF-16.
 std::string SizeAndDateText(uint64_t size, const LocalDateTime& time, Env* env);
 
 // SizeAndDateText for item after item of one run, as OnBegin takes it (the
