@@ -80,6 +80,18 @@ void FormCore::MarkMapped() {
   if (g_toolkit) g_toolkit->WakeUp();
 }
 
+Control* FormCore::FocusFallback(const Control* leaving) const {
+  auto takes = [leaving](const Control* c) { return c && c != leaving && c->Visible() && c->Enabled(); };
+  if (takes(default_button_)) return default_button_;
+  for (Control* control : tab_order_)
+    if (takes(control)) return control;
+  return nullptr;
+}
+
+void FormCore::PassFocusFrom(const Control* leaving) {
+  if (Control* next = FocusFallback(leaving)) next->SetFocus();
+}
+
 void FormCore::Activate() {
   if (!WantsActivation()) return;
   activated_ = true;

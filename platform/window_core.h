@@ -67,6 +67,14 @@ class FormCore : public Form {
   bool Closed() const override { return closed_; }
   bool Mapped() const override { return mapped_; }
 
+  // Gives the focus on when `leaving`, which holds it, is hidden or
+  // disabled: to the default button, else to the first control of the tab
+  // order that can take it. A key pressed then reaches a control the user
+  // sees, never one that cannot answer.
+  void PassFocusFrom(const Control* leaving);
+  // The control PassFocusFrom would choose, or nullptr when none can take it.
+  Control* FocusFallback(const Control* leaving) const;
+
   // The key preview; true when the handler took the character.
   bool PreviewKey(char32_t c) { return on_key_press_ && on_key_press_(c); }
   // The form is on the screen (or its surface): activation follows.

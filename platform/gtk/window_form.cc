@@ -56,9 +56,19 @@ template <class Interface>
 class GtkControl : public Interface, public GtkPart {
  public:
   using GtkPart::GtkPart;
-  void SetVisible(bool visible) override { gtk_widget_set_visible(widget_, visible); }
+  // GTK leaves the window without a focus when the focused widget goes;
+  // Space would then reach nothing.
+  void SetVisible(bool visible) override {
+    const bool leaving = !visible && Focused();
+    gtk_widget_set_visible(widget_, visible);
+    if (leaving) form_->PassFocusFrom(this);
+  }
   bool Visible() const override { return gtk_widget_get_visible(widget_); }
-  void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(widget_, enabled); }
+  void SetEnabled(bool enabled) override {
+    const bool leaving = !enabled && Focused();
+    gtk_widget_set_sensitive(widget_, enabled);
+    if (leaving) form_->PassFocusFrom(this);
+  }
   bool Enabled() const override { return gtk_widget_get_sensitive(widget_); }
   void SetFocus() override { gtk_widget_grab_focus(FocusTarget()); }
   bool Focused() const override {

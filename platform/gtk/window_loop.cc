@@ -179,11 +179,21 @@ gboolean GtkForm::HandleKey(GdkEventKey* event) {
     }
     return TRUE;
   }
-  if (c == 13 && !modified) {
-    // A focused push button presses itself; anywhere else Enter presses the
-    // default button, as in a dialog.
+  if ((c == 13 || c == U' ') && !modified) {
+    // A focused push button presses itself at once (GTK's own activation
+    // would click only when the key is released); anywhere else Enter
+    // presses the default button, as in a dialog, and Space is the
+    // focused control's.
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
-    if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
+    if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) {
+      for (const auto& control : controls_)
+        if (auto* button = dynamic_cast<Button*>(control.get()); button && PartOf(button)->widget() == focus) {
+          button->Click();
+          return TRUE;
+        }
+      return FALSE;
+    }
+    if (c != 13) return FALSE;
     if (Button* b = default_button_) {
       b->Click();
       return TRUE;

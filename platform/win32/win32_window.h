@@ -85,6 +85,9 @@ class Win32Form : public FormCore {
   // Focus for a form not yet on the screen is kept until it is shown.
   void FocusChild(HWND child);
   HWND FocusedChild() const;
+  // Puts the focus back where it was, or where PassFocusFrom would, when
+  // that control can no longer take it.
+  void RestoreFocus();
   // A key on its way to the form or one of its controls; true when the
   // form's dialog handling took it.
   bool PreTranslate(const MSG& msg);

@@ -92,9 +92,19 @@ template <class Interface>
 class Win32Control : public Interface, public Win32Part {
  public:
   using Win32Part::Win32Part;
-  void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+  // The system hands the focus of a hidden control to the form; it goes on
+  // to a control that can answer a key.
+  void SetVisible(bool visible) override {
+    const bool leaving = !visible && Focused();
+    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    if (leaving) form_->PassFocusFrom(this);
+  }
   bool Visible() const override { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-  void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
+  void SetEnabled(bool enabled) override {
+    const bool leaving = !enabled && Focused();
+    EnableWindow(hwnd_, enabled);
+    if (leaving) form_->PassFocusFrom(this);
+  }
   bool Enabled() const override { return IsWindowEnabled(hwnd_) != 0; }
   void SetFocus() override { form_->FocusChild(FocusTarget()); }
   bool Focused() const override {
@@ -478,6 +488,16 @@ void Win32Form::FocusChild(HWND child) {
   if (IsWindowVisible(hwnd_) && GetActiveWindow() == hwnd_) ::SetFocus(child);
 }
 
+void Win32Form::RestoreFocus() {
+  // The control that had the focus may have been hidden or disabled since.
+  if (pending_focus_ && IsWindow(pending_focus_) && IsWindowVisible(pending_focus_) &&
+      IsWindowEnabled(pending_focus_)) {
+    ::SetFocus(pending_focus_);
+    return;
+  }
+  if (Control* next = FocusFallback(nullptr)) next->SetFocus();
+}
+
 HWND Win32Form::FocusedChild() const {
   if (!IsWindowVisible(hwnd_) || GetActiveWindow() != hwnd_) return pending_focus_;
   HWND focus = GetFocus();
@@ -498,7 +518,7 @@ void Win32Form::Show() {
   }
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
-  if (pending_focus_ && IsWindow(pending_focus_)) ::SetFocus(pending_focus_);
+  RestoreFocus();
   UpdateWindow(hwnd_);
   if (!Mapped()) MarkMapped();
 }
@@ -530,9 +550,20 @@ void Win32Form::RequestClose() { SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0)
 
 void Win32Form::SendKey(const char* key_name) {
   const std::string name = key_name;
-  const UINT vk = name == "Escape" ? VK_ESCAPE : name == "Return" ? VK_RETURN : name == "Tab" ? VK_TAB : 0;
   HWND target = FocusedChild();
   if (target == nullptr) target = hwnd_;
+  if (name == "space") {
+    // As the message loop has it: the key goes down, its character follows
+    // through the preview, and a push button clicks when the key comes up.
+    MSG down{target, WM_KEYDOWN, VK_SPACE, 0, 0, {}};
+    if (PreTranslate(down)) return;
+    SendMessageW(target, WM_KEYDOWN, VK_SPACE, 0);
+    MSG typed{target, WM_CHAR, WPARAM(u' '), 0, 0, {}};
+    if (!PreTranslate(typed)) SendMessageW(target, WM_CHAR, WPARAM(u' '), 0);
+    SendMessageW(target, WM_KEYUP, VK_SPACE, LPARAM(0xC0000001));
+    return;
+  }
+  const UINT vk = name == "Escape" ? VK_ESCAPE : name == "Return" ? VK_RETURN : name == "Tab" ? VK_TAB : 0;
   MSG msg{target, vk ? UINT(WM_KEYDOWN) : UINT(WM_CHAR), vk ? WPARAM(vk) : WPARAM(uint8_t(name.empty() ? 0 : name[0])),
           0, 0, {}};
   if (!PreTranslate(msg) && !vk) SendMessageW(target, WM_CHAR, msg.wParam, 0);
@@ -639,12 +670,12 @@ LRESULT Win32Form::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd_, focus)) pending_focus_ = focus;
       } else if (pending_focus_ && IsWindow(pending_focus_)) {
-        ::SetFocus(pending_focus_);
+        RestoreFocus();
         return 0;
       }
       break;
     case WM_SETFOCUS:
-      if (pending_focus_ && IsWindow(pending_focus_)) ::SetFocus(pending_focus_);
+      RestoreFocus();
       return 0;
     default:
       break;

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/terminal/text_cells.h"
 #include "platform/window.h"
@@ -104,6 +106,81 @@ TEST_F(WindowLayerTest, ThreadHandsItsDialogToTheWaitingThread) {
   EXPECT_EQ(asked_on, std::thread::id());
   EXPECT_EQ(thread.WaitFor(), 42);
   EXPECT_EQ(asked_on, std::this_thread::get_id());
+}
+
+// The wizard's three views as the layer sees them: Next is the default and
+// has the focus; the progress view hides Next and makes Cancel the default;
+// the finish view renames Cancel beside a check box. On each view Enter
+// presses the view's default button and Space the focused one, and the
+// focus never rests on a hidden or disabled control.
+TEST_F(WindowLayerTest, EnterAndSpacePressTheViewsButton) {
+  auto form = window::CreateForm(300, 200);
+  form->SetCaption(u"Views");
+  window::Edit* edit = form->AddEdit({10, 10, 200, 21});
+  window::CheckBox* launch = form->AddCheckBox({10, 40, 150, 19});
+  window::Button* next = form->AddButton({100, 160, 80, 25});
+  window::Button* cancel = form->AddButton({190, 160, 80, 25});
+  next->SetCaption(u"&Next >");
+  cancel->SetCaption(u"&Cancel");
+  launch->SetCaption(u"&Launch");
+  launch->SetVisible(false);
+  std::vector<std::string> pressed;
+  next->SetOnClick([&] { pressed.push_back("next"); });
+  cancel->SetOnClick([&] { pressed.push_back("cancel"); });
+  form->SetTabOrder({edit, launch, next, cancel});
+  form->SetDefaultButton(next);
+  next->SetFocus();
+  form->Show();
+  for (int i = 0; i < 500 && !form->Mapped(); ++i) {
+    window::ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(form->Mapped());
+  window::ProcessMessages();
+
+  const struct {
+    const char* view;
+    std::function<void()> enter;  // what the switch to the view does
+    const char* pressed;          // by Enter, and by Space
+  } views[] = {
+      {"destination", [] {}, "next"},
+      {"progress",
+       [&] {
+         next->SetVisible(false);
+         form->SetDefaultButton(cancel);
+         edit->SetVisible(false);
+       },
+       "cancel"},
+      {"finish",
+       [&] {
+         launch->SetVisible(true);
+         cancel->SetCaption(u"&Finish");
+       },
+       "cancel"},
+  };
+  const std::vector<window::Control*> controls = {edit, launch, next, cancel};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    v.enter();
+    window::ProcessMessages();
+    for (window::Control* control : controls)
+      if (control->Focused()) {
+        EXPECT_TRUE(control->Visible() && control->Enabled());
+      }
+    for (const char* key : {"Return", "space"}) {
+      SCOPED_TRACE(key);
+      pressed.clear();
+      form->SendKey(key);
+      // GTK's button, pressed by a key, clicks when the key is released or
+      // a quarter of a second later.
+      for (int i = 0; i < 100 && pressed.empty(); ++i) {
+        window::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      window::ProcessMessages();
+      EXPECT_EQ(pressed, std::vector<std::string>{v.pressed});
+    }
+  }
 }
 
 // A shell script as the program: the Windows stub starts programs through
