@@ -54,6 +54,7 @@ namespace tavro::window::internal {
   X(gdk_display_get_default) \
   X(gdk_display_flush) \
   X(gdk_display_get_default_seat) \
+  X(gdk_display_get_monitor_at_window) \
   X(gdk_event_free) \
   X(gdk_event_new) \
   X(gdk_event_set_device) \
@@ -61,12 +62,14 @@ namespace tavro::window::internal {
   X(gdk_keymap_get_for_display) \
   X(gdk_keyval_from_name) \
   X(gdk_keyval_to_unicode) \
+  X(gdk_monitor_get_workarea) \
   X(gdk_screen_get_default) \
   X(gdk_screen_get_font_options) \
   X(gdk_screen_get_resolution) \
   X(gdk_seat_get_keyboard) \
   X(gdk_unicode_to_keyval) \
   X(gdk_window_get_type) \
+  X(gdk_window_move) \
   X(gdk_window_process_updates) \
   X(gdk_window_set_decorations) \
   X(gdk_window_set_functions) \
@@ -85,6 +88,7 @@ namespace tavro::window::internal {
   X(gtk_check_button_new) \
   X(gtk_container_add) \
   X(gtk_container_check_resize) \
+  X(gtk_container_forall) \
   X(gtk_container_get_type) \
   X(gtk_css_provider_load_from_data) \
   X(gtk_css_provider_new) \
@@ -164,6 +168,7 @@ namespace tavro::window::internal {
   X(gtk_widget_get_allocation) \
   X(gtk_widget_get_direction) \
   X(gtk_widget_get_mapped) \
+  X(gtk_widget_get_pango_context) \
   X(gtk_widget_get_preferred_width) \
   X(gtk_widget_get_sensitive) \
   X(gtk_widget_get_type) \
@@ -214,6 +219,7 @@ namespace tavro::window::internal {
   X(pango_cairo_context_set_resolution) \
   X(pango_cairo_font_map_new) \
   X(pango_cairo_font_map_set_default) \
+  X(pango_context_set_language) \
   X(pango_font_description_free) \
   X(pango_font_description_from_string) \
   X(pango_font_description_get_size) \
@@ -223,6 +229,7 @@ namespace tavro::window::internal {
   X(pango_font_description_set_family) \
   X(pango_font_description_set_weight) \
   X(pango_font_map_create_context) \
+  X(pango_language_from_string) \
   X(pango_layout_get_pixel_size) \
   X(pango_layout_new) \
   X(pango_layout_set_attributes) \
@@ -317,6 +324,8 @@ void PreloadGtk();
 #define gdk_display_flush ::tavro::window::internal::gtk_functions.gdk_display_flush
 #undef gdk_display_get_default_seat
 #define gdk_display_get_default_seat ::tavro::window::internal::gtk_functions.gdk_display_get_default_seat
+#undef gdk_display_get_monitor_at_window
+#define gdk_display_get_monitor_at_window ::tavro::window::internal::gtk_functions.gdk_display_get_monitor_at_window
 #undef gdk_event_free
 #define gdk_event_free ::tavro::window::internal::gtk_functions.gdk_event_free
 #undef gdk_event_new
@@ -331,6 +340,8 @@ void PreloadGtk();
 #define gdk_keyval_from_name ::tavro::window::internal::gtk_functions.gdk_keyval_from_name
 #undef gdk_keyval_to_unicode
 #define gdk_keyval_to_unicode ::tavro::window::internal::gtk_functions.gdk_keyval_to_unicode
+#undef gdk_monitor_get_workarea
+#define gdk_monitor_get_workarea ::tavro::window::internal::gtk_functions.gdk_monitor_get_workarea
 #undef gdk_screen_get_default
 #define gdk_screen_get_default ::tavro::window::internal::gtk_functions.gdk_screen_get_default
 #undef gdk_screen_get_font_options
@@ -343,6 +354,8 @@ void PreloadGtk();
 #define gdk_unicode_to_keyval ::tavro::window::internal::gtk_functions.gdk_unicode_to_keyval
 #undef gdk_window_get_type
 #define gdk_window_get_type ::tavro::window::internal::gtk_functions.gdk_window_get_type
+#undef gdk_window_move
+#define gdk_window_move ::tavro::window::internal::gtk_functions.gdk_window_move
 #undef gdk_window_process_updates
 #define gdk_window_process_updates ::tavro::window::internal::gtk_functions.gdk_window_process_updates
 #undef gdk_window_set_decorations
@@ -379,6 +392,8 @@ void PreloadGtk();
 #define gtk_container_add ::tavro::window::internal::gtk_functions.gtk_container_add
 #undef gtk_container_check_resize
 #define gtk_container_check_resize ::tavro::window::internal::gtk_functions.gtk_container_check_resize
+#undef gtk_container_forall
+#define gtk_container_forall ::tavro::window::internal::gtk_functions.gtk_container_forall
 #undef gtk_container_get_type
 #define gtk_container_get_type ::tavro::window::internal::gtk_functions.gtk_container_get_type
 #undef gtk_css_provider_load_from_data
@@ -537,6 +552,8 @@ void PreloadGtk();
 #define gtk_widget_get_direction ::tavro::window::internal::gtk_functions.gtk_widget_get_direction
 #undef gtk_widget_get_mapped
 #define gtk_widget_get_mapped ::tavro::window::internal::gtk_functions.gtk_widget_get_mapped
+#undef gtk_widget_get_pango_context
+#define gtk_widget_get_pango_context ::tavro::window::internal::gtk_functions.gtk_widget_get_pango_context
 #undef gtk_widget_get_preferred_width
 #define gtk_widget_get_preferred_width ::tavro::window::internal::gtk_functions.gtk_widget_get_preferred_width
 #undef gtk_widget_get_sensitive
@@ -637,6 +654,8 @@ void PreloadGtk();
 #define pango_cairo_font_map_new ::tavro::window::internal::gtk_functions.pango_cairo_font_map_new
 #undef pango_cairo_font_map_set_default
 #define pango_cairo_font_map_set_default ::tavro::window::internal::gtk_functions.pango_cairo_font_map_set_default
+#undef pango_context_set_language
+#define pango_context_set_language ::tavro::window::internal::gtk_functions.pango_context_set_language
 #undef pango_font_description_free
 #define pango_font_description_free ::tavro::window::internal::gtk_functions.pango_font_description_free
 #undef pango_font_description_from_string
@@ -655,6 +674,8 @@ void PreloadGtk();
 #define pango_font_description_set_weight ::tavro::window::internal::gtk_functions.pango_font_description_set_weight
 #undef pango_font_map_create_context
 #define pango_font_map_create_context ::tavro::window::internal::gtk_functions.pango_font_map_create_context
+#undef pango_language_from_string
+#define pango_language_from_string ::tavro::window::internal::gtk_functions.pango_language_from_string
 #undef pango_layout_get_pixel_size
 #define pango_layout_get_pixel_size ::tavro::window::internal::gtk_functions.pango_layout_get_pixel_size
 #undef pango_layout_new

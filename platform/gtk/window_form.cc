@@ -298,6 +298,35 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   return static_cast<GtkForm*>(data)->HandleKey(event);
 }
 
+// Pango chooses fonts and glyph forms by language: Japanese and Chinese
+// share their characters but not their shapes. Every widget has a context
+// of its own, and a layout made earlier lays itself out again when its
+// context changes.
+void TellLanguageTo(GtkWidget* widget, PangoLanguage* language) {
+  pango_context_set_language(gtk_widget_get_pango_context(widget), language);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
+      TellLanguageTo(child, static_cast<PangoLanguage*>(data));
+    }, language);
+}
+
+void TellLanguage(GtkWidget* window) {
+  if (!Language().empty()) TellLanguageTo(window, pango_language_from_string(Language().c_str()));
+}
+
+// Centred on the monitor's work area by moving the window itself before it
+// is mapped: GTK's own centring would ask the window manager for a place
+// through a program-specified position hint, whose obsolete coordinates are
+// 0, 0.
+void CentreOnItsMonitor(GtkWidget* window, int width, int height) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk_window) : nullptr;
+  if (monitor == nullptr) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  gdk_window_move(gdk_window, area.x + std::max(0, area.width - width) / 2, area.y + std::max(0, area.height - height) / 2);
+}
+
 gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
   static_cast<GtkForm*>(data)->MarkMapped();
   return FALSE;
@@ -314,7 +343,6 @@ GtkForm::GtkForm(int client_width, int client_height)
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window_, "tavro-form");
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_NORMAL);
   // Bitmaps only, as for the folder picture.
   GList* icons = nullptr;
@@ -474,6 +502,10 @@ void GtkForm::Show() {
     gdk_window_set_functions(gdk_window, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
     gdk_window_set_decorations(gdk_window,
                                GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
+  }
+  if (!gtk_widget_get_visible(window_)) {
+    TellLanguage(window_);
+    CentreOnItsMonitor(window_, client_width_, client_height_);
   }
   gtk_widget_show(window_);
   gtk_window_present(GTK_WINDOW(window_));

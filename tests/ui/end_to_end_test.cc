@@ -78,7 +78,9 @@ TEST_F(EndToEndTest, EnterExtractsAndFinishLaunchesTheRunCommand) {
             0);
 
   PressKey("Tavro E2E", "Return");  // Next
-  ASSERT_TRUE(WaitForFile(dest / "run.sh"));
+  // The writers place small files in any order.
+  for (const fs::path& file : {dest / "run.sh", dest / "README.txt", dest / "docs" / "notes.txt"})
+    ASSERT_TRUE(WaitForFile(file)) << file;
   EXPECT_EQ(ReadFile(dest / "README.txt"), "read me\n");
   EXPECT_EQ(ReadFile(dest / "docs" / "notes.txt"), "notes\n");
   // The finish view waits for the user: nothing launched, still running.

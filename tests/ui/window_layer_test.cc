@@ -6,10 +6,14 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/window_text.h"
+#include "platform/gtk/gtk_window.h"
 #endif
+
+#include <gmock/gmock.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -18,7 +22,14 @@
 #include "platform/window.h"
 #include "platform/window_core.h"
 #include "tests/support/private_display.h"
+#include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
+
+#if !defined(_WIN32)
+// GDK's X11 header defines names (None, Bool) that clash with the test
+// framework's; the one call needed is declared here.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+#endif
 
 namespace tavro::testing {
 namespace {
@@ -182,6 +193,48 @@ TEST_F(WindowLayerTest, EnterAndSpacePressTheViewsButton) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// The toolkit centres the form itself and asks the window manager for no
+// place: a program-specified position, whose coordinates are the obsolete
+// 0, 0, would put it in the corner where a window manager honours it. Its
+// texts are laid out for the window's language, which picks the fonts.
+TEST_F(WindowLayerTest, FormIsCentredWithoutAPositionHintAndLaidOutInItsLanguage) {
+  window::SetLanguage("ja");
+  auto form = window::CreateForm(491, 304);
+  form->SetCaption(u"Placed form");
+  window::Label* label = form->AddLabel({10, 10, 200, 20});
+  label->SetCaption(u"\u65e5\u672c\u8a9e", false);
+  form->Show();
+  for (int i = 0; i < 500 && !form->Mapped(); ++i) {
+    window::ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(form->Mapped());
+  window::ProcessMessages();
+
+  // By id: a search by name would walk other tests' windows as they go.
+  GtkWidget* widget = window::internal::PartOf(label)->widget();
+  const std::string id = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(gtk_widget_get_toplevel(widget))));
+  const std::string hints = CommandOutput("xprop -id " + id + " WM_NORMAL_HINTS");
+  EXPECT_THAT(hints, ::testing::HasSubstr("minimum size: 491 by 304"));
+  EXPECT_THAT(hints, ::testing::Not(::testing::HasSubstr("location")));
+  auto number = [](const std::string& text, const std::string& field) {
+    const size_t at = text.find(field);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + field.size());
+  };
+  const std::string placed = CommandOutput("xwininfo -id " + id);
+  const std::string root = CommandOutput("xwininfo -root");
+  const int left = number(placed, "Absolute upper-left X:"), width = number(placed, "Width:");
+  ASSERT_GT(width, 0);
+  EXPECT_NEAR(left + width / 2, number(root, "Width:") / 2, 1);
+
+  EXPECT_STREQ(pango_language_to_string(pango_context_get_language(gtk_widget_get_pango_context(widget))), "ja");
+  form->Close();
+  window::ProcessMessages();
+  window::SetLanguage("");
+}
+#endif
 
 // A shell script as the program: the Windows stub starts programs through
 // the shell's open verb, tested with the console's program start.
