@@ -1,6 +1,6 @@
 #include "platform/console.h"
 
-#include "platform/env.h"
+#include "platform/utf.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/standard_error.h"
 
@@ -17,9 +17,10 @@ void WriteError(const std::u16string& text) {
   DWORD done;
   const std::wstring wide = win32::Wide(text);
   if (WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &done, nullptr)) return;
-  // A file or a pipe: the system code page, with the system's line ends.
+  // A file or a pipe: UTF-8, as every line the program writes there, with
+  // the system's line ends.
   std::string bytes;
-  for (char c : Env::Default()->Utf16ToAnsi(text)) {
+  for (char c : utf::Utf16ToUtf8(text)) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }

@@ -49,8 +49,8 @@ std::u16string Win32Env::RuntimeFolder() { return {}; }
 
 std::u16string Win32Env::CacheFolder() { return {}; }
 
-void Win32Env::WriteDiagnostic(const std::string& line) { win32::WriteStandardError(AnsiToUtf16(line), line); }
+void Win32Env::WriteDiagnostic(const std::string& line) { win32::WriteStandardError(AnsiToUtf16(line)); }
 
-void Win32Env::WriteOutputLine(const std::u16string& line) { win32::WriteStandardOutput(line, Utf16ToAnsi(line)); }
+void Win32Env::WriteOutputLine(const std::u16string& line) { win32::WriteStandardOutput(line); }
 
 }  // namespace tavro

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/utf.h"
 #include "platform/win32/long_path.h"
 
 namespace tavro::win32 {
@@ -27,13 +28,16 @@ void AttachParentConsole() {
   });
 }
 
-void WriteStandard(DWORD which, const std::u16string& line, const std::string& ansi_line) {
+// A console shows wide characters as they are; a file or a pipe gets UTF-8,
+// which holds every name, where the system code page would turn what it
+// lacks into "?" ("Setup.exe /l > list.txt").
+void WriteStandard(DWORD which, const std::u16string& line) {
   HANDLE handle = StandardHandle(which);
   if (handle == nullptr) return;
   DWORD done;
   const std::wstring wide = Wide(line) + L"\r\n";
   if (WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &done, nullptr)) return;
-  const std::string text = ansi_line + "\r\n";
+  const std::string text = utf::Utf16ToUtf8(line) + "\r\n";
   WriteFile(handle, text.data(), DWORD(text.size()), &done, nullptr);
 }
 
@@ -53,12 +57,12 @@ bool IsConsole(HANDLE handle) {
   return !Missing(handle) && GetConsoleMode(handle, &mode);
 }
 
-void WriteStandardError(const std::u16string& line, const std::string& ansi_line) {
-  WriteStandard(STD_ERROR_HANDLE, line, ansi_line);
+void WriteStandardError(const std::u16string& line) {
+  WriteStandard(STD_ERROR_HANDLE, line);
 }
 
-void WriteStandardOutput(const std::u16string& line, const std::string& ansi_line) {
-  WriteStandard(STD_OUTPUT_HANDLE, line, ansi_line);
+void WriteStandardOutput(const std::u16string& line) {
+  WriteStandard(STD_OUTPUT_HANDLE, line);
 }
 
 }  // namespace tavro::win32

@@ -8,11 +8,11 @@
 
 namespace tavro::win32 {
 
-// A console takes `line` as it is; a file or pipe gets `ansi_line`, the same
-// text in the system code page. The line ending is added.
-void WriteStandardError(const std::u16string& line, const std::string& ansi_line);
+// A console takes `line` as it is; a file or pipe gets it in UTF-8. The
+// line ending is added.
+void WriteStandardError(const std::u16string& line);
 // The same on standard output.
-void WriteStandardOutput(const std::u16string& line, const std::string& ansi_line);
+void WriteStandardOutput(const std::u16string& line);
 
 // A standard handle of the process (STD_INPUT_HANDLE, ...). A program of
 // the window subsystem started from a console gets none: then its parent's

@@ -1,7 +1,7 @@
 // The built Windows stub, packed by the test and started as a script would
 // start it: standard error and output are pipes, standard input the NUL
 // device. Nobody can answer there, so its messages come on standard error,
-// in the system code page with the system's line ends, and its exit status
+// in UTF-8 with the system's line ends, and its exit status
 // tells the outcome.
 #include <gtest/gtest.h>
 

@@ -63,6 +63,20 @@ TEST_F(WindowsStubTest, SilentRunExtractsWhat7zExtracts) {
   }
 }
 
+// A list sent to a file or a pipe keeps every name, whatever the system
+// code page holds: the names come in UTF-8, byte for byte.
+TEST_F(WindowsStubTest, AListThroughAPipeKeepsEveryNameInUtf8) {
+  const std::vector<std::string> names = {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt",
+                                          "emoji-\xf0\x9f\x98\x80.txt", "plain.txt"};
+  for (const std::string& name : names) Put(source_ / fs::u8path(name), name);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z", "--from " + Quote(source_)));
+  const ProcessResult run = RunWindows(package, {L"/l"}, StubTemp());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (const std::string& name : names) EXPECT_NE(run.out.find(" " + name + "\r\n"), std::string::npos) << name;
+  EXPECT_EQ(run.out.find('?'), std::string::npos) << run.out;
+}
+
 TEST_F(WindowsStubTest, EncryptedArchiveWithThePasswordOnTheCommandLine) {
   MakeSource();
   const fs::path archive = work_ / "secret.7z";
