@@ -174,6 +174,9 @@ class Win32EditControl : public Win32Control<Edit> {
 };
 
 class Win32ButtonControl : public Win32Control<Button> {
+  // The push button's frame and focus rectangle on each side of its text.
+  static constexpr int kCaptionPadding = 12;
+
  public:
   using Win32Control::Win32Control;
   ~Win32ButtonControl() override {
@@ -182,6 +185,7 @@ class Win32ButtonControl : public Win32Control<Button> {
   void SetCaption(const std::u16string& text) override {
     text_ = text;
     internal::SetText(hwnd_, text);
+    FitCaption();
   }
   std::u16string Caption() const override { return text_; }
   void SetIcon(const char* icon_name) override {
@@ -209,6 +213,14 @@ class Win32ButtonControl : public Win32Control<Button> {
     if (MarkedKey(text_) != key || !Reachable()) return false;
     Click();
     return true;
+  }
+  // A caption wider than the layout's place widens the button from its
+  // leading edge (the mirrored form counts from the right), as buttons of
+  // the GTK layer grow to their text; it never shrinks below the place.
+  void FitCaption() {
+    const int need = int(TextBox(form_->font(false), text_, 0, /*marks=*/true).cx) + kCaptionPadding;
+    const int width = std::max(placed_.width, need);
+    SetWindowPos(hwnd_, nullptr, 0, 0, width, placed_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   void SetDefault(bool on) {
     const LONG style = (GetWindowLongW(hwnd_, GWL_STYLE) & ~BS_TYPEMASK) | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
@@ -258,8 +270,10 @@ class Win32RadioGroupControl : public Win32Control<RadioGroup> {
     const int rows = (n + columns_ - 1) / columns_;
     // Columns share the width evenly while every item fits its share; a
     // longer item makes each column as wide as its own items instead, and
-    // the frame takes the width that needs.
-    constexpr int kMargin = 8, kGlyph = 20, kRow = 17;
+    // the frame takes the width that needs. An item takes its text, the
+    // indicator with its gap, and room for the measures of its text to
+    // differ by a pixel or two between the system's calls.
+    constexpr int kMargin = 8, kGlyph = 26, kRow = 17;
     std::vector<int> widths(size_t(columns_), 0);
     for (int i = 0; i < n; ++i)
       widths[size_t(i % columns_)] =
