@@ -79,8 +79,11 @@ class Win32Form : public FormCore {
   Edit* AddPasswordEdit(Rect place);
   HWND hwnd() const { return hwnd_; }
   int client_width() const { return client_width_; }
+  // How a control's text reads in a mirrored form.
+  enum class Reading { kLayout, kLeftToRight };
   // A child window of the layer's: the form's font, the next control id.
-  HWND NewChild(const wchar_t* window_class, DWORD style, DWORD ex_style, Rect place);
+  HWND NewChild(const wchar_t* window_class, DWORD style, DWORD ex_style, Rect place,
+                Reading reading = Reading::kLayout);
   HFONT font(bool bold) const;
   // Focus for a form not yet on the screen is kept until it is shown.
   void FocusChild(HWND child);

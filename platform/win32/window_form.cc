@@ -408,10 +408,18 @@ void Win32Form::CreateWindowWithStyle(DWORD ex_style) {
   SendMessageW(hwnd_, WM_SETFONT, WPARAM(DialogFont(false)), FALSE);
 }
 
-HWND Win32Form::NewChild(const wchar_t* window_class, DWORD style, DWORD ex_style, Rect place) {
+HWND Win32Form::NewChild(const wchar_t* window_class, DWORD style, DWORD ex_style, Rect place, Reading reading) {
+  // In a mirrored form every control reads its text from the right, as the
+  // layout runs; a field that holds a path reads it from the left, and so
+  // is not mirrored either: it stands where the mirrored layout puts it.
+  const bool ltr_field = rtl_ && reading == Reading::kLeftToRight;
+  if (rtl_ && !ltr_field) ex_style |= WS_EX_RTLREADING;
+  const LONG form_style = GetWindowLongW(hwnd_, GWL_EXSTYLE);
+  if (ltr_field) SetWindowLongW(hwnd_, GWL_EXSTYLE, form_style | WS_EX_NOINHERITLAYOUT);
   HWND child = CreateWindowExW(ex_style, window_class, L"", WS_CHILD | style, place.left, place.top,
                                place.width, place.height, hwnd_, reinterpret_cast<HMENU>(INT_PTR(next_id_++)),
                                GetModuleHandleW(nullptr), nullptr);
+  if (ltr_field) SetWindowLongW(hwnd_, GWL_EXSTYLE, form_style);
   SendMessageW(child, WM_SETFONT, WPARAM(DialogFont(false)), FALSE);
   return child;
 }
@@ -436,13 +444,15 @@ Label* Win32Form::AddLabel(Rect place, LabelStyle style) {
 }
 
 Edit* Win32Form::AddEdit(Rect place) {
-  HWND hwnd = NewChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, place);
+  HWND hwnd = NewChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, place,
+                       Reading::kLeftToRight);
   return Adopt<Win32EditControl>(hwnd, place);
 }
 
 Edit* Win32Form::AddPasswordEdit(Rect place) {
   HWND hwnd =
-      NewChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE, place);
+      NewChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_PASSWORD, WS_EX_CLIENTEDGE, place,
+               Reading::kLeftToRight);
   return Adopt<Win32EditControl>(hwnd, place);
 }
 

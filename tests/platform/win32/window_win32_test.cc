@@ -18,6 +18,7 @@
 #include <commctrl.h>
 
 #include "platform/window.h"
+#include "tests/support/process.h"
 
 namespace tavro::window {
 namespace {
@@ -212,6 +213,40 @@ TEST_F(Win32WindowTest, RightToLeftIsTheMirroredExtendedStyleExactly) {
     EXPECT_EQ(button->Allocated(), (Rect{rtl ? 491 - 8 - 89 : 8, 272, 89, 25}));
     const Rect text = label->Allocated();
     EXPECT_EQ(rtl ? 491 - text.left - text.width : text.left, 24);
+  }
+}
+
+// Inside a mirrored form every control reads its text from the right, as
+// GTK lays out a right-to-left window; the destination field, which holds a
+// path, reads it from the left and is not mirrored itself, though it stands
+// where the mirrored layout puts it.
+TEST_F(Win32WindowTest, ControlsOfAMirroredFormReadFromTheRightButTheField) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    auto form = CreateForm(491, 304);
+    form->SetRightToLeft(rtl);
+    form->SetCaption(u"Reading");
+    form->AddLabel({32, 135, 425, 19})->SetCaption(u"\u05d7\u05dc\u05e5 \u05d0\u05ea:", true);
+    Edit* edit = form->AddEdit({32, 153, 393, 21});
+    edit->SetText(u"C:\\Win Helper Test");
+    form->AddButton({8, 272, 89, 25})->SetCaption(u"\u05d0\u05d5\u05d3\u05d5\u05ea");
+    form->AddCheckBox({32, 130, 385, 19})->SetCaption(u"\u05d4\u05e4\u05e2\u05dc Test");
+    RadioGroup* group = form->AddRadioGroup({32, 191, 393, 49}, 3);
+    group->SetCaption(u"\u05de\u05e6\u05d1");
+    group->SetItems({u"\u05d0", u"\u05d1", u"\u05d2"});
+    form->Show();
+    ProcessMessages();
+    int checked = 0;
+    for (HWND child : Children(FormWindow(*form))) {
+      const LONG extended = GetWindowLongW(child, GWL_EXSTYLE);
+      SCOPED_TRACE(::testing::Message() << testing::Utf8(ClassOf(child)) << " " << std::hex << extended);
+      const bool field = lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0;
+      EXPECT_EQ((extended & WS_EX_RTLREADING) != 0, rtl && !field);
+      EXPECT_EQ((extended & WS_EX_LAYOUTRTL) != 0, rtl && !field);
+      ++checked;
+    }
+    EXPECT_EQ(checked, 8);  // label, field, button, box, the frame and its three items
+    EXPECT_EQ(edit->Allocated(), (Rect{rtl ? 491 - 32 - 393 : 32, 153, 393, 21}));
   }
 }
 
