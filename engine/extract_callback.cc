@@ -283,6 +283,9 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
       break;
     default:
       if (!proceed) return S_OK;  // skipped: not an error
+      // A file marked read-only is one its owner wants kept: it stays, and
+      // the item is skipped as a file the user chose to keep.
+      if (env->ReadOnlyIn(place.Folder, name)) return S_OK;
       break;
   }
   place.Name = name;

@@ -27,6 +27,7 @@ endfunction()
 # messages for Linux libraries.
 tavro_windows_test(engine
   SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc engine/threads_test.cc
+          engine/replacement_test.cc
           engine/engine_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_engine tavro_fileio tavro_platform
   EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed:EngineTest.PluginProblemNamesWhyTheOpenFailed")
