@@ -169,7 +169,8 @@ set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS p
 # Japanese and Hebrew, each under its own locale, so that the system's code
 # page is the language's.
 tavro_windows_test(ui
-  SOURCES ui/form_test.cc ui/overwrite_test.cc ui/window_layer_test.cc ui/win32/window_views_win32_test.cc
+  SOURCES ui/form_test.cc ui/overwrite_test.cc ui/read_only_kept_test.cc ui/window_layer_test.cc
+          ui/win32/window_views_win32_test.cc
           ui/ui_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_ui tavro_engine tavro_startup tavro_platform
   EXCLUDE "WindowViewsTest.ThreeViewsArePhotographed"

@@ -73,7 +73,9 @@ TEST_F(PlacementTest, LinksPlantedInTheDestinationRedirectNoWrite) {
 struct TakenNameCase {
   const char* name;
   const char* at;      // the item whose name is taken: "README" (a file) or "link-to-readme" (a link)
-  const char* before;  // "link" (to a file outside), "file", "read-only", "folder", or "" for nothing
+  // "link" (to a file outside), "folder-link" (to the folder outside), "file", "read-only", "folder", or ""
+  // for nothing
+  const char* before;
   bool replace;        // the handler's answer
   const char* after;   // what the name holds afterwards, as Tree gives it
   bool told;           // the handler was told that a file is in the way
@@ -91,6 +93,8 @@ const TakenNameCase kTakenNameCases[] = {
     {"LinkOverAFolder", "link-to-readme", "folder", true, "<dir>", false, 1},
     {"FileOverALinkReplaced", "README", "link", true, "new readme", true, 0},
     {"FileOverALinkKept", "README", "link", false, "-> OUTSIDE", true, 0},
+    {"FileOverAFolderLinkReplaced", "README", "folder-link", true, "new readme", true, 0},
+    {"LinkOverAFolderLinkReplaced", "link-to-readme", "folder-link", true, "-> README", true, 0},
 };
 
 void PrintTo(const TakenNameCase& c, std::ostream* os) { *os << c.name; }
@@ -114,6 +118,7 @@ TEST_P(TakenNameTest, ALinkOrFileAtTheNameGoesOnlyWhenTheHandlerSaysSo) {
   const fs::path taken = destination / c.at;
   const std::string before = c.before;
   if (before == "link") fs::create_symlink(outside, taken);
+  if (before == "folder-link") fs::create_directory_symlink(elsewhere, taken);
   if (before == "file" || before == "read-only") WriteFile(taken, "old bytes");
   if (before == "read-only") fs::permissions(taken, fs::perms(0444));
   if (before == "folder") WriteFile(taken / "inside.txt", "in the folder");
