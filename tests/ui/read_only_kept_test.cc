@@ -36,7 +36,8 @@ TEST_F(ReadOnlyKeptTest, AReadOnlyFileStaysInOverwriteModeAndAfterYes) {
     EXPECT_EQ(env_.boxes.size(), c.questions);
     EXPECT_TRUE(env_.error_lines.empty());
     EXPECT_EQ(form->ExitStatus(), kExitSuccess);
-    EXPECT_EQ(Tree(dest_), (std::map<std::string, std::string>{{"locked.txt", "old locked"}, {"open.txt", "new open"}}));
+    EXPECT_EQ(Tree(dest_),
+              (std::map<std::string, std::string>{{"locked.txt", "old locked"}, {"open.txt", "new open"}}));
     EXPECT_EQ(fs::status(dest_ / "locked.txt").permissions() & fs::perms::owner_write, fs::perms::none);
     fs::permissions(dest_ / "locked.txt", fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(dest_);
