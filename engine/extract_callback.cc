@@ -59,7 +59,10 @@ void TArchiveExtractCallback::RaiseBegin(TSevenZip* engine, const TBeginEvents::
   engine->CurrentItemSize = event.Size;
   engine->FileDone = 0;
   if (!engine->OnBegin) return;
-  engine->BeginFileExists = event.Existing == EntryKind::kFile || event.Existing == EntryKind::kOther;
+  // A link at the name is answered for as a file is: the item replaces the
+  // link itself, never what it points to.
+  engine->BeginFileExists = event.Existing == EntryKind::kFile || event.Existing == EntryKind::kLink ||
+                            event.Existing == EntryKind::kOther;
   const std::u16string text = engine->ItemDateTexts.SizeAndDate(event.Size, event.Time, Env::Default());
   engine->OnBegin(engine, 0, text, event.Destination, answer);
   engine->BeginFileExists = false;
@@ -273,9 +276,6 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
   }
   // A handler may also have removed the file itself.
   switch (existing == EntryKind::kNone || proceed ? existing : env->EntryIn(place.Folder, name)) {
-    case EntryKind::kLink:
-      RecordFailure(TFaultKind::kRefused, "a symbolic link is in the way");
-      return S_OK;
     case EntryKind::kFolder:
       RecordFailure(TFaultKind::kWrite, "a folder is in the way");
       return S_OK;
@@ -283,6 +283,9 @@ TAVRO_CALLS_PLUGIN HRESULT TArchiveExtractCallback::OpenItem(uint32_t index, ISe
       break;
     default:
       if (!proceed) return S_OK;  // skipped: not an error
+      // A file marked read-only is one its owner wants kept: it stays, and
+      // the item is skipped as a file the user chose to keep.
+      if (env->ReadOnlyIn(place.Folder, name)) return S_OK;
       break;
   }
   place.Name = name;

@@ -128,13 +128,15 @@ class TSevenZip final : public StreamEvents {
   std::atomic<int32_t> ErrorCount{0};
   int32_t LastResult = 0;
   std::u16string LastErrorText;
-  // During OnBegin with Mode 0: whether a file was at DestinationFileName
-  // when the engine raised the event (false for the other modes). The engine
-  // looks once per item and a handler acts on this, not on a look of its
-  // own: for a file that was not there the engine goes on creating it
-  // without waiting for the handler, which may therefore run after the new
-  // file has appeared. For a file that was there it waits, and afterwards
-  // skips the item if a file is still there.
+  // During OnBegin with Mode 0: whether a file (or a symbolic link, which is
+  // replaced or kept as a file is) was at DestinationFileName when the
+  // engine raised the event (false for a folder and for the other modes).
+  // Proceed asks for its replacement, which a file marked read-only never
+  // gets. The engine looks once per item and a handler acts on this, not on
+  // a look of its own: for a file that was not there the engine goes on
+  // creating it without waiting for the handler, which may therefore run
+  // after the new file has appeared. For a file that was there it waits, and
+  // afterwards skips the item if a file is still there.
   bool BeginFileExists = false;
   // Why the plug-in could not be used by the last open, in one line; empty
   // when it was loaded and handed out its 7z handler.

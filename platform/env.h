@@ -182,6 +182,10 @@ class Env {
                             bool* made) = 0;
   virtual void CloseFolderHandle(FolderHandle folder) = 0;
   virtual EntryKind EntryIn(FolderHandle folder, const std::u16string& name) = 0;
+  // True when the entry at name is marked read-only: the read-only
+  // attribute on Windows, no write permission for its owner elsewhere (as
+  // archivers record the attribute there). A link is looked at as itself.
+  virtual bool ReadOnlyIn(FolderHandle folder, const std::u16string& name) = 0;
   // Creates a new file in folder, open for writing, that no one sees until
   // PlaceFileIn names it: without a name where the platform can (*name
   // empty; it vanishes with its handle, even when the process is killed;
@@ -328,6 +332,9 @@ class EnvWrapper : public Env {
   void CloseFolderHandle(FolderHandle folder) override { target_->CloseFolderHandle(folder); }
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override {
     return target_->EntryIn(folder, name);
+  }
+  bool ReadOnlyIn(FolderHandle folder, const std::u16string& name) override {
+    return target_->ReadOnlyIn(folder, name);
   }
   bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
                              std::unique_ptr<WritableFile>* file) override {

@@ -27,6 +27,7 @@ endfunction()
 # messages for Linux libraries.
 tavro_windows_test(engine
   SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc engine/threads_test.cc
+          engine/replacement_test.cc
           engine/engine_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_engine tavro_fileio tavro_platform
   EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed:EngineTest.PluginProblemNamesWhyTheOpenFailed")
@@ -168,7 +169,8 @@ set_tests_properties(package.ImageImportsOnlySystemLibraries PROPERTIES LABELS p
 # Japanese and Hebrew, each under its own locale, so that the system's code
 # page is the language's.
 tavro_windows_test(ui
-  SOURCES ui/form_test.cc ui/overwrite_test.cc ui/window_layer_test.cc ui/text_fit_test.cc
+  SOURCES ui/form_test.cc ui/overwrite_test.cc ui/read_only_kept_test.cc ui/window_layer_test.cc
+          ui/text_fit_test.cc
           ui/win32/window_views_win32_test.cc
           ui/ui_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_ui tavro_engine tavro_startup tavro_platform

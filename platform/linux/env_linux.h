@@ -54,6 +54,7 @@ class LinuxEnv : public Env {
                     bool* made) override;
   void CloseFolderHandle(FolderHandle folder) override;
   EntryKind EntryIn(FolderHandle folder, const std::u16string& name) override;
+  bool ReadOnlyIn(FolderHandle folder, const std::u16string& name) override;
   bool CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
                              std::unique_ptr<WritableFile>* file) override;
   bool PlaceFileIn(FolderHandle folder, WritableFile& file, const std::u16string& temporary,

@@ -198,6 +198,13 @@ EntryKind LinuxEnv::EntryIn(FolderHandle folder, const std::u16string& name) {
   return EntryKind::kOther;
 }
 
+bool LinuxEnv::ReadOnlyIn(FolderHandle folder, const std::u16string& name) {
+  struct stat st;
+  if (::fstatat(Fd(folder), Native(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  // A link's own mode says nothing: it has no permissions of its own.
+  return !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
 bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, std::u16string* name,
                                      std::unique_ptr<WritableFile>* file) {
   file->reset();

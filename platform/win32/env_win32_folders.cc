@@ -169,6 +169,17 @@ EntryKind Win32Env::EntryIn(FolderHandle folder, const std::u16string& name) {
   return EntryKind::kFile;
 }
 
+bool Win32Env::ReadOnlyIn(FolderHandle folder, const std::u16string& name) {
+  if (!IsSingleName(name)) return false;
+  HANDLE opened;
+  if (!NT_SUCCESS(OpenIn(Native(folder), name, FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT,
+                         &opened)))
+    return false;
+  const DWORD attributes = AttributesOf(opened);
+  CloseHandle(opened);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool Win32Env::CreateTemporaryFileIn(FolderHandle folder, uint32_t /*attributes*/, std::u16string* name,
                                      std::unique_ptr<WritableFile>* file) {
   file->reset();

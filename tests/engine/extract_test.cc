@@ -132,14 +132,16 @@ TEST_F(ExistingDestinationTest, FolderAtAFilePathCountsAsFailed) {
 }
 
 TEST_F(ExistingDestinationTest, PlantedLinkIsNotFollowed) {
-  // A dangling link: the engine sees no file there, and the open must not
-  // create the link's target.
+  // A dangling link: it stands at the name as a file would, and a handler
+  // that does not ask for its replacement keeps it; nothing creates the
+  // link's target.
   fs::create_symlink(root_ / "target.txt", destination_ / "hello.txt");
   Prepare(archive_, destination_);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(engine_.ErrorCount, 1);
+  EXPECT_EQ(engine_.ErrorCount, 0);
   EXPECT_FALSE(fs::exists(root_ / "target.txt"));
   EXPECT_TRUE(fs::is_symlink(destination_ / "hello.txt"));
+  EXPECT_EQ(fs::read_symlink(destination_ / "hello.txt"), root_ / "target.txt");
 }
 
 TEST_F(ExistingDestinationTest, MissingDestinationFolderIsCreatedWithParents) {

@@ -54,17 +54,100 @@ TEST_F(PlacementTest, LinksPlantedInTheDestinationRedirectNoWrite) {
 
   Prepare(archive, destination);
   EXPECT_EQ(Run(), 0);
-  // The archive's folder items dirlnk and real/deeper fail as their files do.
-  EXPECT_EQ(engine_.ErrorCount, 5);
-  EXPECT_EQ(Causes(engine_), std::vector<std::string>(5, "a symbolic link is in the way"));
+  // The archive's folder items dirlnk and real/deeper fail as their files
+  // do; a link at a file's own name is replaced by the file, never written
+  // through.
+  EXPECT_EQ(engine_.ErrorCount, 4);
+  EXPECT_EQ(Causes(engine_), std::vector<std::string>(4, "a symbolic link is in the way"));
   EXPECT_EQ(Tree(elsewhere), outside);
   EXPECT_EQ(Tree(destination), (std::map<std::string, std::string>{
                                    {"dirlnk", "-> " + elsewhere.string()},
-                                   {"filelnk", "-> " + (elsewhere / "victim.txt").string()},
+                                   {"filelnk", "over a file link"},
                                    {"ok.txt", "fine"},
                                    {"real", "<dir>"},
                                    {"real/deeper", "-> " + elsewhere.string()}}));
 }
+
+// What stands at an item's name before the run, and what the handler answers
+// when it is told a file is there.
+struct TakenNameCase {
+  const char* name;
+  const char* at;      // the item whose name is taken: "README" (a file) or "link-to-readme" (a link)
+  // "link" (to a file outside), "folder-link" (to the folder outside), "file", "read-only", "folder", or ""
+  // for nothing
+  const char* before;
+  bool replace;        // the handler's answer
+  const char* after;   // what the name holds afterwards, as Tree gives it
+  bool told;           // the handler was told that a file is in the way
+  int errors;
+};
+
+const TakenNameCase kTakenNameCases[] = {
+    {"LinkOverNothing", "link-to-readme", "", true, "-> README", false, 0},
+    {"LinkOverNothingKeepAnswer", "link-to-readme", "", false, "-> README", false, 0},
+    {"LinkOverALinkReplaced", "link-to-readme", "link", true, "-> README", true, 0},
+    {"LinkOverALinkKept", "link-to-readme", "link", false, "-> OUTSIDE", true, 0},
+    {"LinkOverAFileReplaced", "link-to-readme", "file", true, "-> README", true, 0},
+    {"LinkOverAFileKept", "link-to-readme", "file", false, "old bytes", true, 0},
+    {"LinkOverAReadOnlyFile", "link-to-readme", "read-only", true, "old bytes", true, 0},
+    {"LinkOverAFolder", "link-to-readme", "folder", true, "<dir>", false, 1},
+    {"FileOverALinkReplaced", "README", "link", true, "new readme", true, 0},
+    {"FileOverALinkKept", "README", "link", false, "-> OUTSIDE", true, 0},
+    {"FileOverAFolderLinkReplaced", "README", "folder-link", true, "new readme", true, 0},
+    {"LinkOverAFolderLinkReplaced", "link-to-readme", "folder-link", true, "-> README", true, 0},
+};
+
+void PrintTo(const TakenNameCase& c, std::ostream* os) { *os << c.name; }
+
+class TakenNameTest : public EngineTest, public ::testing::WithParamInterface<TakenNameCase> {};
+
+// A link item takes its name as a file item does: the handler decides
+// whether a link or file there goes, a read-only file stays, a folder fails
+// it. Whatever a link at the name points to is never touched.
+TEST_P(TakenNameTest, ALinkOrFileAtTheNameGoesOnlyWhenTheHandlerSaysSo) {
+  const TakenNameCase& c = GetParam();
+  const fs::path source = work_ / "source";
+  WriteFile(source / "README", "new readme");
+  fs::create_symlink("README", source / "link-to-readme");
+  const fs::path archive = Make7z(source, "links.7z", "-snl");
+  const fs::path elsewhere = root_ / "elsewhere";
+  WriteFile(elsewhere / "victim.txt", "untouched");
+  const std::string outside = (elsewhere / "victim.txt").string();
+  const fs::path destination = root_ / "out";
+  fs::create_directories(destination);
+  const fs::path taken = destination / c.at;
+  const std::string before = c.before;
+  if (before == "link") fs::create_symlink(outside, taken);
+  if (before == "folder-link") fs::create_directory_symlink(elsewhere, taken);
+  if (before == "file" || before == "read-only") WriteFile(taken, "old bytes");
+  if (before == "read-only") fs::permissions(taken, fs::perms(0444));
+  if (before == "folder") WriteFile(taken / "inside.txt", "in the folder");
+
+  std::vector<bool> told;
+  engine_.OnBegin = [&](TSevenZip* sender, uint8_t mode, const std::u16string&, const std::u16string& path,
+                        bool& proceed) {
+    if (mode != 0 || U8(path) != taken.string()) return;
+    told.push_back(sender->BeginFileExists);
+    if (sender->BeginFileExists) proceed = c.replace;
+  };
+  Prepare(archive, destination);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(engine_.ErrorCount, c.errors);
+  EXPECT_EQ(Causes(engine_), std::vector<std::string>(c.errors, "a folder is in the way"));
+  EXPECT_EQ(told, std::vector<bool>{c.told});
+
+  std::map<std::string, std::string> expected{{"README", "new readme"}, {"link-to-readme", "-> README"}};
+  std::string after = c.after;
+  if (after == "-> OUTSIDE") after = "-> " + outside;
+  expected[c.at] = after;
+  if (before == "folder") expected[std::string(c.at) + "/inside.txt"] = "in the folder";
+  // Nothing else: no hidden name is left behind.
+  EXPECT_EQ(Tree(destination), expected);
+  EXPECT_EQ(Tree(elsewhere), (std::map<std::string, std::string>{{"victim.txt", "untouched"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, TakenNameTest, ::testing::ValuesIn(kTakenNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlacementTest, LinkItemsPointingInsideBecomeLinksAndTheOthersAreRefused) {
   const fs::path source = work_ / "source";

@@ -358,12 +358,13 @@ TEST(PackedStubPlacementTest, LinksRedirectNothingAndModesPassTheCreationMask) {
   EXPECT_EQ(run.exit_code, 1) << run.err;
   for (const std::string& line : {(dest / "dirlnk").string() + ": a symbolic link is in the way",
                                  (dest / "dirlnk/inside.txt").string() + ": a symbolic link is in the way",
-                                 (dest / "filelnk").string() + ": a symbolic link is in the way",
                                  (dest / "far").string() + ": the link's target lies outside the destination"})
     EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
+  // A link at a file's own name is replaced by the file, not written through.
+  EXPECT_EQ(run.err.find((dest / "filelnk").string() + ":"), std::string::npos) << run.err;
   EXPECT_EQ(Tree(elsewhere), (std::map<std::string, std::string>{{"victim.txt", "untouched"}}));
   EXPECT_EQ(Tree(dest), (std::map<std::string, std::string>{{"dirlnk", "-> " + elsewhere.string()},
-                                                            {"filelnk", "-> " + (elsewhere / "victim.txt").string()},
+                                                            {"filelnk", "over a file link"},
                                                             {"near", "-> open.txt"},
                                                             {"open.txt", "stored 0777"},
                                                             {"setuid.bin", "stored 4755"}}));
