@@ -63,6 +63,15 @@ inline std::u16string WithTrailingDelimiter(const std::u16string& path) {
   return path + kDelimiter;
 }
 
+// A full folder path as a user types it, in the form the file calls take.
+// On Windows forward slashes are delimiters, runs of delimiters count as
+// one, "." and ".." are resolved (never above the root), and each name
+// loses its trailing dots and blanks, as Windows drops them when it makes
+// a path full (GetFullPathNameW); a path in the long form ("\\?\") is taken
+// as it is. Elsewhere the text stands as typed: a ".." there climbs out of
+// whatever folder a link on the way leads to, which only the system knows.
+std::u16string TypedFolder(const std::u16string& typed);
+
 }  // namespace tavro::path
 
 #endif  // TAVRO_PLATFORM_PATH_H_

@@ -116,14 +116,16 @@ bool TForm1::CheckDestination(std::u16string& destination) {
   }
   while (!destination.empty() && destination.back() == u' ') destination.pop_back();
   // "~/" is the home folder, as a shell reads it; a folder named "~" is
-  // never what was meant.
-  if (destination.size() >= 2 && destination[0] == u'~' && destination[1] == path::kDelimiter) {
+  // never what was meant. Windows users type it with either slash.
+  if (destination.size() >= 2 && destination[0] == u'~' &&
+      (destination[1] == path::kDelimiter || destination[1] == u'/')) {
     if (const std::string home = env->KnownFolder("~"); !home.empty()) destination.replace(0, 1, env->AnsiToUtf16(home));
   }
   // A relative folder ("/d out" from a script) means one below the current
   // folder; the file layer takes only full paths.
-  if (!destination.empty() && !path::IsAbsolute(destination))
+  if (!destination.empty() && !path::IsAbsolute(path::TypedFolder(destination)))
     destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
+  destination = path::TypedFolder(destination);
   Edit1->SetText(destination);
   if (destination.empty() || !CreateFolderTree(destination)) {
     RefuseDestination(kTextFolderNotMade);

@@ -2,6 +2,7 @@
 #include "platform/win32/windows_api.h"
 // After <windows.h>: RtlGenRandom.
 #include <ntsecapi.h>
+#include <shlobj.h>
 
 #include <cctype>
 #include <vector>
@@ -92,6 +93,12 @@ std::string Win32Env::KnownFolder(const std::string& macro) {
   if (macro == "%DOCS%") return RegistryText(HKEY_CURRENT_USER, kShellFoldersKey, "Personal");
   if (macro == "%DESKTOP%") return RegistryText(HKEY_CURRENT_USER, kShellFoldersKey, "Desktop");
   if (macro == "%FONTS%") return RegistryText(HKEY_CURRENT_USER, kShellFoldersKey, "Fonts");
+  if (macro == "~") {
+    // The user's profile folder, as "~" is the home folder on Linux.
+    wchar_t profile[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile) != S_OK) return {};
+    return Utf16ToAnsi(win32::FromWide(profile));
+  }
   return {};
 }
 

@@ -107,6 +107,38 @@ TEST_F(WindowsStubTest, DamagedCarriedLibraryIsNamedAndNothingIsExtracted) {
   EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
+// Destinations as Windows users type them land where Windows would put
+// them: forward slashes, "." and "..", a name with trailing dots and blanks.
+TEST_F(WindowsStubTest, DestinationsAsWindowsUsersTypeThem) {
+  Put(source_ / "a.txt", "a");
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z", "--from " + Quote(source_)));
+  const std::wstring base = work_.wstring();
+  std::wstring forward = base;
+  for (wchar_t& c : forward)
+    if (c == L'\\') c = L'/';
+  const struct {
+    const char* name;
+    std::wstring typed;
+    fs::path lands;
+    fs::path never;
+  } cases[] = {
+      {"forward slashes", forward + L"/fwd/sub", work_ / "fwd" / "sub", {}},
+      {"dot dot", base + L"\\dots\\a\\..\\b", work_ / "dots" / "b", work_ / "dots" / "a"},
+      {"dot", base + L"\\one\\.\\two", work_ / "one" / "two", {}},
+      {"trailing dot and blank", base + L"\\sp. ", work_ / "sp", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult run = RunWindows(package, {L"/s", L"/d", c.typed}, StubTemp());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(c.lands / "a.txt"), "a");
+    if (!c.never.empty()) {
+      EXPECT_FALSE(fs::exists(c.never));
+    }
+  }
+}
+
 // A drive's root is a destination like any folder: it is there already,
 // so nothing of it is judged or made. The drive is a folder of the test's
 // own, mapped as Wine maps drives.
