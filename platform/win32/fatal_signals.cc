@@ -14,24 +14,26 @@
 namespace tavro::fatal_signals {
 namespace {
 
-constexpr size_t kPathLimit = 32768;
-
-wchar_t g_files[kMaxFiles][kPathLimit];
-wchar_t g_folder[kPathLimit];
+// Made by Install and never freed: the filter may read them on another
+// thread at any time, and Install runs once or twice in a process.
+const wchar_t* volatile g_files[kMaxFiles] = {};
+const wchar_t* volatile g_folder = nullptr;
 LONG g_ending = 0;
 
-void CopyPath(wchar_t* to, const std::wstring& path) {
-  to[0] = L'\0';
-  if (path.empty() || path.size() >= kPathLimit) return;
-  path.copy(to, path.size());
-  to[path.size()] = L'\0';
+const wchar_t* Copy(const std::wstring& path) {
+  if (path.empty()) return nullptr;
+  wchar_t* copy = new wchar_t[path.size() + 1];
+  path.copy(copy, path.size());
+  copy[path.size()] = L'\0';
+  return copy;
 }
 
 LONG WINAPI OnFatalException(EXCEPTION_POINTERS* exception) {
   if (InterlockedExchange(&g_ending, 1) == 0) {
     for (const wchar_t* file : g_files)
-      if (file[0] != L'\0') DeleteFileW(file);
-    const bool removed = g_folder[0] != L'\0' && RemoveDirectoryW(g_folder);
+      if (file != nullptr) DeleteFileW(file);
+    const wchar_t* folder = g_folder;
+    const bool removed = folder != nullptr && RemoveDirectoryW(folder);
     char line[160];
     const int length = wsprintfA(line, "Tavro: ended by exception 0x%08lX%s\r\n",
                                  static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
@@ -47,14 +49,9 @@ LONG WINAPI OnFatalException(EXCEPTION_POINTERS* exception) {
 
 void Install(const std::u16string& work_folder, const std::vector<std::u16string>& file_names) {
   const std::wstring folder = work_folder.empty() ? std::wstring() : win32::LongPath(work_folder);
-  CopyPath(g_folder, folder);
-  for (size_t k = 0; k < kMaxFiles; ++k) {
-    if (k < file_names.size() && !folder.empty()) {
-      CopyPath(g_files[k], win32::LongPath(work_folder + file_names[k]));
-    } else {
-      g_files[k][0] = L'\0';
-    }
-  }
+  g_folder = Copy(folder);
+  for (size_t k = 0; k < kMaxFiles; ++k)
+    g_files[k] = k < file_names.size() && !folder.empty() ? Copy(win32::LongPath(work_folder + file_names[k])) : nullptr;
   SetUnhandledExceptionFilter(OnFatalException);
 }
 
