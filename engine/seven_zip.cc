@@ -99,9 +99,16 @@ TAVRO_CALLS_PLUGIN bool TSevenZip::OpenArchive() {
 
   PluginProblem.clear();
   const std::u16string plugin_path = DLLDir + kPluginFileName;
-  if (PluginHandle == nullptr) PluginHandle = env->OpenLibrary(plugin_path);
+  std::string refused;
   if (PluginHandle == nullptr) {
-    PluginProblem = "the plug-in " + env->Utf16ToAnsi(plugin_path) + " cannot be loaded: " + env->LibraryError();
+    PluginHandle = PluginCheck ? env->OpenCheckedLibrary(plugin_path,
+                                                         [&](RandomAccessFile& file) { return PluginCheck(file, &refused); })
+                               : env->OpenLibrary(plugin_path);
+  }
+  if (PluginHandle == nullptr) {
+    PluginProblem = !refused.empty() ? refused
+                                     : "the plug-in " + env->Utf16ToAnsi(plugin_path) +
+                                           " cannot be loaded: " + env->LibraryError();
     return false;
   }
   CreateObjectEntry = reinterpret_cast<CreateObjectFunc>(env->LibrarySymbol(PluginHandle, "CreateObject"));

@@ -112,6 +112,10 @@ class TSevenZip final : public StreamEvents {
   std::u16string Password;
   bool EncryptFilenames = false;
   std::u16string DLLDir;  // must end with a path delimiter
+  // When set, the plug-in is loaded only if this accepts the file (read
+  // through the handle it is then loaded from); false with one line in
+  // *problem refuses it, and that line becomes PluginProblem.
+  std::function<bool(RandomAccessFile& plugin, std::string* problem)> PluginCheck;
   bool UseFolderNames = false;
   TSStoredDirNames StoredDirNames = TSStoredDirNames::ssdNone;
 

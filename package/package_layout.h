@@ -79,6 +79,11 @@ inline constexpr uint32_t kCarriedLibraryLengthAt = 16;     // 32 bits
 inline constexpr uint32_t kCarriedSha256At = 24;            // 32 bytes, of the library
 inline constexpr uint32_t kCarriedVersionAt = 56;           // 7-Zip's version, text, NUL-padded
 inline constexpr uint32_t kCarriedVersionSize = 32;
+// The file that a carried image writes the library to, beside itself in the
+// work folder: on Linux only where it cannot map it from memory (deleted as
+// soon as it is mapped), on Windows always.
+inline constexpr char kCarriedCopyName[] = "7z.so";
+inline constexpr char kCarriedWindowsCopyName[] = "7z-carried.dll";
 // The library may be at most this long once decompressed: far above any
 // 7-Zip plug-in, and a bound on what a damaged trailer can make the image
 // allocate.

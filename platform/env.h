@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,11 +212,27 @@ class Env {
   // folder; the permission bits are those the user's file-creation mask
   // lets through.
   virtual bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) = 0;
+  // Takes the exclusive lock of an open folder, held until its handle is
+  // closed (also by the end of the process, however it ends): the mark of a
+  // folder that a live process uses. With wait the call waits while another
+  // holds it; without, it fails at once then. An Env without such locks
+  // keeps this default: nothing is ever locked.
+  virtual bool LockFolder(FolderHandle folder, bool wait) { return false; }
+  // True when the open folder belongs to the running user and nobody else
+  // may enter it. An Env that cannot tell keeps this default.
+  virtual bool FolderIsUsersOwn(FolderHandle folder) { return false; }
 
   // ---- Libraries -----------------------------------------------------------
   // (section owned by the archive engine; see engine/)
   // Loads a library by its full path; nullptr on failure.
   virtual void* OpenLibrary(const std::u16string& path) = 0;
+  // Loads the library at the full path after `check` has read it and
+  // accepted it: the file is opened once, `check` reads it through that
+  // handle (from its start), and the library is loaded from the very file
+  // opened, so that what runs is what was checked. nullptr when the check
+  // refuses (LibraryError then says so) or the load fails.
+  using LibraryCheck = std::function<bool(RandomAccessFile& file)>;
+  virtual void* OpenCheckedLibrary(const std::u16string& path, const LibraryCheck& check) = 0;
   // Address of an exported symbol; nullptr when missing.
   virtual void* LibrarySymbol(void* library, const std::string& name) = 0;
   virtual void CloseLibrary(void* library) = 0;
@@ -352,7 +369,12 @@ class EnvWrapper : public Env {
   bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override {
     return target_->SetFolderAttributes(folder, attributes);
   }
+  bool LockFolder(FolderHandle folder, bool wait) override { return target_->LockFolder(folder, wait); }
+  bool FolderIsUsersOwn(FolderHandle folder) override { return target_->FolderIsUsersOwn(folder); }
   void* OpenLibrary(const std::u16string& path) override { return target_->OpenLibrary(path); }
+  void* OpenCheckedLibrary(const std::u16string& path, const LibraryCheck& check) override {
+    return target_->OpenCheckedLibrary(path, check);
+  }
   void* LibrarySymbol(void* library, const std::string& name) override {
     return target_->LibrarySymbol(library, name);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "package/package_layout.h"
+#include "platform/env.h"
 #include "startup/command_line.h"
 
 namespace tavro {
@@ -36,6 +37,9 @@ struct SfxRun {
   // Which of the work folder's places (work_folder.cc) holds WorkDir, or
   // saw the last attempt to make it.
   size_t WorkPlace = 0;
+  // WorkDir, held open with its lock for as long as it exists: the mark of
+  // a live run that keeps every other run from taking it for a stale one.
+  FolderHandle WorkDirLock = kNoFolderHandle;
   // The folders "%temp-unique%" made, for the clean-up of those left empty.
   std::vector<std::u16string> UniqueFolders;
 

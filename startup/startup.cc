@@ -116,6 +116,7 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   if (!CreateWorkFolder(run, &cause)) return FailInWorkPlace(run, "cannot create a work folder", cause);
   // From here on a stop request removes the work folder again.
   stop_signals::Install(PluginCopyPath(run), run.WorkDir);
+  GuardWorkFolder(run);
 
   run.LangIndex = 1;
 
@@ -166,6 +167,7 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   if (!MoveWorkFolderWhereProgramsRun(run, package.image, &cause))
     return FailInWorkPlace(run, "cannot write the plug-in copy", cause);
   stop_signals::Install(PluginCopyPath(run), run.WorkDir);  // the folder may have moved
+  GuardWorkFolder(run);
 
   if (run.SfxSettings.ProductName().empty()) run.SfxSettings.SetText(layout::kProductName, kDefaultProductName);
 

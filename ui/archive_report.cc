@@ -6,6 +6,7 @@
 #include "plugin/interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "startup/plugin_check.h"
 #include "startup/work_folder.h"
 #include "ui/password_prompt.h"
 #include "ui/szsfx.h"
@@ -37,6 +38,7 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
   TSevenZip engine;
   engine.Filename = run.ArchivePath;
   engine.DLLDir = run.WorkDir;
+  engine.PluginCheck = CheckForPluginCopy(run);
   engine.UseFolderNames = true;
   engine.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string& name, const std::u16string&, bool&) {
     if (mode == 11) Diagnose("a volume is missing: " + Ansi(name));

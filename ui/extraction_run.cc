@@ -5,6 +5,7 @@
 #include "platform/path.h"
 #include "platform/stop_signals.h"
 #include "plugin/interfaces.h"
+#include "startup/plugin_check.h"
 #include "startup/random.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
@@ -153,6 +154,7 @@ TForm1::TRunOutcome TForm1::RunExtraction(const std::u16string& destination) {
   SevenZip1.Filename = run_.ArchivePath;
   SevenZip1.ExtractBaseDir = destination;
   SevenZip1.DLLDir = run_.WorkDir;
+  SevenZip1.PluginCheck = CheckForPluginCopy(run_);
 
   ExtractGoOn = true;
   OverwriteChoice = uint8_t(RadioGroup1->ItemIndex());  // none selected: 255

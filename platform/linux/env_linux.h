@@ -63,9 +63,12 @@ class LinuxEnv : public Env {
   bool CreateLinkIn(FolderHandle folder, const std::u16string& name, const std::u16string& target,
                     bool replace) override;
   bool SetFolderAttributes(FolderHandle folder, uint32_t attributes) override;
+  bool LockFolder(FolderHandle folder, bool wait) override;
+  bool FolderIsUsersOwn(FolderHandle folder) override;
 
   // ---- Libraries (env_linux_library.cc) ----
   void* OpenLibrary(const std::u16string& path) override;
+  void* OpenCheckedLibrary(const std::u16string& path, const LibraryCheck& check) override;
   void* LibrarySymbol(void* library, const std::string& name) override;
   void CloseLibrary(void* library) override;
   std::string LibraryError() override;

@@ -3,15 +3,28 @@
 // a time, written as an unnamed file of its own folder (O_TMPFILE, or a
 // hidden name where the file system has none) and then linked or renamed
 // onto its name.
+//
+// A file under a hidden name is locked (flock) by its writer for as long as
+// it is open, and its name holds the writer's process id: a run killed
+// while writing leaves it behind, and the next run that has to write under
+// a hidden name into the same folder removes it (RemoveStaleHiddenFiles).
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/hidden_name.h"
 #include "platform/linux/env_linux.h"
@@ -118,6 +131,56 @@ int CreateHidden(int folder, std::string* name, Make make) {
   return Fail(EEXIST), -1;
 }
 
+// Whether the process still runs; one that cannot be signalled (another
+// user's) runs too.
+bool ProcessAlive(uint32_t process_id) {
+  if (process_id == 0 || process_id > uint32_t(INT32_MAX)) return true;
+  return ::kill(pid_t(process_id), 0) == 0 || errno != ESRCH;
+}
+
+// A file that a killed run left under a hidden name in folder is removed:
+// a name of exactly that form, a plain file of the running user's, made by
+// a process that is gone, and with no lock on it (a live writer holds one).
+// Each folder is looked through once per process: the first time a file
+// has to be written there under a hidden name.
+void RemoveStaleHiddenFiles(int folder) {
+  struct stat self;
+  if (::fstat(folder, &self) != 0) return;
+  {
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> looked;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!looked.insert({self.st_dev, self.st_ino}).second) return;
+  }
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::pair<std::string, uint32_t>> found;
+  while (const dirent* entry = ::readdir(entries)) {
+    uint32_t maker = 0;
+    if (ParseHiddenName(entry->d_name, &maker)) found.emplace_back(entry->d_name, maker);
+  }
+  ::closedir(entries);
+  const uid_t user = ::geteuid();
+  for (const auto& [name, maker] : found) {
+    struct stat named;
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != user || ProcessAlive(maker))
+      continue;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(folder, name.c_str(), 0);
+    ::close(fd);
+  }
+}
+
 // Renames within folder; a hidden source that cannot take the name goes.
 bool RenameOnto(int folder, const std::string& source, const std::string& target, bool replace) {
   // A folder at the target stays: rename refuses to put a file over it.
@@ -220,11 +283,14 @@ bool LinuxEnv::CreateTemporaryFileIn(FolderHandle folder, uint32_t attributes, s
     // Not every file system has unnamed files; a hidden name does as well.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
   }
+  RemoveStaleHiddenFiles(Fd(folder));
   std::string hidden;
   const int fd = CreateHidden(Fd(folder), &hidden, [](int dir, const char* candidate) {
     return ::openat(dir, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   });
   if (fd < 0) return false;
+  // Held until the file is closed: the mark of a live writer (see above).
+  ::flock(fd, LOCK_EX | LOCK_NB);
   *name = utf::Utf8ToUtf16(hidden);
   *file = std::make_unique<linux_files::LinuxFile>(fd);
   return true;
@@ -287,6 +353,19 @@ bool LinuxEnv::SetFolderAttributes(FolderHandle folder, uint32_t attributes) {
   const mode_t mode = ModeFor(attributes, true);
   if ((st.st_mode & 07777) == mode) return true;
   return ::fchmod(Fd(folder), mode) == 0 || Fail(errno);
+}
+
+bool LinuxEnv::LockFolder(FolderHandle folder, bool wait) {
+  for (;;) {
+    if (::flock(Fd(folder), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (errno != EINTR) return Fail(errno);
+  }
+}
+
+bool LinuxEnv::FolderIsUsersOwn(FolderHandle folder) {
+  struct stat st;
+  return ::fstat(Fd(folder), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
 }
 
 }  // namespace tavro

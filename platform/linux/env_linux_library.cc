@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/linux/env_linux.h"
+#include "platform/linux/linux_file.h"
 #include "platform/utf.h"
 
 namespace tavro {
@@ -28,6 +30,32 @@ void* LinuxEnv::OpenLibrary(const std::u16string& path) {
   // RTLD_LOCAL keeps the plug-in's many exported names out of the global
   // scope, where they could bind to other libraries.
   void* library = ::dlopen(utf::Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const char* error = library == nullptr ? ::dlerror() : nullptr;
+  last_library_error = error != nullptr ? error : "";
+  return library;
+}
+
+void* LinuxEnv::OpenCheckedLibrary(const std::u16string& path, const LibraryCheck& check) {
+  if (path.empty() || path[0] != u'/') {
+    last_library_error = "not a full path";
+    return nullptr;
+  }
+  const int fd = ::open(utf::Utf16ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    last_library_error = std::strerror(errno);
+    return nullptr;
+  }
+  // The file object owns the descriptor; the loader opens the same file
+  // through its /proc entry, not the path again, which could by then name
+  // another one.
+  linux_files::LinuxFile file(fd);
+  if (!check(file)) {
+    last_library_error = "the file did not pass its check";
+    return nullptr;
+  }
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  void* library = ::dlopen(self, RTLD_NOW | RTLD_LOCAL);
   const char* error = library == nullptr ? ::dlerror() : nullptr;
   last_library_error = error != nullptr ? error : "";
   return library;

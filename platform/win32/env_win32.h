@@ -66,6 +66,7 @@ class Win32Env : public Env {
 
   // ---- Libraries (env_win32_library.cc) ----
   void* OpenLibrary(const std::u16string& path) override;
+  void* OpenCheckedLibrary(const std::u16string& path, const LibraryCheck& check) override;
   void* LibrarySymbol(void* library, const std::string& name) override;
   void CloseLibrary(void* library) override;
   std::string LibraryError() override;

@@ -3,6 +3,7 @@
 #include "platform/win32/standard_error.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/win32_file.h"
 #include "platform/win32/windows_api.h"
 
 namespace tavro {
@@ -19,6 +20,31 @@ void* Win32Env::OpenLibrary(const std::u16string& path) {
   const std::wstring native = win32::LongPath(path);
   if (native.empty()) {
     last_library_error = "not a full path";
+    return nullptr;
+  }
+  HMODULE library = LoadLibraryExW(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  last_library_error = library == nullptr ? win32::SystemMessage(GetLastError()) : "";
+  return reinterpret_cast<void*>(library);
+}
+
+void* Win32Env::OpenCheckedLibrary(const std::u16string& path, const LibraryCheck& check) {
+  const std::wstring native = win32::LongPath(path);
+  if (native.empty()) {
+    last_library_error = "not a full path";
+    return nullptr;
+  }
+  // Nobody may write, rename or delete the file while this handle is open:
+  // the loader, which takes its own handle by the path, maps what the check
+  // read. The loader's mapping keeps it so afterwards.
+  HANDLE handle = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    last_library_error = win32::SystemMessage(GetLastError());
+    return nullptr;
+  }
+  win32::Win32File file(handle);
+  if (!check(file)) {
+    last_library_error = "the file did not pass its check";
     return nullptr;
   }
   HMODULE library = LoadLibraryExW(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "package/package_reader.h"
+#include "package/settings_extension.h"
+#include "package/sha256.h"
+#include "tools/pack/carried_plugin.h"
 #include "tests/tools/pack_support.h"
 
 namespace tavro {
@@ -13,6 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::PackFolder;
 using testing::ProcessResult;
+using testing::ReadFileBytes;
 
 class Show : public ::testing::Test {
  protected:
@@ -49,8 +53,53 @@ TEST_F(Show, PrintsTheLayoutAndEveryField) {
   EXPECT_THAT(out, HasSubstr("  HideOverwriteChoice: 1 (choice hidden)\n"));
   EXPECT_THAT(out, HasSubstr("  AutoExtract:         1 (starts at once)\n"));
   EXPECT_THAT(out, HasSubstr("  ShowFinishView:      0 (no finish view)\n"));
+  EXPECT_THAT(out, HasSubstr("  Extension block:     version 1, 38 bytes\n"));
   EXPECT_THAT(out, HasSubstr("  Reserved bytes:      all zero\n"));
+  const std::string image = ReadFileBytes(folder_.Path("out")).substr(878592, layout::kPluginImageSize);
+  std::array<uint8_t, kSha256Size> digest;
+  Sha256(reinterpret_cast<const uint8_t*>(image.data()), image.size(), digest.data());
+  EXPECT_THAT(out, HasSubstr("Image SHA-256: " + pack::HexDigest(digest) + " (recorded; checked)\n"));
   EXPECT_THAT(out, HasSubstr("Bytes after the record: 0\n"));
+}
+
+// What --show says of the image's digest when the image or the record's
+// block is not as the packer wrote them.
+TEST_F(Show, NamesAnImageThatDiffersFromItsDigest) {
+  const std::string packed = ReadFileBytes(folder_.Path("out"));
+  MemoryFile source(packed);
+  PackageContents contents;
+  ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
+  const size_t block = size_t(contents.settings_offset) + layout::kExtensionAt;
+  const struct {
+    const char* name;
+    size_t at;
+    char value;  // the byte's new value
+    bool zero_block;
+    const char* says;
+    int status;
+  } cases[] = {
+      {"a flipped image byte", contents.image_start + 5000, char(packed[contents.image_start + 5000] ^ 0x10), false,
+       " (DAMAGED: the record holds ", 1},
+      {"a block of length 0", block + layout::kExtensionLengthAt, 0, false,
+       " (DAMAGED: the record's extension block cannot be read)\n", 1},
+      {"no block", 0, 0, true, " (not recorded: the stub loads the image unchecked)\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = packed;
+    if (c.zero_block) {
+      std::fill_n(bytes.begin() + long(block), layout::kExtensionRoom, '\0');
+    } else {
+      bytes[c.at] = c.value;
+    }
+    testing::WriteFileBytes(folder_.Path("changed"), bytes);
+    ProcessResult run = ShowFile(folder_.Path("changed"));
+    EXPECT_EQ(run.exit_code, c.status) << run.err;
+    std::array<uint8_t, kSha256Size> digest;
+    Sha256(reinterpret_cast<const uint8_t*>(bytes.data()) + contents.image_start, layout::kPluginImageSize,
+           digest.data());
+    EXPECT_THAT(run.out, HasSubstr("Image SHA-256: " + pack::HexDigest(digest) + c.says));
+  }
 }
 
 TEST_F(Show, CountsThirtyTwoBlocksOf67Strings) {

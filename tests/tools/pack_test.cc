@@ -12,6 +12,8 @@
 
 #include "package/package_layout.h"
 #include "package/plugin_search.h"
+#include "package/settings_extension.h"
+#include "package/sha256.h"
 #include "tests/tools/pack_support.h"
 #include "tools/pack/carried_plugin.h"
 
@@ -85,8 +87,8 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
   EXPECT_EQ(s.HideOverwriteChoice(), c.hide_overwrite_choice);
   EXPECT_EQ(s.AutoExtract(), c.auto_extract);
   EXPECT_EQ(s.ShowFinishView(), c.show_finish_view);
-  // Length bytes count exactly the text; the rest of each field and both
-  // reserved areas stay zero.
+  // Length bytes count exactly the text; the rest of each field and of both
+  // reserved areas, past the extension block, stays zero.
   const auto& bytes = s.Bytes();
   for (auto field : {layout::kArchiveName, layout::kDestinationFolder, layout::kProductName,
                      layout::kRunCommand}) {
@@ -94,14 +96,21 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
       ASSERT_EQ(bytes[field.offset + k], 0) << "field at " << field.offset << ", byte " << k;
     }
   }
-  EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved1, bytes.begin() + layout::kAutoExtract,
-                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved1 + layout::kExtensionVersion1Length,
+                          bytes.begin() + layout::kAutoExtract, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved2, bytes.end(),
                           [](uint8_t b) { return b == 0; }));
 
   // The record follows the image and the blocks without a gap.
   auto image = SearchImage(package);
   ASSERT_TRUE(image.has_value());
+  // Its extension block holds the digest of that image.
+  SettingsExtension extension;
+  ASSERT_EQ(ReadSettingsExtension(s, &extension), ExtensionStatus::kPresent);
+  EXPECT_EQ(extension.version, 1);
+  std::array<uint8_t, kSha256Size> digest;
+  Sha256(reinterpret_cast<const uint8_t*>(package.data()) + *image, layout::kPluginImageSize, digest.data());
+  EXPECT_EQ(extension.image_sha256, digest);
   size_t blocks = 0;
   for (const std::string& body : BlockBodies(package, *image)) blocks += 9 + body.size();
   EXPECT_EQ(package.size(), *image + layout::kPluginImageSize + blocks + layout::kSettingsSize);

@@ -1,6 +1,6 @@
 // SHA-256 against the published examples and against sha256sum at the
 // lengths where the padding changes shape.
-#include "tools/plugin/sha256.h"
+#include "package/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 std::string Hex(const std::string& data) {
   pack::Digest digest;
-  plugin::Sha256(reinterpret_cast<const uint8_t*>(data.data()), data.size(), digest.data());
+  Sha256(reinterpret_cast<const uint8_t*>(data.data()), data.size(), digest.data());
   return pack::HexDigest(digest);
 }
 

@@ -133,7 +133,7 @@ std::optional<CarriedPlugin> PrepareCarriedPlugin(const std::string& path, uint3
   if (!compressed) return std::nullopt;
   carried.compressed = std::move(*compressed);
   carried.library_length = uint32_t(library.size());
-  plugin::Sha256(Bytes(library), library.size(), carried.sha256.data());
+  Sha256(Bytes(library), library.size(), carried.sha256.data());
 
   // Compressed bytes look like noise, but noise can spell the marker, and
   // the search would then take them for the image.
@@ -206,7 +206,7 @@ std::string CheckCarriedLibrary(const std::string& package, const CarriedRecord&
                                   : UnpackXz(packed, record, &library);
   if (!problem.empty()) return problem;
   Digest digest;
-  plugin::Sha256(Bytes(library), library.size(), digest.data());
+  Sha256(Bytes(library), library.size(), digest.data());
   if (digest != record.sha256) return "its SHA-256 differs from the one recorded";
   return "";
 }

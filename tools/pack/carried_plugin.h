@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "tools/plugin/sha256.h"
+#include "package/sha256.h"
 
 namespace tavro::pack {
 
-using Digest = std::array<uint8_t, plugin::kSha256Size>;
+using Digest = std::array<uint8_t, kSha256Size>;
 
 struct CarriedPlugin {
   uint32_t format = 0;  // layout::kCarriedFormatXz or kCarriedFormatCabinet

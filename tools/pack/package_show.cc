@@ -9,6 +9,8 @@
 
 #include "package/package_layout.h"
 #include "package/package_reader.h"
+#include "package/settings_extension.h"
+#include "package/sha256.h"
 #include "tools/languages/code_page.h"
 #include "tools/languages/language_catalogue.h"
 #include "tools/pack/carried_plugin.h"
@@ -168,13 +170,51 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s, const std::string& c
       << (s.AutoExtract() == 1 ? " (starts at once)" : " (waits for Next)") << "\n";
   out << "  ShowFinishView:      " << s.ShowFinishView()
       << (s.ShowFinishView() == 1 ? " (finish view shown)" : " (no finish view)") << "\n";
+  SettingsExtension extension;
+  const ExtensionStatus status = ReadSettingsExtension(s, &extension);
+  out << "  Extension block:     "
+      << (status == ExtensionStatus::kAbsent    ? "none"
+          : status == ExtensionStatus::kDamaged ? "DAMAGED (a version or length that cannot be)"
+                                                : "version " + std::to_string(extension.version) + ", " +
+                                                      std::to_string(s.GetByte(layout::kExtensionAt +
+                                                                               layout::kExtensionLengthAt)) +
+                                                      " bytes")
+      << "\n";
+  // Whatever the block does not use.
+  const uint32_t used = status == ExtensionStatus::kPresent
+                            ? s.GetByte(layout::kExtensionAt + layout::kExtensionLengthAt)
+                            : 0;
   const auto& bytes = s.Bytes();
   bool reserved_zero =
-      std::all_of(bytes.begin() + layout::kReserved1, bytes.begin() + layout::kAutoExtract,
+      std::all_of(bytes.begin() + layout::kReserved1 + used, bytes.begin() + layout::kAutoExtract,
                   [](uint8_t b) { return b == 0; }) &&
       std::all_of(bytes.begin() + layout::kReserved2, bytes.end(),
                   [](uint8_t b) { return b == 0; });
   out << "  Reserved bytes:      " << (reserved_zero ? "all zero" : "NOT all zero") << "\n";
+}
+
+// The image's digest, and what the record says of it; false when the stub
+// would refuse to load the image.
+bool ShowImageDigest(std::ostream& out, const PackageContents& package) {
+  Digest actual;
+  Sha256(reinterpret_cast<const uint8_t*>(package.image.data()), package.image.size(), actual.data());
+  SettingsExtension extension;
+  const ExtensionStatus status = ReadSettingsExtension(package.settings, &extension);
+  out << "Image SHA-256: " << HexDigest(actual);
+  bool sound = true;
+  if (status == ExtensionStatus::kAbsent) {
+    out << " (not recorded: the stub loads the image unchecked)";
+  } else if (status == ExtensionStatus::kDamaged) {
+    out << " (DAMAGED: the record's extension block cannot be read)";
+    sound = false;
+  } else if (extension.image_sha256 == actual) {
+    out << " (recorded; checked)";
+  } else {
+    out << " (DAMAGED: the record holds " << HexDigest(extension.image_sha256) << ")";
+    sound = false;
+  }
+  out << "\n";
+  return sound;
 }
 
 }  // namespace
@@ -272,8 +312,9 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     settings_code_page = TargetEncoding::SettingsCodePage(code_pages);
   }
   ShowSettings(out, package.settings, settings_code_page);
+  const bool image_sound = ShowImageDigest(out, package);
   out << "Bytes after the record: " << WithThousands(size - at - layout::kSettingsSize) << "\n";
-  return status == PackageStatus::kOk && carried_sound ? 0 : 1;
+  return status == PackageStatus::kOk && carried_sound && image_sound ? 0 : 1;
 }
 
 }  // namespace tavro::pack

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "package/plugin_search.h"
+#include "package/settings_extension.h"
+#include "package/sha256.h"
 #include "platform/env.h"
 
 namespace tavro::pack {
@@ -74,8 +76,12 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
     }
     package += layout::LanguageBlock(body);
   }
-  package.append(reinterpret_cast<const char*>(parts.settings.Bytes().data()),
-                 parts.settings.Bytes().size());
+  // The stub loads the image only when it has this digest.
+  TSfxSettings settings = parts.settings;
+  SettingsExtension extension;
+  Sha256(Bytes(parts.plugin_image), parts.plugin_image.size(), extension.image_sha256.data());
+  WriteSettingsExtension(settings, extension);
+  package.append(reinterpret_cast<const char*>(settings.Bytes().data()), settings.Bytes().size());
 
   // The proof that counts: the stub's own search, run on the package.
   auto found =

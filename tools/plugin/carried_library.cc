@@ -14,7 +14,7 @@
 
 #include "package/package_layout.h"
 #include "tools/plugin/carried_record.h"
-#include "tools/plugin/sha256.h"
+#include "package/sha256.h"
 
 namespace tavro::plugin {
 namespace {
@@ -25,7 +25,7 @@ namespace layout = tavro::layout;
 constexpr char kExecutable[] = "/proc/self/exe";
 constexpr char kLzmaLibrary[] = "liblzma.so.5";
 constexpr char kMemoryName[] = "7z.so";
-constexpr char kFallbackName[] = "7z.so";
+constexpr const char* kFallbackName = layout::kCarriedCopyName;
 // Newer kernels may seal a memfd against execution unless it is asked for;
 // older ones refuse the flag they do not know, and then need none.
 constexpr unsigned kMemfdExec = 0x0010U;

@@ -7,7 +7,7 @@
 
 #include "package/package_layout.h"
 #include "tools/plugin/carried_record.h"
-#include "tools/plugin/sha256.h"
+#include "package/sha256.h"
 
 namespace tavro::plugin {
 namespace {

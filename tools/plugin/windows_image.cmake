@@ -13,7 +13,7 @@ if(NOT EXISTS ${TAVRO_HOST_PAD_IMAGE})
 endif()
 
 add_library(tavro_plugin_image_windows MODULE
-  win32_image.cc win32_carried_library.cc carried_record.cc sha256.cc)
+  win32_image.cc win32_carried_library.cc carried_record.cc ${PROJECT_SOURCE_DIR}/package/sha256.cc)
 set_target_properties(tavro_plugin_image_windows PROPERTIES
   PREFIX ""
   OUTPUT_NAME plugin-image-unpadded

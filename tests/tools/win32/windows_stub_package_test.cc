@@ -139,6 +139,34 @@ TEST_F(WindowsStubTest, DestinationsAsWindowsUsersTypeThem) {
   }
 }
 
+// An image that is not the one the package records is never loaded: a byte
+// flipped anywhere in it ends the run with the download message and its
+// cause, and nothing of the run is left.
+TEST_F(WindowsStubTest, AFlippedImageByteIsRefusedBeforeTheImageLoads) {
+  MakeSource();
+  ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a " + Quote(work_ / "set.7z") + " . >/dev/null"), 0);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z"));
+  const std::string original = ReadFileBytes(package);
+  const size_t marker = original.find(std::string("7zxa.dll") + '\0' + "CreateObject");
+  ASSERT_NE(marker, std::string::npos);
+  const size_t image = marker - 76274;
+  for (const size_t offset : {size_t(0), size_t(60), size_t(1000), size_t(20000), size_t(76000)}) {
+    SCOPED_TRACE(offset);
+    std::string bytes = original;
+    bytes[image + offset] ^= 0x08;
+    WriteFileBytes(package, bytes);
+    fs::remove_all(destination_);
+    const ProcessResult run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("the plug-in image is damaged: its SHA-256 differs from the one the package records"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(Tree(destination_).empty());
+    EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+  }
+}
+
 // A drive's root is a destination like any folder: it is there already,
 // so nothing of it is judged or made. The drive is a folder of the test's
 // own, mapped as Wine maps drives.

@@ -1,8 +1,8 @@
-#include "tools/plugin/sha256.h"
+#include "package/sha256.h"
 
 #include <string.h>
 
-namespace tavro::plugin {
+namespace tavro {
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -79,4 +79,4 @@ void Sha256(const uint8_t* data, size_t size, uint8_t digest[kSha256Size]) {
   }
 }
 
-}  // namespace tavro::plugin
+}  // namespace tavro

@@ -1,0 +1,71 @@
+// The settings record's extension block: what the packer records beyond the
+// record's own fields, in the 102 bytes at kReserved1 that older stubs never
+// read. A record whose bytes there do not start with the magic has no block
+// (every package whose reserved bytes are zero), and a stub treats it as
+// it always has.
+//
+// Layout, from kReserved1 (record offset 721); numbers little-endian:
+//
+//   offset  width  field
+//   0       4      magic "TvXb"
+//   4       1      version: 1 (0 is never written)
+//   5       1      length: bytes of the block in use, these 6 included;
+//                  38 for version 1, at most 102
+//   6       32     SHA-256 of the 76,800-byte plug-in image (version 1 on)
+//   length  ...    zero up to the end of the 102 bytes
+//
+// The block grows by versions: each keeps every field of the versions before
+// it at its offset and adds its own behind them, with a greater length. A
+// reader takes the fields it knows from any version at least as new as
+// theirs whose length covers them, and passes over what follows; a block
+// with the magic that is shorter than the first version's fields, or longer
+// than the room, is damaged. The 4 reserved bytes at kReserved2 are not
+// part of it.
+#ifndef TAVRO_PACKAGE_SETTINGS_EXTENSION_H_
+#define TAVRO_PACKAGE_SETTINGS_EXTENSION_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "package/package_layout.h"
+#include "package/sha256.h"
+
+namespace tavro {
+
+namespace layout {
+inline constexpr uint32_t kExtensionAt = kReserved1;
+inline constexpr uint32_t kExtensionRoom = kAutoExtract - kReserved1;  // 102
+inline constexpr uint8_t kExtensionMagic[4] = {'T', 'v', 'X', 'b'};
+inline constexpr uint32_t kExtensionVersionAt = 4;  // inside the block
+inline constexpr uint32_t kExtensionLengthAt = 5;
+inline constexpr uint32_t kExtensionHeaderSize = 6;
+inline constexpr uint32_t kExtensionImageSha256At = 6;
+inline constexpr uint8_t kExtensionVersion = 1;  // the one this program writes
+inline constexpr uint32_t kExtensionVersion1Length = kExtensionImageSha256At + kSha256Size;  // 38
+static_assert(kExtensionRoom == 102);
+}  // namespace layout
+
+enum class ExtensionStatus {
+  kAbsent,   // no magic: the record has no block
+  kPresent,  // read; its fields are in the SettingsExtension
+  kDamaged,  // the magic, but a version or length that cannot be
+};
+
+struct SettingsExtension {
+  uint8_t version = layout::kExtensionVersion;
+  std::array<uint8_t, kSha256Size> image_sha256{};
+};
+
+// Reads the block from `room` (the layout::kExtensionRoom bytes at
+// kExtensionAt; `size` of them, fewer count as a cut-short block).
+ExtensionStatus ReadSettingsExtension(const uint8_t* room, size_t size, SettingsExtension* extension);
+ExtensionStatus ReadSettingsExtension(const TSfxSettings& settings, SettingsExtension* extension);
+
+// Writes the block of this program's version into the record; the rest of
+// the room becomes zero.
+void WriteSettingsExtension(TSfxSettings& settings, const SettingsExtension& extension);
+
+}  // namespace tavro
+
+#endif  // TAVRO_PACKAGE_SETTINGS_EXTENSION_H_

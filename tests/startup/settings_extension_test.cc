@@ -1,0 +1,93 @@
+// The settings record's extension block as the packer writes it and every
+// reader takes it: absent, present (of this version or a later, longer one)
+// or damaged, from the bytes of the record's reserved room.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "package/settings_extension.h"
+
+namespace tavro {
+namespace {
+
+std::array<uint8_t, kSha256Size> Digest(uint8_t first) {
+  std::array<uint8_t, kSha256Size> digest;
+  for (size_t k = 0; k < digest.size(); ++k) digest[k] = uint8_t(first + k);
+  return digest;
+}
+
+TEST(SettingsExtension, WrittenBlockReadsBackAndLeavesTheOtherFieldsAlone) {
+  TSfxSettings settings;
+  settings.SetValidMagic();
+  settings.SetByte(layout::kHideOverwriteChoice, 1);
+  settings.SetByte(layout::kAutoExtract, 1);
+  settings.SetInt32(layout::kShowFinishView, 1);
+  SettingsExtension written;
+  written.image_sha256 = Digest(7);
+  WriteSettingsExtension(settings, written);
+
+  SettingsExtension read;
+  ASSERT_EQ(ReadSettingsExtension(settings, &read), ExtensionStatus::kPresent);
+  EXPECT_EQ(read.version, 1);
+  EXPECT_EQ(read.image_sha256, Digest(7));
+  EXPECT_EQ(settings.GetByte(layout::kHideOverwriteChoice), 1);
+  EXPECT_EQ(settings.GetByte(layout::kAutoExtract), 1);
+  EXPECT_EQ(settings.ShowFinishView(), 1);
+  const auto& bytes = settings.Bytes();
+  EXPECT_EQ(std::string(bytes.begin() + 721, bytes.begin() + 727), std::string("TvXb\x01\x26", 6));
+  for (uint32_t k = 721 + 38; k < 823; ++k) EXPECT_EQ(bytes[k], 0) << k;
+}
+
+// The room as a test gives it: the header, the digest from byte 6, and
+// anything after.
+std::vector<uint8_t> Room(const std::string& header, size_t extra = 0, uint8_t extra_byte = 0) {
+  std::vector<uint8_t> room(layout::kExtensionRoom, 0);
+  std::copy(header.begin(), header.end(), room.begin());
+  const auto digest = Digest(40);
+  std::copy(digest.begin(), digest.end(), room.begin() + 6);
+  std::fill_n(room.begin() + 38, extra, extra_byte);
+  return room;
+}
+
+struct ReadCase {
+  const char* name;
+  std::vector<uint8_t> room;
+  size_t size;  // bytes given of the room
+  ExtensionStatus status;
+  uint8_t version;
+};
+
+class ReadBlock : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadBlock, TellsWhatTheRoomHolds) {
+  const ReadCase& c = GetParam();
+  SettingsExtension read;
+  ASSERT_EQ(ReadSettingsExtension(c.room.data(), c.size, &read), c.status);
+  if (c.status == ExtensionStatus::kPresent) {
+    EXPECT_EQ(read.version, c.version);
+    EXPECT_EQ(read.image_sha256, Digest(40));
+  } else {
+    EXPECT_EQ(read.image_sha256, SettingsExtension().image_sha256) << "nothing of a block that is not one";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsExtension, ReadBlock,
+    ::testing::Values(
+        ReadCase{"ZeroBytes", std::vector<uint8_t>(102, 0), 102, ExtensionStatus::kAbsent, 0},
+        ReadCase{"OtherBytesWithoutTheMagic", Room("TvXc\x01\x26"), 102, ExtensionStatus::kAbsent, 0},
+        ReadCase{"MagicInAnotherCase", Room("tvxb\x01\x26"), 102, ExtensionStatus::kAbsent, 0},
+        ReadCase{"VersionOne", Room(std::string("TvXb\x01\x26", 6)), 102, ExtensionStatus::kPresent, 1},
+        // A later version: longer, its own fields behind the digest.
+        ReadCase{"LaterVersionLonger", Room(std::string("TvXb\x03\x66", 6), 64, 0xEE), 102,
+                 ExtensionStatus::kPresent, 3},
+        ReadCase{"VersionZero", Room(std::string("TvXb\x00\x26", 6)), 102, ExtensionStatus::kDamaged, 0},
+        ReadCase{"ShorterThanTheDigest", Room(std::string("TvXb\x01\x25", 6)), 102, ExtensionStatus::kDamaged, 0},
+        ReadCase{"LongerThanTheRoom", Room(std::string("TvXb\x01\x67", 6)), 102, ExtensionStatus::kDamaged, 0},
+        ReadCase{"CutShortBeforeItsLength", Room(std::string("TvXb\x01\x26", 6)), 37, ExtensionStatus::kDamaged, 0},
+        ReadCase{"CutShortInItsHeader", Room(std::string("TvXb\x01\x26", 6)), 5, ExtensionStatus::kDamaged, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro
