@@ -67,7 +67,7 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
 
 std::string UsageMessage(const std::string& program_name) {
   return "Tavro SFX " TAVRO_VERSION "\r\n"
-         "Self-extracting archive\r\n"
+         "Self-extracting archive (--version: the versions and licences)\r\n"
          "\r\n"
          "Usage:\r\n"
          "\r\n"
@@ -87,8 +87,7 @@ std::string UsageMessage(const std::string& program_name) {
          "\r\n\r\n/q - Confirm"
          "\r\n/o - Overwrite"
          "\r\n/n - Skip"
-         "\r\n\r\n/d dir - Extract to given folder (dir)"
-         "\r\n\r\n--version - Show the version of this program and of the 7-Zip plug-in it carries";
+         "\r\n\r\n/d dir - Extract to given folder (dir)";
 }
 
 }  // namespace tavro
