@@ -1,5 +1,6 @@
 #include "startup/startup.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,20 @@ int FailWith(SfxRun& run, const std::string& text, const std::string& cause) {
   return EndWith(run, kExitFailure);
 }
 
+// Where a message box is a window of its own rather than a line on
+// standard error.
+bool WindowShown() { return !window::Unattended() && window::Start() == window::Surface::kDisplay; }
+
+// A failure that has no message of its own: the box says the cause, as a
+// sentence. Outside a window the box is that line on standard error.
+int FailWithCause(SfxRun& run, std::string cause) {
+  cause[0] = char(std::toupper(static_cast<unsigned char>(cause[0])));
+  cause += '.';
+  if (WindowShown()) WriteCause(cause);
+  ShowStartupMessage(cause, MessageIcon::kError);
+  return EndWith(run, kExitFailure);
+}
+
 // The temp folder (or the place the work folder moved to) could not take
 // the work folder or the plug-in copy. The line on standard error names the
 // folder and the cause; the message is start-up's opening error, as the
@@ -68,9 +83,6 @@ int FailInWorkPlace(SfxRun& run, const char* what, const std::string& cause) {
   return FailWith(run, kOpeningError, line);
 }
 
-// A window shows the usage message where one is shown at all; elsewhere it
-// goes to standard output, where a pager or a script can read it.
-bool WindowShown() { return !window::Unattended() && window::Start() == window::Surface::kDisplay; }
 
 void ShowUsage(const std::string& program) {
   const std::string usage = UsageMessage(program);
@@ -186,7 +198,11 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   const PackageStatus status = ReadPackage(*executable, &package);
   if (status == PackageStatus::kImageNotFound || status == PackageStatus::kMalformed) {
     plugin_copy.reset();
-    return FailWith(run, kOpeningError, DiagnosePackage(*executable, status, package).cause);
+    const PackageDiagnosis why = DiagnosePackage(*executable, status, package);
+    // The stub as it was built is no broken package: what it needs is said
+    // to whoever ran it, in the box as well.
+    if (why.fault == PackageFault::kNoPackage) return FailWithCause(run, why.cause);
+    return FailWith(run, kOpeningError, why.cause);
   }
   if (!WritePluginCopy(*plugin_copy, package.image, &cause)) {
     plugin_copy.reset();

@@ -88,9 +88,8 @@ TEST_F(StubWin32Test, WithoutAPackageItSaysSo) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"/?"}}) {
     const testing::ProcessResult result = Run(plain, arguments);
     EXPECT_EQ(result.exit_code, 1) << arguments.size();
-    EXPECT_EQ(result.err, WithSystemLineEnds("Tavro: no package is appended to this program; tavro-pack makes one "
-                                             "from it (tavro-pack --archive NAME.7z -o SETUP)\n"
-                                             "Tavro: An error occurred while opening Tavro SFX.\n"))
+    EXPECT_EQ(result.err, WithSystemLineEnds("Tavro: No package is appended to this program; tavro-pack makes one "
+                                             "from it (tavro-pack --archive NAME.7z -o SETUP).\n"))
         << arguments.size();
     EXPECT_EQ(temp_.Entries(), std::vector<std::string>()) << arguments.size();
   }

@@ -193,10 +193,10 @@ TEST_F(StubBinaryTest, BareStubSaysNoPackageIsAppended) {
   Outcome outcome = RunProgram({kStub}, {"TMPDIR=" + temp_.path()});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
+  // The box says it, and without a window the box is this line.
   EXPECT_EQ(outcome.err,
-            "Tavro: no package is appended to this program; tavro-pack makes one from it (tavro-pack --archive "
-            "NAME.7z -o SETUP)\n" +
-                kOpeningErrorLine);
+            "Tavro: No package is appended to this program; tavro-pack makes one from it (tavro-pack --archive "
+            "NAME.7z -o SETUP).\n");
   ExpectNoWorkFolderLeft();
 }
 
