@@ -60,7 +60,7 @@ bool WindowShown() { return !window::Unattended() && window::Start() == window::
 // A failure that has no message of its own: the box says the cause, as a
 // sentence. Outside a window the box is that line on standard error.
 int FailWithCause(SfxRun& run, std::string cause) {
-  cause[0] = char(std::toupper(static_cast<unsigned char>(cause[0])));
+  if (!cause.empty()) cause[0] = char(std::toupper(static_cast<unsigned char>(cause[0])));
   cause += '.';
   if (WindowShown()) WriteCause(cause);
   ShowStartupMessage(cause, MessageIcon::kError);
@@ -83,7 +83,8 @@ int FailInWorkPlace(SfxRun& run, const char* what, const std::string& cause) {
   return FailWith(run, kOpeningError, line);
 }
 
-
+// In a window the usage message is a message box; elsewhere it goes to
+// standard output, where a pager or a script reads it.
 void ShowUsage(const std::string& program) {
   const std::string usage = UsageMessage(program);
   if (WindowShown()) {
@@ -114,7 +115,7 @@ void ShowVersion(const std::string& program, const SfxRun& run, const std::optio
                        u", carried in this package");
   env->WriteOutputLine(
       u"Licence: Tavro SFX is under the zlib licence; the 7-Zip plug-in it carries is under the GNU LGPL 2.1 or "
-      u"later");
+      u"later, some of its parts under other licences");
 }
 
 // The first line of the file, without its line end. A relative name is

@@ -440,11 +440,31 @@ TEST_F(PackedByPackerTest, VersionNamesStubProductPluginAndLicences) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "Real Setup (Tavro SFX) " + version + "\nProduct: Real Product\n7-Zip plug-in: " + plugin +
                                ", carried in this package\nLicence: Tavro SFX is under the zlib licence; the 7-Zip "
-                               "plug-in it carries is under the GNU LGPL 2.1 or later\n");
+                               "plug-in it carries is under the GNU LGPL 2.1 or later, some of its parts under other licences\n");
     EXPECT_EQ(outcome.err, "");
     EXPECT_FALSE(std::filesystem::exists(app_ / "out"));
     ExpectNoWorkFolderLeft();
   }
+}
+
+// A package that carries no plug-in forwards to the system's, whose code
+// it does not hold.
+TEST_F(PackedByPackerTest, VersionOfAPackageWithoutItsOwnPlugin) {
+  TempFolder contents;
+  testing::WriteFileBytes(contents / "readme.txt", "hello");
+  const std::string packed = app_ / "System Setup";
+  Outcome pack = RunProgram({kPacker, "--stub", kStub, "--plugin", "system", "--from", contents.path(), "--archive",
+                             "Real.7z", "--product", "System Product", "-o", packed},
+                            {"PATH=/usr/bin:/bin", "HOME=" + app_.path()});
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  Outcome outcome = RunStub(packed, {"--version"}, "C");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, std::string("System Setup (Tavro SFX) ") + TAVRO_VERSION +
+                             "\nProduct: System Product\n7-Zip plug-in: the one installed where this program runs "
+                             "(none carried)\nLicence: Tavro SFX is under the zlib licence; this package carries no "
+                             "7-Zip code\n");
+  EXPECT_EQ(outcome.err, "");
+  ExpectNoWorkFolderLeft();
 }
 
 // What looks like a switch and is none is named in one line, and the run
