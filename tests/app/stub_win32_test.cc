@@ -63,7 +63,7 @@ TEST_F(StubWin32Test, MessagesGoToStandardErrorWithTheExitStatus) {
       {"usage -h", TestPackage::Standard(), {"-h"}, 0, usage + "\r\n", ""},
       {"usage --help", TestPackage::Standard(), {"--help"}, 0, usage + "\r\n", ""},
       {"no archive", TestPackage::Standard(), {"/s"}, 1, "",
-       "Tavro: no archive at " + (app_ / "Test.7z") + "\n" +
+       "Tavro: no archive at " + (fs::path(app_.path()) / "Test.7z").string() + "\n" +
            testing::UnattendedMessage("Tavro", "The file archive part of Test Product is missing.  You need all parts "
                                                "in the same folder in order to extract Test Product.  Please download "
                                                "all parts.")},
