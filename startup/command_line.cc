@@ -11,12 +11,14 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
                              InterfaceSwitches* ui) {
   InterfaceSwitches ignored;
   if (ui == nullptr) ui = &ignored;
+  size_t folder_at = arguments.size();  // the argument that "d" took as its folder
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) continue;
     const std::string name = argument.substr(1);
     // What a user of the command line types first asks for the usage too.
     if (name == "?" || argument == "-h" || argument == "--help") return SwitchesResult::kShowUsage;
+    if (argument == "--version") return SwitchesResult::kShowVersion;
     if (name == "a") {
       settings.SetByte(layout::kAutoExtract, 1);
     } else if (name == "x") {
@@ -48,13 +50,16 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
       settings.SetByte(layout::kOverwriteMode, layout::kOverwriteConfirm);
     } else if (name == "d") {
       // The folder is not consumed: it gets its own turn as a possible switch.
-      if (i + 1 < arguments.size()) settings.SetText(layout::kDestinationFolder, arguments[i + 1]);
+      if (i + 1 < arguments.size()) settings.SetText(layout::kDestinationFolder, arguments[folder_at = i + 1]);
     } else if (name == "#") {
       for (size_t k = i + 1; k < arguments.size(); ++k) {
         std::string command = settings.RunCommand() + " " + arguments[k];
         settings.SetText(layout::kRunCommand, command.substr(0, kRunCommandLimit));
       }
       break;
+    } else if (i != folder_at) {
+      // The folder after "d" may look like a switch; it is the folder.
+      ui->passed_over.push_back(argument);
     }
   }
   return SwitchesResult::kContinue;
@@ -62,7 +67,7 @@ SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSett
 
 std::string UsageMessage(const std::string& program_name) {
   return "Tavro SFX " TAVRO_VERSION "\r\n"
-         "Self-extracting archive\r\n"
+         "Self-extracting archive (--version: the versions and licences)\r\n"
          "\r\n"
          "Usage:\r\n"
          "\r\n"

@@ -10,7 +10,7 @@
 
 namespace tavro {
 
-enum class SwitchesResult { kContinue, kShowUsage };
+enum class SwitchesResult { kContinue, kShowUsage, kShowVersion };
 
 // What the run does with the archive.
 enum class RunMode {
@@ -31,13 +31,17 @@ struct InterfaceSwitches {
   bool has_password = false;
   std::string password;
   std::string password_file;
+  // Arguments written as switches that name none, in order; the run goes on
+  // without them.
+  std::vector<std::string> passed_over;
 };
 
 // Applies the switches among `arguments` (the program's arguments 1 to N,
 // 8-bit) to `settings`, in order, and notes in `ui` (when given) what
 // they ask of the user interface. kShowUsage at a "?" switch, or at "-h" or
-// "--help": the caller shows the usage message and ends, so what the
-// switches before it changed does not matter.
+// "--help", kShowVersion at "--version": the caller shows the usage message
+// or the version and ends, so what the switches before it changed does not
+// matter.
 SwitchesResult ApplySwitches(const std::vector<std::string>& arguments, TSfxSettings& settings,
                              InterfaceSwitches* ui = nullptr);
 

@@ -14,13 +14,13 @@ namespace tavro {
 
 // Exit status of the process. A script that runs the stub silently (/s)
 // learns from it whether the files were extracted.
-inline constexpr int kExitSuccess = 0;    // extracted, or the usage message shown
+inline constexpr int kExitSuccess = 0;    // extracted, or the usage or version shown
 inline constexpr int kExitFailure = 1;    // any failure: package, archive, run
 inline constexpr int kExitCancelled = 2;  // the user cancelled the run
 
 // Fixed texts of start-up's own messages.
 inline constexpr char kStartupCaption[] = "Tavro";
-inline constexpr char kOpeningError[] = "An error occured while opening Kelvane 7-ZIP SFX.";
+inline constexpr char kOpeningError[] = "An error occurred while opening Tavro SFX.";
 inline constexpr char kDefaultProductName[] = "Tavro";
 inline constexpr char kPasswordFileError[] = "The password file cannot be read: ";
 inline constexpr int kArchiveErrorId = 38;

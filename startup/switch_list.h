@@ -35,14 +35,18 @@ inline constexpr DocumentedSwitch kDocumentedSwitches[] = {
      "packed size and path. Nothing is extracted."},
     {"/c", "",
      "Check the archive: decode every item without writing it. Each damaged item is named on "
-     "standard error, and the exit status is 1."},
+     "standard error, and the exit status is 1; a sound archive ends with one line on standard "
+     "output that counts its files, folders and bytes."},
     {"/p", "password",
      "The archive's password; /p @file reads it from the first line of file. Other users of the "
      "computer can see a command line: prefer /p @file."},
     {"/#", "arguments...",
      "Append the remaining arguments, each after a blank, to the command run after "
      "extraction (at most 100 characters in all). No argument after it is a switch."},
-    {"/? -h --help", "", "Show the usage message and end."},
+    {"/? -h --help", "", "Show the usage message and end: in a window where one is shown, else on standard output."},
+    {"--version", "",
+     "Print on standard output the stub's version, the package's product name, the version of the 7-Zip "
+     "plug-in the package carries and their licences, and end."},
 };
 
 }  // namespace tavro

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "plugin/interfaces.h"
 #include "platform/env.h"
@@ -64,6 +66,26 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
 
 void CannotOpen(const SfxRun& run) { Diagnose("the archive cannot be opened: " + Ansi(run.ArchivePath)); }
 
+std::string Counted(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What a sound check went through, for a script or a person to compare
+// with the 7z command's own count.
+std::u16string CheckSummary(const std::vector<TArchiveItem>& items) {
+  uint64_t files = 0, folders = 0, bytes = 0;
+  for (const TArchiveItem& item : items) {
+    if (item.IsFolder) {
+      ++folders;
+    } else {
+      ++files;
+      bytes += item.Size;
+    }
+  }
+  return Ascii(Counted(files, "file", "files") + ", " + Counted(folders, "folder", "folders") + ", " +
+               Counted(bytes, "byte", "bytes") + ": all sound");
+}
+
 }  // namespace
 
 std::u16string ItemLine(const TArchiveItem& item) {
@@ -101,6 +123,9 @@ int ListArchive(const SfxRun& run) {
 int CheckArchive(const SfxRun& run) {
   return WithArchive(run, [&run](TSevenZip& engine) {
     int damaged = 0;
+    // Listed on the open that the test then goes on with.
+    std::vector<TArchiveItem> items;
+    if (!engine.ListItems(items) && engine.OpenArchive()) engine.ListItems(items);
     engine.OnEnd = [&damaged](TSevenZip*, const std::u16string& name, uint8_t result) {
       if (result == kOK) return;
       ++damaged;
@@ -117,7 +142,9 @@ int CheckArchive(const SfxRun& run) {
       std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
       Diagnose(std::string("the archive cannot be read to its end (result ") + code + ")");
     }
-    return (result == 0 && engine.ErrorCount == 0) ? kExitSuccess : kExitFailure;
+    if (result != 0 || engine.ErrorCount != 0) return kExitFailure;
+    Env::Default()->WriteOutputLine(CheckSummary(items));
+    return kExitSuccess;
   });
 }
 

@@ -50,38 +50,47 @@ TEST_F(StubWin32Test, MessagesGoToStandardErrorWithTheExitStatus) {
   TestPackage broken = TestPackage::Standard();
   broken.blocks[0] = testing::LanguageBlockWithLength("", 2);
   const std::string usage = UsageMessage("Setup Pack.exe");
+  // Where no window is shown the usage goes to standard output; a failure
+  // says its cause in a line before the message.
   const struct {
     const char* name;
     TestPackage package;
     std::vector<std::string> arguments;
     int status;
-    std::string message;
+    std::string out, err;
   } cases[] = {
-      {"usage /?", TestPackage::Standard(), {"/?"}, 0, usage},
-      {"usage -h", TestPackage::Standard(), {"-h"}, 0, usage},
-      {"usage --help", TestPackage::Standard(), {"--help"}, 0, usage},
-      {"no archive", TestPackage::Standard(), {"/s"}, 1,
-       "The file archive part of Test Product is missing.  You need all parts in the same folder in order to "
-       "extract Test Product.  Please download all parts."},
-      {"broken package", broken, {}, 1, "An error occured while opening Kelvane 7-ZIP SFX."},
+      {"usage /?", TestPackage::Standard(), {"/?"}, 0, usage + "\r\n", ""},
+      {"usage -h", TestPackage::Standard(), {"-h"}, 0, usage + "\r\n", ""},
+      {"usage --help", TestPackage::Standard(), {"--help"}, 0, usage + "\r\n", ""},
+      {"no archive", TestPackage::Standard(), {"/s"}, 1, "",
+       "Tavro: no archive at " + (fs::path(app_.path()) / "Test.7z").string() + "\n" +
+           testing::UnattendedMessage("Tavro", "The file archive part of Test Product is missing.  You need all parts "
+                                               "in the same folder in order to extract Test Product.  Please download "
+                                               "all parts.")},
+      {"broken package", broken, {}, 1, "",
+       "Tavro: language block 1 (at offset 955,392) is damaged: its length is shorter than its header\n"
+       "Tavro: An error occurred while opening Tavro SFX.\n"},
   };
   for (const auto& c : cases) {
     const testing::ProcessResult result = Run(Pack(c.package), c.arguments);
     ASSERT_TRUE(result.exited) << c.name;
     EXPECT_EQ(result.exit_code, c.status) << c.name;
-    EXPECT_EQ(result.err, WithSystemLineEnds(testing::UnattendedMessage("Tavro", c.message))) << c.name;
-    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err, WithSystemLineEnds(c.err)) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(temp_.Entries(), std::vector<std::string>()) << c.name << ": the work folder is left";
   }
 }
 
-TEST_F(StubWin32Test, WithoutAPackageItEndsSilently) {
+// The stub as it was built: its own headers tell that nothing is appended.
+TEST_F(StubWin32Test, WithoutAPackageItSaysSo) {
   const std::string plain = app_ / "plain.exe";
   fs::copy_file(testing::WindowsStub(), fs::path(plain));
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"/?"}}) {
     const testing::ProcessResult result = Run(plain, arguments);
     EXPECT_EQ(result.exit_code, 1) << arguments.size();
-    EXPECT_EQ(result.err, "") << arguments.size();
+    EXPECT_EQ(result.err, WithSystemLineEnds("Tavro: No package is appended to this program; tavro-pack makes one "
+                                             "from it (tavro-pack --archive NAME.7z -o SETUP).\n"))
+        << arguments.size();
     EXPECT_EQ(temp_.Entries(), std::vector<std::string>()) << arguments.size();
   }
 }

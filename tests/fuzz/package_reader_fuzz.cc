@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "package/package_fault.h"
 #include "package/package_reader.h"
+#include "package/program_length.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -68,5 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (body.size() > layout::kMaxBodyLength) fuzz::Fail("a body past its buffer");
   }
   PackageStatusText(status);
+  // Whatever broke is said in one line.
+  if (status != PackageStatus::kOk) {
+    const std::string cause = DiagnosePackage(source, status, contents).cause;
+    if (cause.empty() || cause.find('\n') != std::string::npos) fuzz::Fail("a cause that is not one line");
+  }
+  // The program's own headers, as fuzzed bytes give them.
+  MemoryFile raw(std::string(reinterpret_cast<const char*>(data), size));
+  ProgramLength(raw);
   return 0;
 }

@@ -60,6 +60,9 @@ const SwitchCase kCases[] = {
     {{"/a", "-h"}, 1, 1, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
     {{"--help"}, 1, 0, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
     {{"/h", "-help", "--HELP"}, 1, 0, 1, "/stored", "Setup.exe"},
+    {{"/a", "--version", "/?"}, 1, 1, 1, "/stored", "Setup.exe", SwitchesResult::kShowVersion},
+    {{"/?", "--version"}, 1, 0, 1, "/stored", "Setup.exe", SwitchesResult::kShowUsage},
+    {{"-version", "/version", "--Version"}, 1, 0, 1, "/stored", "Setup.exe"},
     // "t" changes no setting.
     {{"/t"}, 1, 0, 1, "/stored", "Setup.exe"},
     // Neither do "l", "c", "w" and "p"; the argument after "p" is the
@@ -108,6 +111,31 @@ TEST(InterfaceSwitches, SilentAndTerminalAreNoted) {
     ApplySwitches(c.arguments, settings, &ui);
     EXPECT_EQ(ui.silent, c.silent) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(ui.terminal, c.terminal) << ::testing::PrintToString(c.arguments);
+  }
+}
+
+// What looks like a switch and is none is noted for the line that names
+// it; the folder after "d", the password after "p" and whatever follows "#"
+// are arguments, not switches.
+TEST(InterfaceSwitches, PassedOverSwitchesAreNoted) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> passed_over;
+  } cases[] = {
+      {{"/a", "/s", "/d", "out"}, {}},
+      {{"--noexec", "/a", "--target", "dir", "-A"}, {"--noexec", "--target", "-A"}},
+      {{"/", "-", "plain", "/aa"}, {"/aa"}},
+      {{"/d", "/opt/app", "/opt/app"}, {"/opt/app"}},
+      {{"/d", "/x"}, {}},
+      {{"/p", "-secret", "--keep"}, {"--keep"}},
+      {{"/#", "--keep", "/zz"}, {}},
+      {{"--list", "--help", "--check"}, {"--list"}},
+  };
+  for (const auto& c : cases) {
+    TSfxSettings settings = StartSettings();
+    InterfaceSwitches ui;
+    ApplySwitches(c.arguments, settings, &ui);
+    EXPECT_EQ(ui.passed_over, c.passed_over) << ::testing::PrintToString(c.arguments);
   }
 }
 

@@ -31,6 +31,12 @@ using testing::WriteFileBytes;
 std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 std::string U8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return digits;
+}
+
 struct Message {
   std::string caption, text;
   MessageIcon icon;
@@ -49,6 +55,7 @@ class StartupEnv : public EnvWrapper {
     return MessageAnswer::kOk;
   }
   void WriteDiagnostic(const std::string& line) override { error_lines.push_back(line); }
+  void WriteOutputLine(const std::u16string& line) override { output_lines.push_back(U8(line)); }
   // The next of `random_values` while there are any: names a test can know.
   bool RandomBytes(void* buffer, size_t size) override {
     return testing::NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
@@ -69,6 +76,7 @@ class StartupEnv : public EnvWrapper {
   std::set<std::string> unmappable;   // places whose files cannot be mapped as code
   std::vector<Message> messages;
   std::vector<std::string> error_lines;
+  std::vector<std::string> output_lines;
   std::deque<uint64_t> random_values;
 };
 
@@ -80,6 +88,7 @@ class StartupSequenceTest : public ::testing::Test {
     env_.temp = temp_.path() + "/";
     env_.messages.clear();
     env_.error_lines.clear();
+    env_.output_lines.clear();
     env_.random_values.clear();
     env_.language_id = "0409";
     env_.runtime.clear();
@@ -143,15 +152,18 @@ TEST_F(StartupSequenceTest, WindowStepSeesEverythingInPlace) {
   EXPECT_TRUE(temp_.Entries().empty());  // work folder removed
 }
 
+// Where no window is shown (/s here), the usage message goes to standard
+// output line by line.
 TEST_F(StartupSequenceTest, UsageMessageEndsCleanly) {
   WritePackage(TestPackage::Standard());
   // Shown even with the archive missing, and whatever comes before it.
   EXPECT_EQ(Run({"/s", "/d", "/x", "/?", "/a"}), kExitSuccess);
   EXPECT_FALSE(window_ran_);
-  const Message& m = OnlyMessage();
-  EXPECT_EQ(m.caption, "Tavro");
-  EXPECT_EQ(m.text, UsageMessage("Setup-Pack"));
-  EXPECT_EQ(m.icon, MessageIcon::kInformation);
+  EXPECT_TRUE(env_.messages.empty());
+  std::string shown;
+  for (const std::string& line : env_.output_lines) shown += line + "\r\n";
+  EXPECT_EQ(shown, UsageMessage("Setup-Pack") + "\r\n");
+  EXPECT_TRUE(env_.error_lines.empty());
   EXPECT_TRUE(temp_.Entries().empty());
 }
 
@@ -226,21 +238,32 @@ TEST_F(StartupSequenceTest, MalformedPackageShowsTheOpeningError) {
   WritePackage(package);
   WriteArchive();
   EXPECT_EQ(Run({}), kExitFailure);
-  EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+  EXPECT_EQ(OnlyMessage().text, "An error occurred while opening Tavro SFX.");
+  size_t block = package.BlocksOffset();
+  for (int k = 0; k < 7; ++k) block += package.blocks[k].size();
+  EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: language block 8 (at offset " + Thousands(block) +
+                                                       ") is damaged: its length is shorter than its header"});
   EXPECT_TRUE(temp_.Entries().empty());
 
   SetUp();
   env_.executable = app_ / "no-such-file";
   EXPECT_EQ(Run({}), kExitFailure);
-  EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+  EXPECT_EQ(OnlyMessage().text, "An error occurred while opening Tavro SFX.");
+  EXPECT_EQ(env_.error_lines,
+            std::vector<std::string>{"Tavro: this program's own file cannot be opened: No such file or directory"});
   EXPECT_TRUE(temp_.Entries().empty());
 }
 
-TEST_F(StartupSequenceTest, NoImageEndsSilentlyAndCleansUp) {
+// Without a marker and without headers that tell the program's own length,
+// the cause cannot be narrowed down further; it is still named.
+TEST_F(StartupSequenceTest, NoImageIsNamedAndCleansUp) {
   WriteFileBytes(env_.executable, std::string(900000, 'S'), true);
   WriteArchive();
   EXPECT_EQ(Run({}), kExitFailure);
-  EXPECT_TRUE(env_.messages.empty());
+  EXPECT_EQ(OnlyMessage().text, "An error occurred while opening Tavro SFX.");
+  EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: no plug-in image is found (no marker between offsets "
+                                                       "850,000 and 1,500,099): the package is missing, damaged or "
+                                                       "cut short"});
   EXPECT_FALSE(window_ran_);
   EXPECT_TRUE(temp_.Entries().empty());
 }
@@ -278,7 +301,7 @@ TEST_F(StartupSequenceTest, NoWorkFolderIsATempFolderProblem) {
   env_.random_values.assign(64, 7);
   EXPECT_EQ(Run({}), kExitFailure);
   EXPECT_FALSE(window_ran_);
-  EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+  EXPECT_EQ(OnlyMessage().text, "An error occurred while opening Tavro SFX.");
   EXPECT_EQ(env_.error_lines,
             std::vector<std::string>{"Tavro: cannot create a work folder in the temp folder " + env_.temp +
                                      ": File exists"});
@@ -327,7 +350,7 @@ TEST_P(WorkFolderPlace, IsTheFirstWhereProgramsRun) {
   EXPECT_EQ(window_ran_, c.expected != Place::kNone);
   EXPECT_EQ(status, c.expected == Place::kNone ? kExitFailure : kExitSuccess);
   if (c.expected == Place::kNone) {
-    EXPECT_EQ(OnlyMessage().text, "An error occured while opening Kelvane 7-ZIP SFX.");
+    EXPECT_EQ(OnlyMessage().text, "An error occurred while opening Tavro SFX.");
     EXPECT_EQ(env_.error_lines, std::vector<std::string>{"Tavro: cannot write the plug-in copy in the folder " +
                                                          env_.cache + ": no folder lets programs run (noexec mounts)"});
   }

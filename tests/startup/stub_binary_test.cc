@@ -7,11 +7,13 @@
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "package/package_reader.h"
+#include "package/program_length.h"
 #include "package/plugin_search.h"
 #include "startup/command_line.h"
 #include "tests/startup/package_fixture.h"
@@ -116,22 +118,34 @@ TEST_F(StubBinaryTest, NeedsNoToolkitLibrary) {
       EXPECT_EQ(library.find(toolkit), std::string::npos) << library;
 }
 
-TEST_F(StubBinaryTest, HelpSwitchesShowTheUsageMessage) {
-  const std::string packed = Pack(TestPackage::Standard());
-  for (const char* help : {"-h", "--help", "/?"}) {
-    Outcome outcome = RunStub(packed, {help}, "C");
-    EXPECT_EQ(outcome.status, 0) << help;
-    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", UsageMessage("Setup Pack"))) << help;
-    ExpectNoWorkFolderLeft();
-  }
+// The usage message as standard output carries it where no window shows it.
+std::string UsageOnOutput(const std::string& program) {
+  std::string text = UsageMessage(program);
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+  return text + "\n";
 }
 
-TEST_F(StubBinaryTest, UsageMessage) {
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return digits;
+}
+
+const std::string kOpeningErrorLine = "Tavro: An error occurred while opening Tavro SFX.\n";
+
+// Written to a pipe, so that a pager or a script reads it; nothing else
+// is said, and whatever comes before the switch changes nothing.
+TEST_F(StubBinaryTest, HelpSwitchesPrintTheUsageMessage) {
   const std::string packed = Pack(TestPackage::Standard());
-  Outcome outcome = RunStub(packed, {"/a", "/?"}, "C");
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", UsageMessage("Setup Pack")));
-  ExpectNoWorkFolderLeft();
+  const std::vector<std::string> cases[] = {{"-h"}, {"--help"}, {"/?"}, {"/a", "/?"}, {"/s", "-?", "/x"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    Outcome outcome = RunStub(packed, arguments, "C");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, UsageOnOutput("Setup Pack"));
+    EXPECT_EQ(outcome.err, "");
+    ExpectNoWorkFolderLeft();
+  }
 }
 
 TEST_F(StubBinaryTest, SettingsErrorShowsTheFirstBlocksText) {
@@ -140,7 +154,9 @@ TEST_F(StubBinaryTest, SettingsErrorShowsTheFirstBlocksText) {
   testing::WriteFileBytes(app_ / "Test.7z", "archive");
   Outcome outcome = RunStub(Pack(package), {}, "de_DE.UTF-8");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", testing::kEnglishSettingsError));
+  EXPECT_EQ(outcome.err, "Tavro: the settings record (at offset " + Thousands(package.RecordOffset()) +
+                             ") is damaged: it does not begin with 3, \"PSZ\"\n" +
+                             testing::UnattendedMessage("Tavro", testing::kEnglishSettingsError));
   ExpectNoWorkFolderLeft();
 }
 
@@ -156,7 +172,8 @@ TEST_F(StubBinaryTest, MissingArchiveInTheUsersLanguage) {
   for (const auto& [lang, text] : cases) {
     Outcome outcome = RunStub(packed, {"/s"}, lang);
     EXPECT_EQ(outcome.status, 1) << lang;
-    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", text)) << lang;
+    EXPECT_EQ(outcome.err, "Tavro: no archive at " + app_ / "Test.7z" + "\n" + testing::UnattendedMessage("Tavro", text))
+        << lang;
     ExpectNoWorkFolderLeft();
   }
 }
@@ -166,15 +183,32 @@ TEST_F(StubBinaryTest, BrokenPackageShowsTheOpeningError) {
   package.blocks[0] = testing::LanguageBlockWithLength("", 2);
   Outcome outcome = RunStub(Pack(package), {}, "C");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", "An error occured while opening Kelvane 7-ZIP SFX."));
+  EXPECT_EQ(outcome.err, "Tavro: language block 1 (at offset " + Thousands(package.BlocksOffset()) +
+                             ") is damaged: its length is shorter than its header\n" + kOpeningErrorLine);
   ExpectNoWorkFolderLeft();
 }
 
-TEST_F(StubBinaryTest, UnpackedStubEndsSilently) {
+// The file a newcomer runs first: the stub as it was built.
+TEST_F(StubBinaryTest, BareStubSaysNoPackageIsAppended) {
   Outcome outcome = RunProgram({kStub}, {"TMPDIR=" + temp_.path()});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, "");
+  // The box says it, and without a window the box is this line.
+  EXPECT_EQ(outcome.err,
+            "Tavro: No package is appended to this program; tavro-pack makes one from it (tavro-pack --archive "
+            "NAME.7z -o SETUP).\n");
   ExpectNoWorkFolderLeft();
+}
+
+// The program's own headers account for every byte of the stub as linked,
+// so whatever a file holds beyond them was appended.
+TEST_F(StubBinaryTest, OwnHeadersTellTheStubsLength) {
+  MemoryFile stub(stub_bytes_);
+  EXPECT_EQ(ProgramLength(stub), stub_bytes_.size());
+  MemoryFile packed(testing::ReadFileBytes(Pack(TestPackage::Standard())));
+  EXPECT_EQ(ProgramLength(packed), stub_bytes_.size());
+  MemoryFile plain(std::string(4096, 'S'));
+  EXPECT_EQ(ProgramLength(plain), 0u);
 }
 
 // The same runs on packages written by the real packer, with the real texts.
@@ -232,7 +266,9 @@ TEST_F(PackedByPackerTest, MissingArchiveInTheUsersLanguage) {
   for (const auto& [lang, file] : cases) {
     Outcome outcome = RunStub(packed, {}, lang);
     EXPECT_EQ(outcome.status, 1) << lang;
-    EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", WithProduct(SourceText(file, 38), "Real Product"))) << lang;
+    EXPECT_EQ(outcome.err, "Tavro: no archive at " + app_ / "Real.7z" + "\n" +
+                               testing::UnattendedMessage("Tavro", WithProduct(SourceText(file, 38), "Real Product")))
+        << lang;
     ExpectNoWorkFolderLeft();
   }
 }
@@ -241,7 +277,8 @@ TEST_F(PackedByPackerTest, UsageAndSettingsError) {
   const std::string packed = PackWithPacker("");
   Outcome usage = RunStub(packed, {"-?"}, "de_DE.UTF-8");
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.err, testing::UnattendedMessage("Tavro", UsageMessage("Real Setup")));
+  EXPECT_EQ(usage.out, UsageOnOutput("Real Setup"));
+  EXPECT_EQ(usage.err, "");
   ExpectNoWorkFolderLeft();
 
   // Break the record's magic where the reader finds it.
@@ -256,7 +293,9 @@ TEST_F(PackedByPackerTest, UsageAndSettingsError) {
   testing::WriteFileBytes(app_ / "Real.7z", "archive");
   Outcome broken = RunStub(packed, {}, "de_DE.UTF-8");
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err, testing::UnattendedMessage("Tavro", SourceText("01-english.txt", 43)));
+  EXPECT_EQ(broken.err, "Tavro: the settings record (at offset " + Thousands(contents.settings_offset) +
+                            ") is damaged: it does not begin with 3, \"PSZ\"\n" +
+                            testing::UnattendedMessage("Tavro", SourceText("01-english.txt", 43)));
   ExpectNoWorkFolderLeft();
 }
 
@@ -277,6 +316,205 @@ TEST_F(PackedByPackerTest, ExitStatusOfARunTellsTheOutcome) {
   EXPECT_EQ(silent.status, 0) << silent.err;
   EXPECT_EQ(testing::ReadFileBytes(app_ / "out/readme.txt"), "hello");
   ExpectNoWorkFolderLeft();
+}
+
+// A download that broke off anywhere. Where the cut leaves the stub's own
+// code whole, the run names the cut and where it lies; a cut inside that
+// code leaves the loader nothing to start, and the process dies before the
+// stub runs at all.
+TEST_F(PackedByPackerTest, APackageCutAnywhereSaysItIsCutShort) {
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  const std::string whole = testing::ReadFileBytes(packed);
+  MemoryFile source(whole);
+  PackageContents contents;
+  ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
+  const uint64_t own = stub_bytes_.size();
+  const std::string cut = app_ / "Cut Setup";
+  for (int point = 1; point < 20; ++point) {
+    const size_t length = whole.size() * point / 20;
+    SCOPED_TRACE(std::to_string(point) + "/20: " + std::to_string(length) + " bytes");
+    testing::WriteFileBytes(cut, whole.substr(0, length), /*executable=*/true);
+    Outcome outcome = RunStub(cut, {"/s"}, "C");
+    EXPECT_FALSE(std::filesystem::exists(app_ / "out"));
+    if (length < own) {
+      EXPECT_NE(outcome.status, 0);
+      continue;
+    }
+    std::string where = "before its plug-in image";
+    if (length >= contents.settings_offset) {
+      where = "inside the settings record (at offset " + Thousands(contents.settings_offset) + ")";
+    } else if (length >= contents.image_start + layout::kPluginImageSize) {
+      size_t k = 0;
+      while (k + 1 < contents.block_offsets.size() && contents.block_offsets[k + 1] <= length) ++k;
+      where = "inside language block " + std::to_string(k + 1) + " (at offset " + Thousands(contents.block_offsets[k]) + ")";
+    } else if (length >= contents.image_start + layout::kPluginMarkerOffset + layout::kPluginMarkerLength) {
+      where = "inside the plug-in image (at offset " + Thousands(contents.image_start) + ")";
+    }
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Tavro: the package is cut short: the file ends at byte " + Thousands(length) + ", " +
+                               where + "; download it again\n" + kOpeningErrorLine);
+    ExpectNoWorkFolderLeft();
+  }
+}
+
+// One byte changed in each part of the package names that part and where
+// it lies; the message box keeps its text: the settings error once the
+// first block could be read, else the opening error.
+TEST_F(PackedByPackerTest, ADamagedPartIsNamed) {
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  const std::string whole = testing::ReadFileBytes(packed);
+  MemoryFile source(whole);
+  PackageContents c;
+  ASSERT_EQ(ReadPackage(source, &c), PackageStatus::kOk);
+  ASSERT_EQ(c.block_offsets.size(), 32u);
+  const std::string settings_error = testing::UnattendedMessage("Tavro", SourceText("01-english.txt", 43));
+  const auto block_end = [&](size_t k) { return c.block_offsets[k] + 9 + c.block_bodies[k].size(); };
+  // Changes the 32-bit length of block k by `delta`.
+  const auto length_by = [&](size_t k, int delta) {
+    return [&c, k, delta](std::string& bytes) {
+      uint8_t* at = reinterpret_cast<uint8_t*>(bytes.data()) + c.block_offsets[k] + 5;
+      WriteLE32(at, uint32_t(int64_t(ReadLE32(at)) + delta));
+    };
+  };
+  const auto flip = [](uint64_t at) { return [at](std::string& bytes) { bytes[at] = char(bytes[at] ^ 0x20); }; };
+  const struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    std::string cause, message;
+  } cases[] = {
+      {"marker", flip(c.image_start + layout::kPluginMarkerOffset + 3),
+       "the plug-in image (at offset " + Thousands(c.image_start) + ") is damaged: its marker is not at offset " +
+           Thousands(c.image_start + layout::kPluginMarkerOffset),
+       kOpeningErrorLine},
+      {"first block's magic", flip(c.block_offsets[0] + 1),
+       "the language blocks are damaged: at offset " + Thousands(c.block_offsets[0]) +
+           ", where the plug-in image ends, neither a block nor the settings record begins",
+       kOpeningErrorLine},
+      {"fifth block's magic", flip(c.block_offsets[4]),
+       "the language blocks are damaged: at offset " + Thousands(c.block_offsets[4]) +
+           ", where block 4 ends, neither a block nor the settings record begins",
+       settings_error},
+      {"fourth block's length, too short", length_by(3, -4),
+       "the language blocks are damaged: at offset " + Thousands(block_end(3) - 4) +
+           ", where block 4 ends, neither a block nor the settings record begins",
+       settings_error},
+      {"last block's length, too long", length_by(31, 1),
+       "the language blocks are damaged: at offset " + Thousands(block_end(31) + 1) +
+           ", where block 32 ends, neither a block nor the settings record begins",
+       kOpeningErrorLine},
+      {"seventh block's length, past the file's end", length_by(6, 1 << 16),
+       "language block 7 (at offset " + Thousands(c.block_offsets[6]) +
+           ") is damaged: its length reaches past the parts that follow it",
+       kOpeningErrorLine},
+      {"record", flip(c.settings_offset + 2),
+       "the settings record (at offset " + Thousands(c.settings_offset) + ") is damaged: it does not begin with 3, \"PSZ\"",
+       settings_error},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string bytes = whole;
+    k.damage(bytes);
+    testing::WriteFileBytes(packed, bytes, /*executable=*/true);
+    Outcome outcome = RunStub(packed, {"/s"}, "C");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Tavro: " + k.cause + "\n" + k.message);
+    EXPECT_FALSE(std::filesystem::exists(app_ / "out"));
+    ExpectNoWorkFolderLeft();
+  }
+}
+
+TEST_F(PackedByPackerTest, VersionNamesStubProductPluginAndLicences) {
+  // The project's version, as the packer gives it.
+  const std::string version = TAVRO_VERSION;
+  EXPECT_EQ(testing::RunProcess({kPacker, "--version"}).out, "tavro-pack (Tavro SFX) " + version + "\n");
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  testing::ProcessResult show = testing::RunProcess({kPacker, "--show", packed});
+  const size_t at = show.out.find("Carried library: 7-Zip ");
+  ASSERT_NE(at, std::string::npos) << show.out;
+  const std::string plugin = show.out.substr(at + 23, show.out.find(',', at) - at - 23);
+  // Asked among other switches, and with /s: the version alone, on
+  // standard output, whatever a window could show.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--version"}, {"/s", "--version", "/a"}}) {
+    Outcome outcome = RunStub(packed, arguments, "C");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Real Setup (Tavro SFX) " + version + "\nProduct: Real Product\n7-Zip plug-in: " + plugin +
+                               ", carried in this package\nLicence: Tavro SFX is under the zlib licence; the 7-Zip "
+                               "plug-in it carries is under the GNU LGPL 2.1 or later, some of its parts under other licences\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_FALSE(std::filesystem::exists(app_ / "out"));
+    ExpectNoWorkFolderLeft();
+  }
+}
+
+// A package that carries no plug-in forwards to the system's, whose code
+// it does not hold.
+TEST_F(PackedByPackerTest, VersionOfAPackageWithoutItsOwnPlugin) {
+  TempFolder contents;
+  testing::WriteFileBytes(contents / "readme.txt", "hello");
+  const std::string packed = app_ / "System Setup";
+  Outcome pack = RunProgram({kPacker, "--stub", kStub, "--plugin", "system", "--from", contents.path(), "--archive",
+                             "Real.7z", "--product", "System Product", "-o", packed},
+                            {"PATH=/usr/bin:/bin", "HOME=" + app_.path()});
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  Outcome outcome = RunStub(packed, {"--version"}, "C");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, std::string("System Setup (Tavro SFX) ") + TAVRO_VERSION +
+                             "\nProduct: System Product\n7-Zip plug-in: the one installed where this program runs "
+                             "(none carried)\nLicence: Tavro SFX is under the zlib licence; this package carries no "
+                             "7-Zip code\n");
+  EXPECT_EQ(outcome.err, "");
+  ExpectNoWorkFolderLeft();
+}
+
+// What looks like a switch and is none is named in one line, and the run
+// goes on as without it: here it extracts.
+TEST_F(PackedByPackerTest, PassedOverSwitchesAreNamedAndTheRunGoesOn) {
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"/s", "--noexec"}, "Tavro: passed over: --noexec; see --help\n"},
+      {{"--target", app_ / "elsewhere", "/s", "--keep", "-A"},
+       "Tavro: passed over: --target, " + app_ / "elsewhere" + ", --keep, -A; see --help\n"},
+      {{"/s", "/d", app_ / "out"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    Outcome outcome = RunStub(packed, c.arguments, "C");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, c.line);
+    EXPECT_EQ(testing::ReadFileBytes(app_ / "out/readme.txt"), "hello");
+    EXPECT_FALSE(std::filesystem::exists(app_ / "elsewhere"));
+    std::filesystem::remove_all(app_ / "out");
+    ExpectNoWorkFolderLeft();
+  }
+}
+
+// Without a controlling terminal and with neither standard input nor
+// standard error on one, /t has nowhere to ask: it says so and ends.
+TEST_F(PackedByPackerTest, TerminalSwitchWithoutATerminalEnds) {
+  const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
+  const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + app_.path(),
+                                                "TMPDIR=" + temp_.path(), "LANG=C"};
+  const auto without_terminal = [] { return ::setsid() < 0 ? 1 : 0; };
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"/t"}, {"/a", "-t", "/d", app_ / "out"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    std::vector<std::string> argv = {packed};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testing::ProcessResult run = testing::RunProcess(argv, without_terminal, environment);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Tavro: /t asks on a terminal, and neither standard input nor standard error is one\n");
+    EXPECT_FALSE(std::filesystem::exists(app_ / "out"));
+    ExpectNoWorkFolderLeft();
+  }
+  // With /s nothing is asked, so no terminal is needed.
+  testing::ProcessResult silent = testing::RunProcess({packed, "/t", "/s"}, without_terminal, environment);
+  EXPECT_EQ(silent.exit_code, 0) << silent.err;
+  EXPECT_EQ(testing::ReadFileBytes(app_ / "out/readme.txt"), "hello");
 }
 
 // Lets this test process mount file systems that only it and its children
@@ -310,7 +548,7 @@ TEST_F(PackedByPackerTest, NoAmountOfFreeTempSpaceCrashesTheStub) {
   const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
   const std::string temp = temp_.path() + "/";
   const std::string expected_err = "Tavro: cannot write the plug-in copy in the temp folder " + temp +
-                                   ": No space left on device\nTavro: An error occured while opening Kelvane 7-ZIP SFX.\n";
+                                   ": No space left on device\n" + kOpeningErrorLine;
   for (const size_t free_bytes : {size_t(0), size_t(4096), size_t(65536), size_t(1) << 20}) {
     SCOPED_TRACE(free_bytes);
     NearlyFullFolder full(temp_.path(), free_bytes);
@@ -371,7 +609,8 @@ TEST_F(PackedByPackerTest, APreparedFolderInTheSharedTempFolderIsRefused) {
 TEST_F(PackedByPackerTest, EmptyProductNameReadsTavro) {
   Outcome outcome = RunStub(PackWithPacker(""), {}, "C");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, testing::UnattendedMessage("Tavro", WithProduct(SourceText("01-english.txt", 38), "Tavro")));
+  EXPECT_EQ(outcome.err, "Tavro: no archive at " + app_ / "Real.7z" + "\n" +
+                             testing::UnattendedMessage("Tavro", WithProduct(SourceText("01-english.txt", 38), "Tavro")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 
 #include "tests/support/process.h"
@@ -64,6 +65,21 @@ std::set<std::string> StubDamaged(const std::string& err) {
   return names;
 }
 
+// The check's summary line for what `7z l` counts in its last line
+// ("SIZE [PACKED] N files[, M folders]"; a volume set repeats it).
+std::string SevenZipCheckSummary(const std::string& first, const std::string& password) {
+  const std::string text = CommandOutput("7z l -p" + password + " '" + first + "' 2>/dev/null");
+  std::smatch m;
+  static const std::regex last(R"((\d+) +(?:\d+ +)?(\d+) files(?:, (\d+) folders)?\n)");
+  if (!std::regex_search(text, m, last)) return "no summary in: " + text;
+  const auto counted = [](const std::string& n, const char* one, const char* many) {
+    return n + " " + (n == "1" ? one : many);
+  };
+  const std::string folders = m[3].matched ? m[3].str() : "0";
+  return counted(m[2].str(), "file", "files") + ", " + counted(folders, "folder", "folders") + ", " +
+         counted(m[1].str(), "byte", "bytes") + ": all sound\n";
+}
+
 class CommandLineModesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,7 +117,7 @@ TEST_F(CommandLineModesTest, ListPrintsWhatSevenZipListsAndCheckFindsTheArchiveS
       argv.insert(argv.end(), kind.password.begin(), kind.password.end());
       ProcessResult run = RunProcess(argv, nullptr, stub.Environment({"TZ=UTC"}));
       EXPECT_EQ(run.exit_code, 0) << mode << ": " << run.err;
-      EXPECT_EQ(run.out, std::string(mode) == "/l" ? expected : "") << mode;
+      EXPECT_EQ(run.out, std::string(mode) == "/l" ? expected : SevenZipCheckSummary(first, kPassword)) << mode;
       EXPECT_EQ(run.err, "") << mode;
       EXPECT_FALSE(fs::exists(stub.out())) << mode;
       EXPECT_TRUE(stub.LeftInTemp().empty()) << mode;

@@ -2,6 +2,7 @@
 // packer, driven with real key presses through the X server.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tests/support/private_display.h"
@@ -132,6 +133,49 @@ TEST_F(EndToEndTest, FolderChooserWritesNothingUnderHome) {
   EXPECT_EQ(ReadFile(status), "0\n");
   EXPECT_EQ(ReadFile(chosen / "README.txt"), "read me\n");
   EXPECT_EQ(listing(), before);
+}
+
+// Where a window can be shown, start-up's messages are message boxes that
+// wait for OK: the usage message (standard output stays empty), and a
+// failure, whose cause goes to standard error as well.
+TEST_F(EndToEndTest, StartupMessagesAreBoxesInAWindow) {
+  const fs::path source = root_ / "files";
+  WriteFile(source / "README.txt", "read me\n");
+  const fs::path package = root_ / "Setup";
+  ASSERT_EQ(Shell("'" + (kBin / "tavro-pack").string() + "' --from '" + source.string() +
+                  "' --archive Setup.7z --product 'Tavro E2E' -o '" + package.string() + "' >/dev/null"),
+            0);
+  const std::string whole = ReadFile(package);
+  WriteFile(root_ / "Cut", whole.substr(0, whole.size() - 1000));
+  fs::permissions(root_ / "Cut", fs::perms::owner_all, fs::perm_options::add);
+  fs::copy_file(kBin / "tavro-sfx", root_ / "Bare");
+  const struct {
+    const char* program;
+    const char* arguments;
+    int status;
+    const char* err_start;
+  } cases[] = {
+      {"Setup", "--help", 0, ""},
+      {"Bare", "", 1, "Tavro: No package is appended to this program; tavro-pack makes one from it"},
+      {"Cut", "", 1, "Tavro: the package is cut short: the file ends at byte "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const fs::path status = root_ / "status";
+    fs::remove(status);
+    ASSERT_EQ(Shell("cd '" + root_.string() + "' && ( DISPLAY=" + display_.name() + " ./" + c.program + " " +
+                    c.arguments + " >out.txt 2>err.txt & echo $! > pid; wait $!; echo $? > '" + status.string() +
+                    ".tmp'; mv '" + status.string() + ".tmp' '" + status.string() + "' ) &"),
+              0);
+    PressKey("Tavro", "Return");  // OK
+    ASSERT_TRUE(WaitForFile(status));
+    EXPECT_EQ(ReadFile(status), std::to_string(c.status) + "\n");
+    EXPECT_EQ(ReadFile(root_ / "out.txt"), "");
+    const std::string err = ReadFile(root_ / "err.txt");
+    EXPECT_EQ(err.substr(0, std::string(c.err_start).size()), c.err_start) << err;
+    // One line: the box itself is not written out as well.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), std::string(c.err_start).empty() ? 0 : 1) << err;
+  }
 }
 
 }  // namespace

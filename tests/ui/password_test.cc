@@ -121,7 +121,8 @@ TEST_F(PasswordTest, APasswordFileThatCannotBeReadEndsTheRun) {
   const std::string missing = (stub.root() / "missing.txt").string();
   ProcessResult run = stub.Run({"/s", "/p", "@" + missing});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, UnattendedMessage("Tavro", "The password file cannot be read: " + missing));
+  EXPECT_EQ(run.err, "Tavro: the password file cannot be read: " + missing + ": No such file or directory\n" +
+                         UnattendedMessage("Tavro", "The password file cannot be read: " + missing));
   EXPECT_FALSE(fs::exists(stub.out()));
   EXPECT_TRUE(stub.LeftInTemp().empty());
 }

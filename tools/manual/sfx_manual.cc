@@ -64,14 +64,16 @@ void WritePage(std::ostream& out) {
       << ".PP\n"
       << "Switches begin with \\fB/\\fR or \\fB\\-\\fR; their names are case-sensitive. They "
          "act in the order given, so a later one overrides an earlier one. Other arguments "
-         "are passed over.\n"
+         "are passed over; those written like a switch are named on standard error in one line, "
+         "and the run goes on.\n"
       << ".SH OPTIONS\n";
   for (const tavro::DocumentedSwitch& s : tavro::kDocumentedSwitches) {
     out << ".TP\n" << SwitchTerm(s, ", ") << "\n" << Roff(s.effect) << "\n";
   }
   out << ".SH EXIT STATUS\n"
-      << ".TP\n0\nThe files were extracted, or the usage message was shown.\n"
-      << ".TP\n1\nThe package, its archive or the extraction failed.\n"
+      << ".TP\n0\nThe files were extracted, or the usage message or the version was shown.\n"
+      << ".TP\n1\nThe package, its archive or the extraction failed, or \\fB/t\\fR found no "
+         "terminal.\n"
       << ".TP\n2\nThe user cancelled, or a signal stopped the run.\n"
       << ".SH FILES\n"
       << "While it runs the package keeps its plug-in in a private folder in the temp "
