@@ -7,7 +7,8 @@
 // and Ctrl-D until the editor ends, which closes any key sequence begun.
 //
 // What the terminal shows must be sound: every redraw is the marker and a
-// part of the line that fits the width, with the cursor inside that part;
+// part of the line that fits the width, text without control characters,
+// with the cursor inside that part;
 // with the line hidden nothing but the marker is ever shown; and the line
 // taken with Enter holds what was shown last.
 //
@@ -121,6 +122,9 @@ void CheckShown(const std::string& shown, int columns, bool hidden, const EditRe
     const size_t end = shown.find("\x1b[K", at);
     if (end == std::string::npos) tavro::fuzz::Fail("a redraw that does not clear the rest of the line");
     const std::u16string visible = Utf16(shown.substr(at, end - at));
+    // One would move the cursor or start a sequence of its own.
+    for (char16_t c : visible)
+      if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) tavro::fuzz::Fail("a control character shown as text");
     const int cells = CellWidth(visible);
     if (marker_cells + cells > columns - 1)
       tavro::fuzz::Fail("a redraw of " + std::to_string(cells) + " cells does not fit " + std::to_string(columns));
