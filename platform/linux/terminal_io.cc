@@ -61,6 +61,13 @@ bool ReadByte(int in, unsigned char* byte, int timeout_ms) {
   }
 }
 
+// A character the line may hold, decoded from `extra` bytes after the
+// lead: in its shortest form, a Unicode scalar value, no C1 control.
+bool IsTypedCharacter(char32_t c, int extra) {
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  return c >= kShortest[extra] && c <= 0x10ffff && !(c >= 0xd800 && c <= 0xdfff) && !(c >= 0x80 && c <= 0x9f);
+}
+
 }  // namespace
 
 TerminalIo::TerminalIo() : device_(std::make_unique<Device>()) {
@@ -132,15 +139,17 @@ Key TerminalIo::ReadKey(bool wait) {
       if (b < 0x20) return {Key::kControl, char32_t('a' + b - 1)};
       if (b < 0x80) return {Key::kChar, b};
       {
-        // The rest of a UTF-8 sequence.
-        const int extra = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : 0;
+        // The rest of a UTF-8 sequence. A broken one is no character: an
+        // overlong form could hide a control character, which the line
+        // would then show to the terminal as it is.
+        const int extra = b >= 0xf8 ? 0 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : 0;
         char32_t c = b & (0x3f >> extra);
         for (int i = 0; i < extra; ++i) {
           unsigned char next = 0;
-          if (!ReadByte(device_->in, &next, 100)) return {Key::kOther};
+          if (!ReadByte(device_->in, &next, 100) || (next & 0xc0) != 0x80) return {Key::kOther};
           c = (c << 6) | (next & 0x3f);
         }
-        return extra == 0 ? Key{Key::kOther} : Key{Key::kChar, c};
+        return extra == 0 || !IsTypedCharacter(c, extra) ? Key{Key::kOther} : Key{Key::kChar, c};
       }
   }
   // Escape alone, or the start of a key's sequence: a sequence follows at once.
