@@ -50,6 +50,8 @@ class Win32Env : public Env {
   // ---- Folders by handle (env_win32_folders.cc) ----
   FileError LastFileError() override;
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override;
+  bool OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) override;
+  CreateFolderResult CreatePrivateFolderIn(FolderHandle parent, const std::u16string& name) override;
   bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
                     bool* made) override;
   void CloseFolderHandle(FolderHandle folder) override;
