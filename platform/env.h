@@ -60,11 +60,12 @@ inline constexpr FolderHandle kNoFolderHandle = -1;
 // Why OpenDestinationFolder gave no folder.
 enum class DestinationRefusal {
   kNone,
-  kFailed,         // the system refused a step (LastFileError says why)
-  kForeignFolder,  // below a shared folder, a folder neither made by this
-                   // run nor closed to other users
-  kChangeableLink, // a link that another user can change or replace
-  kTooManyLinks,   // more links than the system itself follows in one path
+  kFailed,          // the system refused a step (LastFileError says why)
+  kForeignFolder,   // below a shared folder, a folder neither made by this
+                    // run nor closed to other users
+  kChangeableLink,  // a link of another user's, or in a folder others may
+                    // write in (a shared one too)
+  kTooManyLinks,    // more links than the system itself follows in one path
 };
 
 // What the walk to a destination reached.

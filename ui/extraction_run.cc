@@ -29,7 +29,7 @@ std::shared_ptr<const TFolderRef> OpenDestinationFolder(const std::u16string& fo
   DestinationFolder walked;
   if (!env->OpenDestinationFolder(folder, true, &walked)) {
     if (walked.refusal == DestinationRefusal::kChangeableLink)
-      Diagnose("the destination is reached through a link that another user can change: " +
+      Diagnose("the destination is reached through a link of another user's or in a folder others may write in: " +
                env->Utf16ToAnsi(walked.at));
     else if (walked.refusal == DestinationRefusal::kTooManyLinks)
       Diagnose("the destination is reached through too many links: " + env->Utf16ToAnsi(walked.at));

@@ -227,7 +227,8 @@ TEST_P(LinkedSharedFolderTest, OnlyLinksNoOtherUserCanChangeAreFollowed) {
       const std::string named =
           c.refusing_link.empty()
               ? ""
-              : "Setup: the destination is reached through a link that another user can change: " +
+              : "Setup: the destination is reached through a link of another user's or in a folder others may "
+                "write in: " +
                     c.refusing_link + "\n";
       EXPECT_EQ(run.err, named + UnattendedMessage(kPackedProduct, kFolderNotMadeText));
       EXPECT_FALSE(fs::exists(lock + "/App.txt"));
