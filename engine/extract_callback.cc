@@ -13,18 +13,6 @@
 namespace tavro {
 namespace {
 
-// Creates folder and every missing parent, outermost first. Short paths and
-// roots count as present; a failure ends the chain silently. True when it
-// made folder itself.
-bool CreateFolderChain(const std::u16string& folder, Env* env) {
-  std::u16string path = folder;
-  if (!path.empty() && path.back() == path::kDelimiter) path.pop_back();
-  if (path.size() < 3 || env->FolderExists(path)) return false;
-  std::u16string parent = path::FolderPart(path);
-  if (!parent.empty() && parent != path) CreateFolderChain(parent, env);
-  return env->MakeFolder(path);
-}
-
 // Files from this size on are written behind the plug-in (TWriteBehind):
 // a file of a few chunks gains less than the hand-over costs, since its
 // end waits for its last chunk.
@@ -78,10 +66,18 @@ void TArchiveExtractCallback::RecordFailure(TFaultKind kind, const std::string& 
 
 bool TSevenZip::OpenDestination() {
   if (Destination.IsOpen()) return true;
-  // The destination itself is taken as named, links and all; below it
+  if (ExtractBaseFolder != nullptr) {
+    // Made for this run: empty only until its first run writes into it.
+    Destination.Open(ExtractBaseFolder, ExtractBaseFolderMade);
+    ExtractBaseFolderMade = false;
+    return true;
+  }
+  // The engine on its own makes and opens it by the same walk; below it
   // nothing is followed.
-  const bool made = CreateFolderChain(ExtractBaseDir, Env::Default());
-  return Destination.Open(ExtractBaseDir, made);
+  DestinationFolder walked;
+  if (!Env::Default()->OpenDestinationFolder(ExtractBaseDir, true, &walked)) return false;
+  Destination.Open(std::make_shared<const TFolderRef>(walked.folder), walked.made);
+  return true;
 }
 
 void TSevenZip::FinishFolders() {

@@ -104,6 +104,11 @@ class TSevenZip final : public StreamEvents {
   std::u16string VssExt;
   bool CanUac = false;
   std::u16string ExtractBaseDir;
+  // The destination as the window's walk opened it; when set, the run
+  // extracts into this folder and never opens ExtractBaseDir by its text.
+  // ExtractBaseFolderMade: the walk made it, so it held nothing.
+  std::shared_ptr<const TFolderRef> ExtractBaseFolder;
+  bool ExtractBaseFolderMade = false;
   std::u16string RelativeBaseDir;
   uint8_t CompressionLevel = 0;
   bool Solid = false;

@@ -63,12 +63,17 @@ void TDestination::NameMarks::Clear() {
   count_ = 0;
 }
 
+void TDestination::Open(std::shared_ptr<const TFolderRef> base, bool made) {
+  Close();
+  Root = std::move(base);
+  RootMade = Root != nullptr && made;
+}
+
 bool TDestination::Open(const std::u16string& base, bool made) {
   Close();
-  FolderHandle root = kNoFolderHandle;
-  if (!Env::Default()->OpenFolderHandle(base, &root)) return false;
-  Root = std::make_shared<TFolderRef>(root);
-  RootMade = made;
+  DestinationFolder walked;
+  if (!Env::Default()->OpenDestinationFolder(base, false, &walked)) return false;
+  Open(std::make_shared<const TFolderRef>(walked.folder), made);
   return true;
 }
 

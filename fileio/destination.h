@@ -32,8 +32,13 @@ class TDestination {
   TDestination(const TDestination&) = delete;
   TDestination& operator=(const TDestination&) = delete;
 
-  // The destination as the user named it: links on the way to it count.
+  // The folder that a walk from the root reached (Env::OpenDestinationFolder),
+  // shared with whoever else holds it; nothing reopens it by its path.
   // made: this run has just made it, so it held nothing before.
+  void Open(std::shared_ptr<const TFolderRef> base, bool made);
+  // The existing folder at base, reached by the same walk (links on the way
+  // count only where no other user can change them); false when the walk
+  // refuses it.
   bool Open(const std::u16string& base, bool made);
   void Close();
   bool IsOpen() const { return Root != nullptr; }
@@ -77,7 +82,7 @@ class TDestination {
   bool LastFolderMade() const { return LastIsRoot ? RootMade : CachedInMade; }
   void DropCached();
 
-  std::shared_ptr<TFolderRef> Root;
+  std::shared_ptr<const TFolderRef> Root;
   bool RootMade = false;
   std::shared_ptr<TFolderRef> Cached;
   std::u16string CachedPath;      // its components, each with a delimiter after it

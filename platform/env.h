@@ -58,6 +58,25 @@ inline constexpr uint32_t kFileAttributeUnixExtension = 0x8000;
 using FolderHandle = intptr_t;
 inline constexpr FolderHandle kNoFolderHandle = -1;
 
+// Why OpenDestinationFolder gave no folder.
+enum class DestinationRefusal {
+  kNone,
+  kFailed,          // the system refused a step (LastFileError says why)
+  kForeignFolder,   // below a shared folder, a folder neither made by this
+                    // run nor closed to other users
+  kChangeableLink,  // a link of another user's, or in a folder others may
+                    // write in (a shared one too)
+  kTooManyLinks,    // more links than the system itself follows in one path
+};
+
+// What the walk to a destination reached.
+struct DestinationFolder {
+  FolderHandle folder = kNoFolderHandle;  // open when the walk succeeded
+  bool made = false;  // the walk made the destination itself: it holds nothing
+  DestinationRefusal refusal = DestinationRefusal::kNone;
+  std::u16string at;  // the folder or link the walk stopped at, as reached
+};
+
 // What stands under a name inside a folder; a link is never looked through.
 enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
 
@@ -175,6 +194,20 @@ class Env {
   virtual FileError LastFileError() = 0;
   // Opens the folder at an absolute path as the caller names it.
   virtual bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) = 0;
+  // Opens the folder at an absolute path by walking from the root one
+  // component at a time, each folder judged by its own handle, so that
+  // nothing another user can change decides where the path leads. Missing
+  // folders are made when create is set. Below a shared folder (as /tmp)
+  // every folder on the way must be made by this walk, closed to other
+  // users, or shared again. A link is followed, and its target walked the
+  // same way, only when no other user can change it: it and the folder
+  // holding it belong to the user or the system, and nobody else may write
+  // in that folder. On failure result->refusal says why and result->at
+  // names the folder or link the walk stopped at.
+  virtual bool OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) = 0;
+  // Creates the folder name inside parent, owner-only, as CreatePrivateFolder
+  // does: never one that exists already.
+  virtual CreateFolderResult CreatePrivateFolderIn(FolderHandle parent, const std::u16string& name) = 0;
   // Opens the folder name inside parent, creating it (with the usual
   // permissions) when it is missing and create is set; a link there fails
   // with FileFault::kLink. *made (when given) tells whether this call made
@@ -341,6 +374,12 @@ class EnvWrapper : public Env {
   FileError LastFileError() override { return target_->LastFileError(); }
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override {
     return target_->OpenFolderHandle(path, folder);
+  }
+  bool OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) override {
+    return target_->OpenDestinationFolder(path, create, result);
+  }
+  CreateFolderResult CreatePrivateFolderIn(FolderHandle parent, const std::u16string& name) override {
+    return target_->CreatePrivateFolderIn(parent, name);
   }
   bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
                     bool* made) override {

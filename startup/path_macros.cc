@@ -25,21 +25,26 @@ constexpr int kMaxUniqueDraws = 16;
 // The temp folder is shared: a name there that another user could guess
 // might already hold their folder, with links inside. So the name comes from
 // 64 random bits, and the folder is made here, owner-only and new; a name
-// that is taken is never used. When nothing can be made at all, the name is
-// returned as it is and the run's own creation of it fails.
+// that is taken is never used. It is made inside the temp folder as the
+// walk from the root reaches it, whatever TMPDIR names: a link on the way
+// that another user can change leads nowhere. When nothing can be made, the
+// name is returned as it is and the run's own walk to it fails.
 std::string TempUnique(SfxRun& run) {
+  Env* env = Env::Default();
+  DestinationFolder temp;
+  const bool reached = env->OpenDestinationFolder(run.TempPath, false, &temp);
   std::u16string folder;
   for (int draw = 0; draw < kMaxUniqueDraws; ++draw) {
-    folder = run.TempPath;
-    folder += path::kDelimiter;
-    folder += u"~SFX";
-    folder += UnguessableName();
-    const CreateFolderResult made = Env::Default()->CreatePrivateFolder(folder);
+    const std::u16string name = u"~SFX" + UnguessableName();
+    folder = run.TempPath + path::kDelimiter + name;
+    if (!reached) break;
+    const CreateFolderResult made = env->CreatePrivateFolderIn(temp.folder, name);
     if (made == CreateFolderResult::kAlreadyExists) continue;
     if (made == CreateFolderResult::kCreated) run.UniqueFolders.push_back(folder);
     break;
   }
-  return Env::Default()->Utf16ToAnsi(folder);
+  if (reached) env->CloseFolderHandle(temp.folder);
+  return env->Utf16ToAnsi(folder);
 }
 
 std::string MacroValue(SfxRun& run, std::string_view macro) {

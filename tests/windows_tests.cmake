@@ -62,6 +62,7 @@ tavro_windows_test(platform
           platform/win32/message_box_win32_test.cc platform/win32/folders_win32_test.cc
           platform/win32/stop_signals_win32_test.cc platform/win32/program_start_win32_test.cc
           platform/win32/console_keys_win32_test.cc platform/win32/path_win32_test.cc
+          platform/win32/destination_walk_win32_test.cc
   LIBRARIES tavro_platform
   SERIAL)
 

@@ -1,5 +1,5 @@
 // The extraction run behind Next, and the start of the run command.
-#include <algorithm>
+#include <memory>
 
 #include "platform/env.h"
 #include "platform/path.h"
@@ -15,50 +15,50 @@ namespace tavro {
 
 namespace {
 
-// Creates the folder and every missing parent, outermost first. Below a
-// shared temp folder (as /tmp), another local user may have made a folder of
-// the destination's name in advance, with links inside it that would carry
-// the files elsewhere. So there every folder on the way must be one this run
-// made, the user's own that nobody else can write in, or a temp folder of
-// the same kind again.
-bool CreateFolderTree(const std::u16string& folder) {
+// Makes the folder and every missing parent, and opens it, by the platform's
+// walk from the root: each folder is judged by its own handle, never by the
+// text that names it. Below a shared temp folder (as /tmp), another local
+// user may have made a folder of the destination's name in advance, with
+// links inside it that would carry the files elsewhere, and a link on the
+// way (/run/shm -> /dev/shm) may lead into such a folder. So there every
+// folder on the way must be one this run made, the user's own that nobody
+// else can write in, or a temp folder of the same kind again; and a link is
+// followed only where no other user can change it. The caller writes only
+// through the handle returned.
+std::shared_ptr<const TFolderRef> OpenDestinationFolder(const std::u16string& folder, bool* made) {
   Env* env = Env::Default();
-  std::u16string path = folder;
-  while (path.size() > std::max<size_t>(path::RootLength(path), 1) && path.back() == path::kDelimiter) path.pop_back();
-  if (path.empty()) return false;
-  bool below_shared = false;
-  // The root ("/", "C:\") is there already: it is neither judged nor made.
-  for (size_t end = path.find(path::kDelimiter, std::max<size_t>(path::RootLength(path), 1));;
-       end = path.find(path::kDelimiter, end + 1)) {
-    const std::u16string part = path.substr(0, end);
-    if (part.back() != path::kDelimiter) {  // "a//b" names "a/" once
-      FolderTrust trust = env->TrustOfFolder(part);
-      // Another process may make it meanwhile; then it is judged as found.
-      const bool made = trust == FolderTrust::kMissing && env->MakeFolder(part);
-      if (!made) {
-        if (trust == FolderTrust::kMissing) trust = env->TrustOfFolder(part);
-        if (trust == FolderTrust::kMissing || !env->FolderExists(part)) return false;
-        if (below_shared && trust == FolderTrust::kForeign) return false;
-        if (trust == FolderTrust::kShared) below_shared = true;
-      }
-    }
-    if (end == std::u16string::npos) return true;
+  DestinationFolder walked;
+  if (!env->OpenDestinationFolder(folder, true, &walked)) {
+    if (walked.refusal == DestinationRefusal::kChangeableLink)
+      Diagnose("the destination is reached through a link of another user's or in a folder others may write in: " +
+               env->Utf16ToAnsi(walked.at));
+    else if (walked.refusal == DestinationRefusal::kTooManyLinks)
+      Diagnose("the destination is reached through too many links: " + env->Utf16ToAnsi(walked.at));
+    return nullptr;
   }
+  *made = walked.made;
+  return std::make_shared<const TFolderRef>(walked.folder);
 }
 
-// Proves that a file can be written in the folder. The probe's name is
-// drawn at random and the file created as a new one, so it never touches a
-// file that is there already, nor the probe of another run in the folder.
-bool WriteProbe(const std::u16string& folder) {
+// Proves that a file can be written in the folder, the way the run writes
+// every file: a new file placed under a name of its own. The probe's name is
+// drawn at random and never replaces anything, so it touches no file that is
+// there already, nor the probe of another run in the folder.
+bool WriteProbe(FolderHandle folder) {
   Env* env = Env::Default();
-  std::u16string probe = path::WithTrailingDelimiter(folder);
-  probe += u"_KV$TEMP$";
+  std::u16string probe = u"_KV$TEMP$";
   probe += UnguessableName();
   probe += u".$$$";
-  if (!env->OpenFileForWriting(probe, 0, kCreateNew, kFileAttributeNormal)) return false;
-  const bool exists = env->FileExists(probe);
-  const bool deleted = env->DeleteFile(probe);
-  return exists && deleted;
+  std::u16string temporary;
+  std::unique_ptr<WritableFile> file;
+  if (!env->CreateTemporaryFileIn(folder, kFileAttributeNormal, &temporary, &file)) return false;
+  // A name that is taken makes the placing fail, and the file goes.
+  if (!env->PlaceFileIn(folder, *file, temporary, probe, false)) return false;
+  const bool closed = file->Finish();
+  file.reset();
+  const bool exists = env->EntryIn(folder, probe) == EntryKind::kFile;
+  const bool deleted = env->DeleteIn(folder, probe);
+  return closed && exists && deleted;
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -128,14 +128,21 @@ bool TForm1::CheckDestination(std::u16string& destination) {
     destination = path::WithTrailingDelimiter(env->AnsiToUtf16(env->CurrentFolder())) + destination;
   destination = path::TypedFolder(destination);
   Edit1->SetText(destination);
-  if (destination.empty() || !CreateFolderTree(destination)) {
+  bool made = false;
+  std::shared_ptr<const TFolderRef> folder =
+      destination.empty() ? nullptr : OpenDestinationFolder(destination, &made);
+  if (folder == nullptr) {
     RefuseDestination(kTextFolderNotMade);
     return false;
   }
-  if (!WriteProbe(destination)) {
+  if (!WriteProbe(folder->Handle)) {
     RefuseDestination(kTextWriteProblem);
     return false;
   }
+  // The run writes into the folder the walk opened, not into whatever the
+  // text names by the time it starts.
+  SevenZip1.ExtractBaseFolder = std::move(folder);
+  SevenZip1.ExtractBaseFolderMade = made;
   return true;
 }
 

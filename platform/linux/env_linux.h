@@ -47,9 +47,12 @@ class LinuxEnv : public Env {
   bool MakeFolder(const std::u16string& path) override;
   bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
 
-  // ---- Folders by handle (env_linux_folders.cc) ----
+  // ---- Folders by handle (env_linux_folders.cc; the walk to a destination:
+  // env_linux_destination.cc) ----
   FileError LastFileError() override;
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override;
+  bool OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) override;
+  CreateFolderResult CreatePrivateFolderIn(FolderHandle parent, const std::u16string& name) override;
   bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
                     bool* made) override;
   void CloseFolderHandle(FolderHandle folder) override;

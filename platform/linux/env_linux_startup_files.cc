@@ -9,6 +9,7 @@
 
 #include "platform/linux/env_linux.h"
 #include "platform/linux/file_error.h"
+#include "platform/linux/folder_trust.h"
 #include "platform/linux/linux_file.h"
 #include "platform/utf.h"
 
@@ -48,17 +49,7 @@ FolderTrust LinuxEnv::TrustOfFolder(const std::u16string& path) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT ? FolderTrust::kMissing : FolderTrust::kForeign;
-  if (!S_ISDIR(st.st_mode)) return FolderTrust::kForeign;
-  const bool owned = st.st_uid == ::geteuid();
-  if (st.st_mode & S_IWOTH) {
-    const bool sticky = (st.st_mode & S_ISVTX) != 0;
-    return sticky && (owned || st.st_uid == 0) ? FolderTrust::kShared : FolderTrust::kForeign;
-  }
-  // Write access through the group counts as someone else's unless the
-  // group is the user's own. The system's own folders are trusted as the
-  // user's: whoever owns them could do anything anyway.
-  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid() && st.st_gid != 0;
-  return (owned || st.st_uid == 0) && !group_writes ? FolderTrust::kPrivate : FolderTrust::kForeign;
+  return linux_files::TrustOfStatus(st);
 }
 
 std::unique_ptr<RandomAccessFile> LinuxEnv::OpenReadOnlyFile(const std::u16string& path) {

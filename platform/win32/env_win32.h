@@ -47,9 +47,12 @@ class Win32Env : public Env {
   bool ApplyFileAttributes(const std::u16string& path, uint32_t attributes) override;
   bool MakeFolder(const std::u16string& path) override;
 
-  // ---- Folders by handle (env_win32_folders.cc) ----
+  // ---- Folders by handle (env_win32_folders.cc; the walk to a destination:
+  // env_win32_destination.cc) ----
   FileError LastFileError() override;
   bool OpenFolderHandle(const std::u16string& path, FolderHandle* folder) override;
+  bool OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) override;
+  CreateFolderResult CreatePrivateFolderIn(FolderHandle parent, const std::u16string& name) override;
   bool OpenFolderIn(FolderHandle parent, const std::u16string& name, bool create, FolderHandle* folder,
                     bool* made) override;
   void CloseFolderHandle(FolderHandle folder) override;

@@ -2,9 +2,7 @@
 // relative to its folder's handle (NtCreateFile with a root directory), one
 // level at a time and never through a link, written under a hidden name and
 // renamed onto its name through the open handle.
-#include "platform/win32/windows_api.h"
-// (after windows.h)
-#include <winternl.h>
+#include "platform/win32/relative_open.h"
 
 #include <vector>
 
@@ -17,6 +15,9 @@
 namespace tavro {
 namespace {
 
+using win32::AttributesOf;
+using win32::OpenIn;
+
 HANDLE Native(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // One name inside a folder: no delimiter, no stream (":"), not "." or "..".
@@ -24,31 +25,7 @@ bool IsSingleName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"\\/:") == std::u16string::npos;
 }
 
-// NtCreateFile for `name` inside `folder`; links are opened as themselves.
-NTSTATUS OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, ULONG attributes, ULONG disposition,
-                ULONG options, HANDLE* opened, ULONG_PTR* outcome = nullptr) {
-  std::wstring text = win32::Wide(name);
-  UNICODE_STRING object_name;
-  object_name.Buffer = text.data();
-  object_name.Length = USHORT(text.size() * sizeof(wchar_t));
-  object_name.MaximumLength = object_name.Length;
-  OBJECT_ATTRIBUTES object;
-  InitializeObjectAttributes(&object, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
-  IO_STATUS_BLOCK io{};
-  const NTSTATUS status = NtCreateFile(opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
-                                       options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
-  // FILE_CREATED, FILE_OPENED and the like.
-  if (outcome != nullptr) *outcome = io.Information;
-  return status;
-}
-
 bool FailStatus(NTSTATUS status) { return win32::Fail(RtlNtStatusToDosError(status)); }
-
-DWORD AttributesOf(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
-}
 
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
                                       FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
@@ -101,6 +78,29 @@ bool CreateHidden(std::u16string* name, Make make) {
 }  // namespace
 
 namespace win32 {
+
+NTSTATUS OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, ULONG attributes, ULONG disposition,
+                ULONG options, HANDLE* opened, ULONG_PTR* outcome) {
+  std::wstring text = Wide(name);
+  UNICODE_STRING object_name;
+  object_name.Buffer = text.data();
+  object_name.Length = USHORT(text.size() * sizeof(wchar_t));
+  object_name.MaximumLength = object_name.Length;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = NtCreateFile(opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
+                                       options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  // FILE_CREATED, FILE_OPENED and the like.
+  if (outcome != nullptr) *outcome = io.Information;
+  return status;
+}
+
+DWORD AttributesOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
 
 bool SetHandleAttributes(HANDLE handle, uint32_t attributes) {
   FILE_BASIC_INFO info{};  // zero times: left as they are

@@ -143,6 +143,10 @@ bool CallCounter::FolderExists(const std::u16string& path) {
   ++folderLooks;
   return EnvWrapper::FolderExists(path);
 }
+bool CallCounter::OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) {
+  ++folderLooks;
+  return EnvWrapper::OpenDestinationFolder(path, create, result);
+}
 bool CallCounter::FolderNames(const std::u16string& path, std::vector<std::u16string>* names) {
   ++listings;
   return EnvWrapper::FolderNames(path, names);

@@ -44,6 +44,8 @@ class CallCounter : public EnvWrapper {
   CallCounter() : EnvWrapper(Env::Default()) {}
   bool FileExists(const std::u16string& path) override;
   bool FolderExists(const std::u16string& path) override;
+  // The walk to a destination counts as one look for a folder.
+  bool OpenDestinationFolder(const std::u16string& path, bool create, DestinationFolder* result) override;
   bool FolderNames(const std::u16string& path, std::vector<std::u16string>* names) override;
   std::unique_ptr<RandomAccessFile> OpenFileForReading(const std::u16string& path, uint32_t share_mode,
                                                        uint32_t creation_disposition,
