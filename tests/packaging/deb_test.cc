@@ -105,6 +105,18 @@ TEST_F(DebianPackage, CopyrightCoversTheCarriedPlugin) {
   EXPECT_THAT(copyright.out, HasSubstr("/usr/lib/p7zip/7z.so"));
   EXPECT_THAT(copyright.out, HasSubstr("License: LGPL-2.1+"));
   EXPECT_THAT(copyright.out, HasSubstr("/usr/share/common-licenses/LGPL-2.1"));
+  EXPECT_THAT(copyright.out, HasSubstr("Copyright: 1999-2026 Igor Pavlov\nLicense: LGPL-2.1+"));
+  EXPECT_THAT(copyright.out,
+              HasSubstr("Files: *\nCopyright: 2026-2027 The Tavro SFX developers\nLicense: Zlib\n"));
+  // The licence text is that of the source tree's LICENSE, in the file's
+  // indented form (an empty line is " .").
+  std::istringstream lines(testing::ReadFileBytes(testing::kSourceDir + "/LICENSE"));
+  std::string first, line, indented = "License: Zlib\n";
+  std::getline(lines, first);
+  EXPECT_EQ(first, "Copyright (C) 2026-2027 The Tavro SFX developers");
+  std::getline(lines, line);  // the empty line after it
+  while (std::getline(lines, line)) indented += line.empty() ? " .\n" : " " + line + "\n";
+  EXPECT_THAT(copyright.out, HasSubstr(indented));
 }
 
 // In a private mount namespace: an overlay of the cached root on a tmpfs (so

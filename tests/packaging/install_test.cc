@@ -95,7 +95,10 @@ TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
 TEST_F(InstalledTree, VersionAndChangelogAreTheBuilds) {
   ProcessResult version = testing::RunProcess({Packer(), "--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n");
+  // Tavro's own licence, and that of the plug-in its packages carry.
+  EXPECT_THAT(version.out, HasSubstr("Copyright (C) 2026-2027 The Tavro SFX developers\nLicense zlib"));
+  EXPECT_THAT(version.out, HasSubstr("Igor Pavlov, under the GNU LGPL 2.1 or\nlater"));
   ProcessResult changelog = Shell("zcat " + ShellQuoted(Installed("share/doc/tavro/changelog.gz")));
   EXPECT_EQ(changelog.out.substr(0, changelog.out.find('\n')),
             "tavro (" TAVRO_VERSION ") stable; urgency=medium");

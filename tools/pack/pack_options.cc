@@ -133,7 +133,14 @@ the package; it stays a separate file beside it.
 )";
 }
 
-std::string VersionText() { return "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"; }
+std::string VersionText() {
+  return "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"
+         "Copyright (C) 2026-2027 The Tavro SFX developers\n"
+         "License zlib: <https://zlib.net/zlib_license.html>.\n"
+         "Unless made with --plugin system, a package it writes carries 7-Zip's\n"
+         "plug-in library, Copyright (C) Igor Pavlov, under the GNU LGPL 2.1 or\n"
+         "later: see /usr/share/doc/tavro/copyright.\n";
+}
 
 std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error) {
   PackOptions options;
