@@ -140,6 +140,42 @@ TEST_F(InstalledTree, StubPageListsEverySwitch) {
   }
 }
 
+// Both pages tell what a user and a script need besides the options: the
+// folder macros with their Linux and Windows expansions, the exit statuses
+// and where bugs go.
+struct PageCase {
+  const char* page;
+  std::vector<std::string> says;
+};
+
+class ManualPage : public InstalledTree, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(ManualPage, NamesMacrosExitStatusesAndTheBugAddress) {
+  ProcessResult page = RenderPage(Installed(GetParam().page));
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_EQ(page.err, "");
+  std::string flowed;  // one blank between words, as the page was written
+  std::istringstream words(page.out);
+  for (std::string word; words >> word;) flowed += (flowed.empty() ? "" : " ") + word;
+  for (const char* macro : {"%temp%", "%temp-unique%", "%win%", "%winsys%", "%PROG%", "%prog%", "%DOCS%",
+                            "%DESKTOP%", "%FONTS%"}) {
+    EXPECT_THAT(flowed, HasSubstr(std::string(macro) + " Linux: ")) << macro;
+  }
+  EXPECT_THAT(flowed, HasSubstr("%PROG% Linux: /opt; Windows: the Program Files folder"));
+  EXPECT_THAT(flowed, HasSubstr("Report bugs to: <tavro-sfx@invalid>"));
+  for (const std::string& text : GetParam().says) EXPECT_THAT(flowed, HasSubstr(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, ManualPage,
+    ::testing::Values(PageCase{"share/man/man1/tavro-pack.1.gz",
+                               {"Exit status: 0 the package was written", "1 the package cannot be made",
+                                "2 a usage error"}},
+                      PageCase{"share/man/man1/tavro-sfx.1.gz",
+                               {"EXIT STATUS 0 The files were extracted", "1 The package", "2 The user cancelled",
+                                "other With /w"}}),
+    [](const auto& info) { return info.index == 0 ? std::string("Packer") : std::string("Stub"); });
+
 // What the completion offers for the words typed so far (the last one is
 // being completed), run in `cwd`.
 std::vector<std::string> Complete(const std::string& script, const std::vector<std::string>& words,
