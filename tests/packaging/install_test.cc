@@ -79,6 +79,22 @@ TEST_F(InstalledTree, PacksAndExtractsFromThere) {
   EXPECT_EQ(testing::Tree(work / "out"), testing::Tree(work / "src"));
 }
 
+// --target windows takes the Windows stub, image and 7z.dll the
+// installation carries.
+TEST_F(InstalledTree, PacksForWindowsFromThere) {
+  if (!testing::WindowsBuildIsThere()) GTEST_SKIP() << "no Windows build in " << testing::kWindowsBuildDir;
+  testing::TempFolder work;
+  testing::MakeSourceTree(work / "src");
+  ProcessResult pack = testing::RunProcess({Packer(), "--target", "windows", "--from", work / "src", "--archive",
+                                            "App.7z", "-o", work / "dist/Setup.exe"});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  const std::string stub = testing::ReadFileBytes(Installed("lib/tavro/windows/tavro-sfx.exe"));
+  EXPECT_EQ(testing::ReadFileBytes(work / "dist/Setup.exe").substr(0, stub.size()), stub);
+  ProcessResult shown = testing::RunProcess({Packer(), "--show", work / "dist/Setup.exe"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.out;
+  EXPECT_THAT(shown.out, HasSubstr("Carried library unpacks: yes"));
+}
+
 TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
   testing::TempFolder copy;
   ASSERT_EQ(Shell("cp -a " + ShellQuoted(prefix_->path()) + "/. " + ShellQuoted(copy.path()) +
@@ -122,7 +138,7 @@ TEST_F(InstalledTree, PackerPageListsEveryOptionOfHelp) {
 }
 
 TEST_F(InstalledTree, StubPageListsEverySwitch) {
-  ProcessResult page = RenderPage(Installed("share/man/man1/tavro-sfx.1.gz"));
+  ProcessResult page = RenderPage(Installed("share/man/man7/tavro-sfx.7.gz"));
   ASSERT_EQ(page.exit_code, 0) << page.err;
   EXPECT_EQ(page.err, "");
   EXPECT_THAT(page.out, HasSubstr("Tavro SFX " TAVRO_VERSION));
@@ -171,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PageCase{"share/man/man1/tavro-pack.1.gz",
                                {"Exit status: 0 the package was written", "1 the package cannot be made",
                                 "2 a usage error"}},
-                      PageCase{"share/man/man1/tavro-sfx.1.gz",
+                      PageCase{"share/man/man7/tavro-sfx.7.gz",
                                {"EXIT STATUS 0 The files were extracted", "1 The package", "2 The user cancelled",
                                 "other With /w"}}),
     [](const auto& info) { return info.index == 0 ? std::string("Packer") : std::string("Stub"); });

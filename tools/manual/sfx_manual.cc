@@ -1,4 +1,4 @@
-// Writes the stub's manual page, tavro-sfx(1), in roff to the file named by
+// Writes the stub's manual page, tavro-sfx(7), in roff to the file named by
 // its argument. The switches come from the stub's own list, so the page
 // cannot fall behind the program.
 
@@ -43,7 +43,7 @@ std::string SwitchTerm(const tavro::DocumentedSwitch& s, const std::string& betw
 }
 
 void WritePage(std::ostream& out) {
-  out << ".TH TAVRO-SFX 1 \"\" \"Tavro SFX " TAVRO_VERSION "\" \"User Commands\"\n"
+  out << ".TH TAVRO-SFX 7 \"\" \"Tavro SFX " TAVRO_VERSION "\" \"Miscellaneous\"\n"
       << ".SH NAME\n"
       << "tavro-sfx \\- the self-extracting package a user runs\n"
       << ".SH SYNOPSIS\n"
