@@ -39,22 +39,24 @@ BSTR Utf16ToBstr(const std::u16string& text) {
 std::u16string BstrToUtf16(BSTR text) {
   if (text == nullptr) return {};
   const std::wstring_view wide(text);
-  if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
-    return std::u16string(wide.begin(), wide.end());
-  } else {
-    // The plug-in's names may hold UTF-16 units in the wider wchar_t (a pair
-    // as two values) as well as whole code points: units pass as they are.
-    std::u16string result;
-    result.reserve(wide.size());
-    for (const wchar_t c : wide) {
-      if (uint32_t(c) < 0x10000) {
-        result += char16_t(c);
-      } else {
-        result += utf::Utf32ToUtf16(std::u32string(1, char32_t(c)));
-      }
+  // A preprocessor test rather than "if constexpr": the branch for the wider
+  // wchar_t would still be compiled where it has 16 bits, and warned of.
+#if WCHAR_MAX <= 0xFFFF
+  return std::u16string(wide.begin(), wide.end());
+#else
+  // The plug-in's names may hold UTF-16 units in the wider wchar_t (a pair
+  // as two values) as well as whole code points: units pass as they are.
+  std::u16string result;
+  result.reserve(wide.size());
+  for (const wchar_t c : wide) {
+    if (uint32_t(c) < 0x10000) {
+      result += char16_t(c);
+    } else {
+      result += utf::Utf32ToUtf16(std::u32string(1, char32_t(c)));
     }
-    return result;
   }
+  return result;
+#endif
 }
 
 }  // namespace tavro

@@ -114,7 +114,10 @@ bool LinuxFile::Finish() {
   if (fd_ < 0) return Fail(EBADF);
   // Room past the end stays allocated until the file is truncated.
   struct stat st;
-  if (reserved_ != 0 && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) < reserved_) ::ftruncate(fd_, st.st_size);
+  if (reserved_ != 0 && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) < reserved_) {
+    // A failure leaves the spare blocks allocated past the end; the file itself is whole.
+    [[maybe_unused]] const int trimmed = ::ftruncate(fd_, st.st_size);
+  }
   const int closed = ::close(fd_) == 0 ? 0 : errno;
   fd_ = -1;
   return closed == 0 || Fail(closed);

@@ -54,8 +54,9 @@ void TextProgressBar::SetPosition(int position) {
 
 // ---- Form -------------------------------------------------------------------------
 
+// The lines follow one another down the terminal, so only the width counts.
 TextForm::TextForm(int client_width, int client_height, TextConversation* conversation)
-    : client_width_(client_width), client_height_(client_height), conversation_(conversation) {}
+    : client_width_(client_width), conversation_(conversation) {}
 
 TextForm::~TextForm() = default;
 

@@ -174,7 +174,7 @@ class TextForm : public FormCore {
   // Presses the default button, as nobody is there to choose another.
   void TakeProposedAnswers();
 
-  int client_width_, client_height_;
+  int client_width_;
   bool rtl_ = false;
   std::u16string caption_;
   Control* focused_ = nullptr;

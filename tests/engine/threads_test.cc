@@ -165,7 +165,9 @@ TEST_P(BeginLookTest, HandlerIsToldWhetherAFileIsInTheWay) {
   EXPECT_EQ(seen, std::vector<bool>{c.expectExists});
   EXPECT_FALSE(engine_.BeginFileExists);  // only during the event
   EXPECT_EQ(engine_.ErrorCount, c.expectErrors);
-  if (*c.expectBytes != '\0') EXPECT_EQ(ReadFileBytes(out / "hello.txt"), c.expectBytes);
+  if (*c.expectBytes != '\0') {
+    EXPECT_EQ(ReadFileBytes(out / "hello.txt"), c.expectBytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

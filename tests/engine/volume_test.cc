@@ -310,7 +310,9 @@ TEST_P(SetEndTest, FoundWithOneListing) {
   EXPECT_EQ(counter.listings, 1);
   // An Env that cannot list folders looks name by name instead.
   std::vector<std::u16string> names;
-  if (Env::Default()->FolderNames(U16(work_), &names)) EXPECT_LE(counter.fileLooks, 2);
+  if (Env::Default()->FolderNames(U16(work_), &names)) {
+    EXPECT_LE(counter.fileLooks, 2);
+  }
   stream->Release();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "tests/packaging/packaging_support.h"
@@ -36,6 +37,8 @@ class DebianPackage : public ::testing::Test {
   }
   static void TearDownTestSuite() { delete folder_; }
   void SetUp() override {
+    // The package carries the Windows build: without it, there is none.
+    ASSERT_TRUE(testing::WindowsBuildIsThere()) << "no Windows build in " << testing::kWindowsBuildDir;
     ASSERT_EQ(build_.exit_code, 0) << build_.out << build_.err;
     ASSERT_TRUE(testing::FileExists(deb_)) << build_.out;
   }
@@ -74,6 +77,38 @@ TEST_F(DebianPackage, InfoNamesTheVersionAndThePackersNeedsOnly) {
   EXPECT_THAT(info.out, HasSubstr("Description: packer for self-extracting 7z archives"));
 }
 
+// Debian's own checker, with its pedantic and informational tags, has
+// nothing to say but that the maintainer's address is a placeholder.
+TEST_F(DebianPackage, LintianFindsNothingButThePlaceholderAddress) {
+  ProcessResult lintian = Shell("lintian --pedantic --display-info " + ShellQuoted(deb_) + " 2>&1");
+  std::set<std::string> tags;
+  std::istringstream lines(lintian.out);
+  for (std::string line; std::getline(lines, line);) {
+    // "E: tavro: bogus-mail-host Maintainer ...": the tag is the third word.
+    std::istringstream words(line);
+    std::string kind, package, tag;
+    if (!(words >> kind >> package >> tag) || package != "tavro:") continue;
+    tags.insert(tag);
+  }
+  EXPECT_THAT(lintian.out, Not(HasSubstr("command not found")));
+  EXPECT_EQ(tags, (std::set<std::string>{"bogus-mail-host", "bogus-mail-host-in-debian-changelog"})) << lintian.out;
+}
+
+// The Windows build's stub, image and library, so that --target windows
+// works where the package is installed; the library the one pinned.
+TEST_F(DebianPackage, CarriesTheWindowsStubImageAndPinnedLibrary) {
+  testing::TempFolder tree;
+  ASSERT_EQ(Shell("dpkg-deb -x " + ShellQuoted(deb_) + " " + ShellQuoted(tree.path())).exit_code, 0);
+  for (const std::string& built : testing::WindowsBuildFiles()) {
+    const std::string name = fs::path(built).filename();
+    const std::string shipped = tree / ("usr/lib/tavro/windows/" + name);
+    ASSERT_TRUE(testing::FileExists(shipped)) << name;
+    EXPECT_EQ(testing::ReadFileBytes(shipped), testing::ReadFileBytes(built)) << name;
+  }
+  ProcessResult digest = Shell("sha256sum " + ShellQuoted(tree / "usr/lib/tavro/windows/7z.dll"));
+  EXPECT_EQ(digest.out.substr(0, 64), "d132e89038c802c5d5281e543a83dc407680effe0144f21b4fb431dd45fca61d");
+}
+
 TEST_F(DebianPackage, ContentsAreTheInstalledTreeUnderUsr) {
   ProcessResult contents = Shell("dpkg-deb --contents " + ShellQuoted(deb_));
   ASSERT_EQ(contents.exit_code, 0) << contents.err;
@@ -105,6 +140,18 @@ TEST_F(DebianPackage, CopyrightCoversTheCarriedPlugin) {
   EXPECT_THAT(copyright.out, HasSubstr("/usr/lib/p7zip/7z.so"));
   EXPECT_THAT(copyright.out, HasSubstr("License: LGPL-2.1+"));
   EXPECT_THAT(copyright.out, HasSubstr("/usr/share/common-licenses/LGPL-2.1"));
+  EXPECT_THAT(copyright.out, HasSubstr("Copyright: 1999-2026 Igor Pavlov\nLicense: LGPL-2.1+"));
+  EXPECT_THAT(copyright.out,
+              HasSubstr("Files: *\nCopyright: 2026-2027 The Tavro SFX developers\nLicense: Zlib\n"));
+  // The licence text is that of the source tree's LICENSE, in the file's
+  // indented form (an empty line is " .").
+  std::istringstream lines(testing::ReadFileBytes(testing::kSourceDir + "/LICENSE"));
+  std::string first, line, indented = "License: Zlib\n";
+  std::getline(lines, first);
+  EXPECT_EQ(first, "Copyright (C) 2026-2027 The Tavro SFX developers");
+  std::getline(lines, line);  // the empty line after it
+  while (std::getline(lines, line)) indented += line.empty() ? " .\n" : " " + line + "\n";
+  EXPECT_THAT(copyright.out, HasSubstr(indented));
 }
 
 // In a private mount namespace: an overlay of the cached root on a tmpfs (so
@@ -138,6 +185,10 @@ in_root man -P cat tavro-pack 2>&1 | grep -q 'write self-extracting 7z packages'
 mkdir "$R/tmp/dist"
 in_root tavro-pack --from /tmp/src --archive App.7z --product App -o /tmp/dist/App
 echo "packed"
+# A package for Windows, from what the .deb installed.
+in_root tavro-pack --target windows --from /tmp/src --archive Win.7z --product App -o /tmp/dist/Setup.exe
+echo "packed for windows"
+in_root tavro-pack --show /tmp/dist/Setup.exe >"$SHOWN" 2>&1 && echo "shown: 0"
 status=0
 in_root /tmp/dist/App /s /d /tmp/out </dev/null 2>"$LOG" || status=$?
 echo "stub: $status"
@@ -162,12 +213,21 @@ TEST_F(DebianPackage, InstallsWithAptIntoAMinimalRootAndPacksThere) {
       Shell("ROOT=" + ShellQuoted(root) + " WORK=" + ShellQuoted(host / "work") +
             " DEB=" + ShellQuoted(deb_) + " SRC=" + ShellQuoted(host / "src") +
             " OUT=" + ShellQuoted(host / "out") + " LOG=" + ShellQuoted(host / "stub.log") +
+            " SHOWN=" + ShellQuoted(host / "shown.txt") +
             " unshare -m --propagation private /bin/sh " + ShellQuoted(host / "script"));
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("installed: install ok installed\n"));
   EXPECT_THAT(run.out, HasSubstr("version: tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"));
   EXPECT_THAT(run.out, HasSubstr("manual page: there\n"));
   ASSERT_THAT(run.out, HasSubstr("packed\n")) << run.err;
+
+  // The Windows package: the installed stub with its carried 7z.dll, sound.
+  ASSERT_THAT(run.out, HasSubstr("packed for windows\n")) << run.err;
+  const std::string shown = testing::ReadFileBytes(host / "shown.txt");
+  EXPECT_THAT(run.out, HasSubstr("shown: 0\n")) << shown;
+  EXPECT_THAT(shown, HasSubstr("Package kind:  Windows"));
+  EXPECT_THAT(shown, HasSubstr("Carried library: 7-Zip 26.03, 1,317,376 bytes"));
+  EXPECT_THAT(shown, HasSubstr("Carried library unpacks: yes"));
 
   const std::string stub_log = testing::ReadFileBytes(host / "stub.log");
   EXPECT_THAT(run.out, HasSubstr("stub: 0\n")) << stub_log;

@@ -79,6 +79,22 @@ TEST_F(InstalledTree, PacksAndExtractsFromThere) {
   EXPECT_EQ(testing::Tree(work / "out"), testing::Tree(work / "src"));
 }
 
+// --target windows takes the Windows stub, image and 7z.dll the
+// installation carries.
+TEST_F(InstalledTree, PacksForWindowsFromThere) {
+  if (!testing::WindowsBuildIsThere()) GTEST_SKIP() << "no Windows build in " << testing::kWindowsBuildDir;
+  testing::TempFolder work;
+  testing::MakeSourceTree(work / "src");
+  ProcessResult pack = testing::RunProcess({Packer(), "--target", "windows", "--from", work / "src", "--archive",
+                                            "App.7z", "-o", work / "dist/Setup.exe"});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  const std::string stub = testing::ReadFileBytes(Installed("lib/tavro/windows/tavro-sfx.exe"));
+  EXPECT_EQ(testing::ReadFileBytes(work / "dist/Setup.exe").substr(0, stub.size()), stub);
+  ProcessResult shown = testing::RunProcess({Packer(), "--show", work / "dist/Setup.exe"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.out;
+  EXPECT_THAT(shown.out, HasSubstr("Carried library unpacks: yes"));
+}
+
 TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
   testing::TempFolder copy;
   ASSERT_EQ(Shell("cp -a " + ShellQuoted(prefix_->path()) + "/. " + ShellQuoted(copy.path()) +
@@ -95,7 +111,10 @@ TEST_F(InstalledTree, ReportsAMissingPartAtItsInstalledPlace) {
 TEST_F(InstalledTree, VersionAndChangelogAreTheBuilds) {
   ProcessResult version = testing::RunProcess({Packer(), "--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n");
+  // Tavro's own licence, and that of the plug-in its packages carry.
+  EXPECT_THAT(version.out, HasSubstr("Copyright (C) 2026-2027 The Tavro SFX developers\nLicense zlib"));
+  EXPECT_THAT(version.out, HasSubstr("Igor Pavlov, under the GNU LGPL 2.1 or\nlater"));
   ProcessResult changelog = Shell("zcat " + ShellQuoted(Installed("share/doc/tavro/changelog.gz")));
   EXPECT_EQ(changelog.out.substr(0, changelog.out.find('\n')),
             "tavro (" TAVRO_VERSION ") stable; urgency=medium");
@@ -119,7 +138,7 @@ TEST_F(InstalledTree, PackerPageListsEveryOptionOfHelp) {
 }
 
 TEST_F(InstalledTree, StubPageListsEverySwitch) {
-  ProcessResult page = RenderPage(Installed("share/man/man1/tavro-sfx.1.gz"));
+  ProcessResult page = RenderPage(Installed("share/man/man7/tavro-sfx.7.gz"));
   ASSERT_EQ(page.exit_code, 0) << page.err;
   EXPECT_EQ(page.err, "");
   EXPECT_THAT(page.out, HasSubstr("Tavro SFX " TAVRO_VERSION));
@@ -136,6 +155,42 @@ TEST_F(InstalledTree, StubPageListsEverySwitch) {
     }
   }
 }
+
+// Both pages tell what a user and a script need besides the options: the
+// folder macros with their Linux and Windows expansions, the exit statuses
+// and where bugs go.
+struct PageCase {
+  const char* page;
+  std::vector<std::string> says;
+};
+
+class ManualPage : public InstalledTree, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(ManualPage, NamesMacrosExitStatusesAndTheBugAddress) {
+  ProcessResult page = RenderPage(Installed(GetParam().page));
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_EQ(page.err, "");
+  std::string flowed;  // one blank between words, as the page was written
+  std::istringstream words(page.out);
+  for (std::string word; words >> word;) flowed += (flowed.empty() ? "" : " ") + word;
+  for (const char* macro : {"%temp%", "%temp-unique%", "%win%", "%winsys%", "%PROG%", "%prog%", "%DOCS%",
+                            "%DESKTOP%", "%FONTS%"}) {
+    EXPECT_THAT(flowed, HasSubstr(std::string(macro) + " Linux: ")) << macro;
+  }
+  EXPECT_THAT(flowed, HasSubstr("%PROG% Linux: /opt; Windows: the Program Files folder"));
+  EXPECT_THAT(flowed, HasSubstr("Report bugs to: <tavro-sfx@invalid>"));
+  for (const std::string& text : GetParam().says) EXPECT_THAT(flowed, HasSubstr(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, ManualPage,
+    ::testing::Values(PageCase{"share/man/man1/tavro-pack.1.gz",
+                               {"Exit status: 0 the package was written", "1 the package cannot be made",
+                                "2 a usage error"}},
+                      PageCase{"share/man/man7/tavro-sfx.7.gz",
+                               {"EXIT STATUS 0 The files were extracted", "1 The package", "2 The user cancelled",
+                                "other With /w"}}),
+    [](const auto& info) { return info.index == 0 ? std::string("Packer") : std::string("Stub"); });
 
 // What the completion offers for the words typed so far (the last one is
 // being completed), run in `cwd`.

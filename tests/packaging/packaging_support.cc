@@ -10,12 +10,22 @@ namespace fs = std::filesystem;
 
 ProcessResult Shell(const std::string& script) { return RunProcess({"/bin/sh", "-c", script}); }
 
+std::vector<std::string> WindowsBuildFiles() {
+  return {kWindowsBuildDir + "/bin/tavro-sfx.exe", kWindowsBuildDir + "/share/tavro/plugin-image.dll",
+          kWindowsBuildDir + "/share/tavro/7z.dll"};
+}
+
+bool WindowsBuildIsThere() {
+  const std::vector<std::string> files = WindowsBuildFiles();
+  return std::all_of(files.begin(), files.end(), [](const std::string& f) { return fs::is_regular_file(f); });
+}
+
 std::vector<std::string> InstalledFiles() {
   std::vector<std::string> files = {
       "bin/tavro-pack",
       "lib/tavro/tavro-sfx",
       "share/man/man1/tavro-pack.1.gz",
-      "share/man/man1/tavro-sfx.1.gz",
+      "share/man/man7/tavro-sfx.7.gz",
       "share/bash-completion/completions/tavro-pack",
       "share/doc/tavro/copyright",
       "share/doc/tavro/changelog.gz",
@@ -24,6 +34,9 @@ std::vector<std::string> InstalledFiles() {
   const fs::path share = TAVRO_SHARE_DIR;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(share)) {
     if (!e.is_directory()) files.push_back("lib/tavro/" + fs::relative(e.path(), share).string());
+  }
+  if (WindowsBuildIsThere()) {
+    for (const std::string& f : WindowsBuildFiles()) files.push_back("lib/tavro/windows/" + fs::path(f).filename().string());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -16,7 +16,16 @@ inline const std::string kSourceDir = TAVRO_SOURCE_DIR;
 // Runs `script` with /bin/sh -c.
 ProcessResult Shell(const std::string& script);
 
-// Every file an installation holds, relative to its prefix.
+// The Windows build beside this one, whose stub, plug-in image and 7z.dll
+// an installation carries.
+inline const std::string kWindowsBuildDir = kBinaryDir + "/win32";
+
+// Those three files of the Windows build, and whether it has made them all.
+std::vector<std::string> WindowsBuildFiles();
+bool WindowsBuildIsThere();
+
+// Every file an installation holds, relative to its prefix; the Windows
+// files when the Windows build is there.
 std::vector<std::string> InstalledFiles();
 
 // The options tavro-pack --help lists, as "-o", "--output", ...

@@ -113,7 +113,9 @@ TEST_F(StartupFilesTest, PlacedFileTakesItsNameOnlyAtFinish) {
     }
     file.reset();
     EXPECT_EQ(fs::exists(path), c.after != nullptr) << c.name;
-    if (c.after) EXPECT_EQ(Slurp(path), c.after) << c.name;
+    if (c.after) {
+      EXPECT_EQ(Slurp(path), c.after) << c.name;
+    }
     // Neither the hidden name nor anything else is left.
     EXPECT_EQ(folder.Entries(), c.after ? std::vector<std::string>{"out"} : std::vector<std::string>{}) << c.name;
   }

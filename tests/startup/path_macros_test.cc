@@ -121,8 +121,8 @@ TEST_F(PathMacrosTest, TempUniqueIsANewPrivateFolderOfARandomName) {
   // A name that is taken, by a folder or a link, is never used.
   const std::string taken = temp / ("~SFX" + testing::HexName(1));
   const std::string linked = temp / ("~SFX" + testing::HexName(2));
-  ::mkdir(taken.c_str(), 0777);
-  ::symlink(temp.path().c_str(), linked.c_str());
+  ASSERT_EQ(::mkdir(taken.c_str(), 0777), 0);
+  ASSERT_EQ(::symlink(temp.path().c_str(), linked.c_str()), 0);
   env_.random_values = {1, 2, 3};
   EXPECT_EQ(Expand("%temp-unique%"), temp.path() + "//~SFX" + testing::HexName(3));
 

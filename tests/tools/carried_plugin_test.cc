@@ -104,7 +104,7 @@ TEST_F(CarriedPlugin, ShowNamesTheKindWithSizesDigestAndVersion) {
   EXPECT_EQ(show.exit_code, 0) << show.err;
   EXPECT_THAT(show.out, HasSubstr("Plug-in kind:  carried"));
   EXPECT_THAT(show.out, HasSubstr("Carried library: 7-Zip " + record_.version + ", 2,771,280 bytes, "));
-  EXPECT_THAT(show.out, HasSubstr("Carried SHA-256: " + pack::HexDigest(record_.sha256) + " (checked)"));
+  EXPECT_THAT(show.out, HasSubstr("Carried SHA-256 (checked):\n  " + pack::HexDigest(record_.sha256) + "\n"));
 
   std::string damaged = package_;
   damaged[record_.compressed_start + record_.compressed_length / 2] ^= 0x01;

@@ -2,6 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wchar.h>
+
+#include <cwchar>
+#include <sstream>
 
 #include "package/package_reader.h"
 #include "package/settings_extension.h"
@@ -40,9 +45,9 @@ TEST_F(Show, PrintsTheLayoutAndEveryField) {
   EXPECT_THAT(out, HasSubstr("Stub length:   878,592\n"));
   EXPECT_THAT(out, HasSubstr("Plug-in image: 878,592 to 955,391 (76,800 bytes)\n"));
   EXPECT_THAT(out, HasSubstr("Marker offset: 954,866\n"));
-  EXPECT_THAT(out, HasSubstr("  block  1: length "));
-  EXPECT_THAT(
-      out, HasSubstr("67 strings, prefix \"0409\": 6 \"&Next >\", 7 \"&Cancel\", 8 \"&Finish\"\n"));
+  EXPECT_THAT(out, HasSubstr("  block  1: English, length "));
+  EXPECT_THAT(out,
+              HasSubstr("67 strings, prefix \"0409\"\n      6 \"&Next >\", 7 \"&Cancel\", 8 \"&Finish\"\n"));
   EXPECT_THAT(out, HasSubstr("  Magic:               \"PSZ\" (valid)\n"));
   EXPECT_THAT(out, HasSubstr("  ArchiveName:         \"X.7z\" (length 4)\n"));
   EXPECT_THAT(out, HasSubstr("  DestinationMode:     1 (the temp folder)\n"));
@@ -112,7 +117,44 @@ TEST_F(Show, CountsThirtyTwoBlocksOf67Strings) {
     ++blocks;
   }
   EXPECT_EQ(blocks, 32u);
-  EXPECT_THAT(run.out, HasSubstr("  block 32: length "));
+  EXPECT_THAT(run.out, HasSubstr("  block 32: Ukrainian, length "));
+}
+
+// Columns as a UTF-8 terminal counts them (wcwidth).
+size_t TerminalColumns(const std::string& line) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  const locale_t old = uselocale(utf8);
+  size_t columns = 0;
+  std::mbstate_t state{};
+  for (size_t at = 0; at < line.size();) {
+    wchar_t c;
+    const size_t length = std::mbrtowc(&c, line.data() + at, line.size() - at, &state);
+    if (length == 0 || length > line.size() - at) return line.size();  // not UTF-8: every byte
+    const int width = wcwidth(c);
+    columns += width < 0 ? 1 : size_t(width);
+    at += length;
+  }
+  uselocale(old);
+  freelocale(utf8);
+  return columns;
+}
+
+// On a terminal of 80 columns every line stands on one, in every language,
+// and each block is named by its language.
+TEST_F(Show, EveryLineFitsEightyColumnsAndEachBlockNamesItsLanguage) {
+  if (testing::CompiledLanguageCount() < 32) GTEST_SKIP() << "not all 32 languages are written yet";
+  const std::string package = folder_.Path("carried");
+  ASSERT_EQ(folder_.Pack({"--archive", "X.7z", "-o", package, "--plugin", testing::kSystemPluginLibrary}).exit_code, 0);
+  for (const std::string& path : {folder_.Path("out"), package}) {
+    ProcessResult run = ShowFile(path);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(TerminalColumns(line), 80u) << line;
+    for (const char* named : {"  block  6: Japanese, ", "  block 11: Chinese, simplified, ",
+                              "  block 12: Chinese, traditional, ", "  block 21: Hebrew, "}) {
+      EXPECT_THAT(run.out, HasSubstr(named));
+    }
+  }
 }
 
 TEST_F(Show, ReportsADamagedRecordAndTrailingBytes) {

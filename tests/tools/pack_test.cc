@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "package/package_layout.h"
 #include "package/plugin_search.h"
@@ -319,7 +320,80 @@ INSTANTIATE_TEST_SUITE_P(
                      2},
         BadInputCase{"DestinationModeTooLarge",
                      {"--archive", "X.7z", "-o", "OUT", "--destination-mode", "256"},
-                     "--destination-mode takes a number from 0 to 255",
+                     "--destination-mode takes 0, 1, 2 or 255, not \"256\"",
+                     2},
+        // The stub knows no mode 3 to 254: it would take them as 255.
+        BadInputCase{"DestinationModeTheStubDoesNotKnow",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination-mode", "7"},
+                     "--destination-mode takes 0, 1, 2 or 255, not \"7\"",
+                     2},
+        // Folder macros that would not extract where they read: /optApp,
+        // ~/DesktopApp, or a folder named like the macro in the current one.
+        BadInputCase{"DestinationProgramsMacroGluedToAName",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%PROG%App"},
+                     "%PROG% expands to a folder name without a trailing delimiter, so \"%PROG%App\" joins App "
+                     "to that name; write \"%PROG%/App\"",
+                     2},
+        BadInputCase{"DestinationDesktopMacroGluedToAName",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%DESKTOP%App/bin"},
+                     "joins App to that name; write \"%DESKTOP%/App/bin\"",
+                     2},
+        BadInputCase{"DestinationGluedMacroLater",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%temp%App/%DOCS%x"},
+                     "write \"%temp%App/%DOCS%/x\"",
+                     2},
+        BadInputCase{"DestinationGluedMacroForWindowsGetsABackslash",
+                     {"--archive", "X.7z", "-o", "OUT", "--target", "windows", "--destination", "%DOCS%Setup"},
+                     "write \"%DOCS%\\Setup\"",
+                     2},
+        BadInputCase{"DestinationUnknownMacro",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%bogus%App"},
+                     "--destination: %bogus% is not a folder macro\nThe folder macros:\n  %temp%  ",
+                     2},
+        BadInputCase{"DestinationMacroInOtherLetters",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%TEMP%App"},
+                     "%TEMP% is not a folder macro: macros match case and all (%temp%)",
+                     2},
+        BadInputCase{"DestinationUnfinishedMacro",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%temp"},
+                     "\"%temp\" is an unfinished folder macro (no closing %)",
+                     2},
+        BadInputCase{"DestinationUnfinishedMacroBeforeAFolder",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%PROG/App%"},
+                     "\"%PROG\" is an unfinished folder macro",
+                     2},
+        BadInputCase{"DestinationStrayPercentAfterAMacro",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%temp%%App"},
+                     "\"%App\" is an unfinished folder macro",
+                     2},
+        BadInputCase{"DestinationRefusalListsTheMacros",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "%temp"},
+                     "  %FONTS%        Linux: ~/.local/share/fonts; Windows: the Fonts folder",
+                     2},
+        // Control characters in any text the settings record stores.
+        BadInputCase{"ProductWithAControlCharacter",
+                     {"--archive", "X.7z", "-o", "OUT", "--product", "My\x01" "App"},
+                     "--product holds the control character \\x01",
+                     2},
+        BadInputCase{"RunWithANewline",
+                     {"--archive", "X.7z", "-o", "OUT", "--run", "setup.sh\nrm -rf ~"},
+                     "--run holds the control character \\x0A",
+                     2},
+        BadInputCase{"DestinationWithATab",
+                     {"--archive", "X.7z", "-o", "OUT", "--destination", "App\tOld"},
+                     "--destination holds the control character \\x09",
+                     2},
+        BadInputCase{"ProductWithDelete",
+                     {"--archive", "X.7z", "-o", "OUT", "--product", "App\x7f"},
+                     "--product holds the control character \\x7F",
+                     2},
+        BadInputCase{"ArchiveNameWithAnEscape",
+                     {"--archive", "X\x1b[2J.7z", "-o", "OUT"},
+                     "--archive holds the control character \\x1B",
+                     2},
+        BadInputCase{"ProductWithAUtf8ControlCharacter",
+                     {"--archive", "X.7z", "-o", "OUT", "--product", "App\xc2\x85"},
+                     "--product holds the control character U+0085",
                      2},
         BadInputCase{"VolumeSizeWithoutFrom",
                      {"--archive", "X.7z", "-o", "OUT", "--volume-size", "1m"},
@@ -350,6 +424,47 @@ INSTANTIATE_TEST_SUITE_P(
                      "would replace its own archive",
                      1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Destinations the stub expands where they read, stored as given.
+class AcceptedDestination : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AcceptedDestination, IsStoredAsGiven) {
+  PackFolder folder;
+  ProcessResult run = folder.Pack({"--archive", "X.7z", "-o", folder.Path("out"), "--destination", GetParam()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(RecordOf(ReadFileBytes(folder.Path("out"))).DestinationFolder(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Packer, AcceptedDestination,
+                         ::testing::Values("%temp%App", "%temp%", "%PROG%/App", "%prog%\\App", "%DOCS%",
+                                           "%temp-unique%/setup", "%win%\\%winsys%/x", "%DESKTOP%/%FONTS%",
+                                           "/opt/App", "Ünïcødé App", ""));
+
+// Run without arguments, the packer shows what it takes, as a usage error.
+TEST(Packer, WithoutArgumentsPrintsTheUsage) {
+  ProcessResult run = testing::RunProcess({testing::kPackerPath});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, testing::RunProcess({testing::kPackerPath, "--help"}).out);
+}
+
+// --help on a terminal of 80 columns, naming what a user and a script need:
+// the macros with both systems' expansions, the exit statuses, where bugs go.
+TEST(Packer, HelpFitsEightyColumnsAndNamesMacrosStatusesAndBugAddress) {
+  ProcessResult run = testing::RunProcess({testing::kPackerPath, "--help"});
+  ASSERT_EQ(run.exit_code, 0);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  for (const char* macro : {"%temp%", "%temp-unique%", "%win%", "%winsys%", "%PROG%", "%prog%", "%DOCS%",
+                            "%DESKTOP%", "%FONTS%"}) {
+    EXPECT_THAT(run.out, HasSubstr("\n  " + std::string(macro) + " ")) << macro;
+  }
+  EXPECT_THAT(run.out, HasSubstr("%PROG%         Linux: /opt; Windows: the Program Files folder"));
+  EXPECT_THAT(run.out, HasSubstr("\nExit status:\n  0  "));
+  EXPECT_THAT(run.out, HasSubstr("\n  1  "));
+  EXPECT_THAT(run.out, HasSubstr("\n  2  a usage error"));
+  EXPECT_THAT(run.out, HasSubstr("\nReport bugs to: <"));
+}
 
 // A capacity counts bytes in the target's encoding, not characters.
 TEST(Packer, CapacityCountsEncodedBytes) {

@@ -210,12 +210,15 @@ TEST_F(CommandLineModesTest, WaitEndsWithTheRunCommandsStatus) {
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exit_code, c.status) << run.err;
     const bool waited = c.arguments.size() > 0 && c.arguments[0] == "/w";
-    if (std::string(c.run) == "setup.sh" && waited) EXPECT_EQ(ReadFileBytes((stub.out() / "mark.txt").string()), "done\n");
-    if (c.reported)
+    if (std::string(c.run) == "setup.sh" && waited) {
+      EXPECT_EQ(ReadFileBytes((stub.out() / "mark.txt").string()), "done\n");
+    }
+    if (c.reported) {
       EXPECT_EQ(run.err, "Setup: the run command cannot be started: " + (stub.out() / c.run).string() +
                              ": No such file or directory\n");
-    else
+    } else {
       EXPECT_EQ(run.err, "");
+    }
     EXPECT_TRUE(stub.LeftInTemp().empty());
   }
 }

@@ -246,7 +246,9 @@ TEST_F(PasswordTest, OnATerminalThePasswordIsReadWithoutEcho) {
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, c.status) << result.err;
     EXPECT_EQ(TreeOf(stub.out()).empty(), !c.extracted);
-    if (c.extracted) EXPECT_TRUE(TreeOf(stub.out()) == ExpectedTree(stub, kKinds[1]));
+    if (c.extracted) {
+      EXPECT_TRUE(TreeOf(stub.out()) == ExpectedTree(stub, kKinds[1]));
+    }
     ExpectNoPassword(result, {kPassword, "wrong1", "wrong2", "wrong3"});
     EXPECT_TRUE(stub.LeftInTemp().empty());
   }

@@ -1,4 +1,4 @@
-// Writes the stub's manual page, tavro-sfx(1), in roff to the file named by
+// Writes the stub's manual page, tavro-sfx(7), in roff to the file named by
 // its argument. The switches come from the stub's own list, so the page
 // cannot fall behind the program.
 
@@ -8,6 +8,7 @@
 
 #include "platform/env.h"
 #include "startup/switch_list.h"
+#include "tools/pack/destination_macros.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string SwitchTerm(const tavro::DocumentedSwitch& s, const std::string& betw
 }
 
 void WritePage(std::ostream& out) {
-  out << ".TH TAVRO-SFX 1 \"\" \"Tavro SFX " TAVRO_VERSION "\" \"User Commands\"\n"
+  out << ".TH TAVRO-SFX 7 \"\" \"Tavro SFX " TAVRO_VERSION "\" \"Miscellaneous\"\n"
       << ".SH NAME\n"
       << "tavro-sfx \\- the self-extracting package a user runs\n"
       << ".SH SYNOPSIS\n"
@@ -75,7 +76,19 @@ void WritePage(std::ostream& out) {
       << ".TP\n1\nThe package, its archive or the extraction failed, or \\fB/t\\fR found no "
          "terminal.\n"
       << ".TP\n2\nThe user cancelled, or a signal stopped the run.\n"
-      << ".SH FILES\n"
+      << ".TP\nother\nWith \\fB/w\\fR: the run command's own exit status (128 and the signal's number "
+         "when a signal ended it).\n"
+      << ".SH FOLDER MACROS\n"
+      << "The destination folder a package proposes may name well-known folders by macro; the "
+         "package puts the folder of the machine it runs on in its place when it starts. Macros "
+         "match case and all. Only \\fB%temp%\\fR ends with a folder delimiter; the others need "
+         "one before a name that follows (\\fB%PROG%/App\\fR). A folder typed by the user or "
+         "given with \\fB/d\\fR is taken as it is.\n";
+  for (const tavro::pack::FolderMacro& macro : tavro::pack::kFolderMacros) {
+    out << ".TP\n\\fB" << Roff(std::string(macro.name)) << "\\fR\nLinux: " << Roff(std::string(macro.on_linux))
+        << "; Windows: " << Roff(std::string(macro.on_windows)) << ".\n";
+  }
+  out << ".SH FILES\n"
       << "While it runs the package keeps its plug-in in a private folder in the temp "
          "folder (\\fBTMPDIR\\fR, else \\fI/tmp\\fR) and removes it at the end.\n"
       << ".SH EXAMPLES\n"
@@ -85,6 +98,8 @@ void WritePage(std::ostream& out) {
       << ".PP\n"
       << "Start at once, keep existing files and pass an argument to the setup command:\n"
       << ".PP\n.RS\n.B ./MyAppSetup /a /n /# \\-\\-verbose\n.RE\n"
+      << ".SH REPORTING BUGS\n"
+      << "Report bugs to: " TAVRO_BUG_ADDRESS "\n"
       << ".SH SEE ALSO\n"
       << "\\fBtavro-pack\\fR(1), \\fB7z\\fR(1)\n";
 }

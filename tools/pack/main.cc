@@ -185,6 +185,12 @@ int Pack(PackOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Nothing asked for: what could be asked, on standard error, as for any
+  // other usage error.
+  if (argc <= 1) {
+    std::cerr << UsageText();
+    return 2;
+  }
   std::string error;
   auto options = ParsePackOptions(argc, argv, &error);
   if (!options) {

@@ -3,8 +3,12 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "tools/languages/language_catalogue.h"
+#include "tools/pack/destination_macros.h"
 
 namespace tavro::pack {
 namespace {
@@ -65,6 +69,26 @@ bool ValidVolumeSize(const std::string& size) {
          (rest.size() == 1 && std::string_view("bkmgBKMG").find(rest[0]) != std::string_view::npos);
 }
 
+// The first control character in `text` (C0, DEL, or a C1 one in UTF-8) as
+// "\xNN" or "U+00NN", or empty. A window caption, a folder name or a
+// command line holding one shows or acts other than it reads.
+std::string ControlCharacter(std::string_view text) {
+  char shown[8];
+  for (size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte < 0x20 || byte == 0x7f) {
+      std::snprintf(shown, sizeof shown, "\\x%02X", byte);
+      return shown;
+    }
+    const auto next = k + 1 < text.size() ? static_cast<unsigned char>(text[k + 1]) : 0;
+    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      std::snprintf(shown, sizeof shown, "U+%04X", unsigned(next));
+      return shown;
+    }
+  }
+  return {};
+}
+
 // The option getopt_long just stumbled over: a short one is in optopt, a
 // long one only in the argument it came from.
 std::string OffendingOption(char** argv) {
@@ -77,63 +101,94 @@ std::string OffendingOption(char** argv) {
 
 std::string UsageText() {
   return R"(Usage: tavro-pack --archive NAME -o FILE [OPTION]...
-  or:  tavro-pack --from DIR [--volume-size SIZE] --archive NAME -o FILE [OPTION]...
+  or:  tavro-pack --from DIR --archive NAME -o FILE [OPTION]...
   or:  tavro-pack --show FILE
 Writes a self-extracting package: the stub, the plug-in image, the interface
 texts of every language and the settings record. The archive is not part of
 the package; it stays a separate file beside it.
 
   -o, --output FILE            the package to write (made executable)
-      --archive NAME           file name of the archive (or of its first volume,
-                               NAME.001), which must lie beside the output
-      --from DIR               first make the archive beside the output from the
-                               contents of DIR with the 7z command
+      --archive NAME           file name of the archive (or of its first
+                               volume, NAME.001), which must lie beside the
+                               output
+      --from DIR               first make the archive beside the output from
+                               the contents of DIR with the 7z command
       --volume-size SIZE       with --from: split it into volumes NAME.001,
                                NAME.002, ... of SIZE bytes (suffix k, m or g)
       --product TEXT           product name: window caption and message texts
                                (at most 100 bytes; empty: "Tavro")
-      --destination TEXT       proposed destination folder; may hold folder
-                               macros such as %temp% or %PROG% (at most 255 bytes)
-      --destination-mode N     0 the stored folder, or the current folder when it
-                               is empty; 1 the temp folder; 2 Program Files;
-                               255 (default) the stored folder as it is
-      --overwrite MODE         overwrite (default), skip or confirm: what to do
-                               with files that exist already
-      --run TEXT               command started from the destination folder after
-                               extraction (at most 100 bytes)
+      --destination TEXT       proposed destination folder; may hold the
+                               folder macros below (at most 255 bytes)
+      --destination-mode N     0 the stored folder, or the current folder when
+                               it is empty; 1 the temp folder; 2 Program
+                               Files; 255 (default) the stored folder as it is
+      --overwrite MODE         overwrite (default), skip or confirm: what to
+                               do with files that exist already
+      --run TEXT               command started from the destination folder
+                               after extraction (at most 100 bytes)
       --hide-overwrite-choice  do not let the user change the overwrite mode
       --auto-extract           start extracting as soon as the window shows
       --no-finish-view         end without the finish view after a good run
-      --stub FILE              the stub (default: tavro-sfx in ../lib/tavro from
-                               tavro-pack's folder; in the build tree, beside it;
-                               for windows: tavro-sfx.exe in ../lib/tavro/windows,
-                               in the build tree ../win32/bin)
+      --stub FILE              the stub (default: tavro-sfx in ../lib/tavro
+                               from tavro-pack's folder; in the build tree,
+                               beside it; for windows: tavro-sfx.exe in
+                               ../lib/tavro/windows, in the build tree
+                               ../win32/bin)
       --plugin LIBRARY|system  the 7-Zip plug-in library the package carries
                                (default: /usr/lib/p7zip/7z.so or
-                               /usr/lib/7zip/7z.so, as installed here); system:
-                               carry none and use the plug-in installed on the
-                               machine that runs the package; for windows: 7z.dll
-                               (32-bit) in ../lib/tavro/windows, in the build
-                               tree ../win32/share/tavro, carried as a cabinet
-      --image FILE             the plug-in image (default: plugin-image-carried.so,
-                               or plugin-image.so with --plugin system, in
-                               ../lib/tavro; in the build tree ../share/tavro;
-                               for windows: plugin-image.dll beside the 7z.dll)
-      --languages DIR          compiled interface texts (default: languages in
-                               ../lib/tavro; in the build tree ../share/tavro)
-      --target SYSTEM          the system the package runs on: linux (default;
-                               texts in UTF-8) or windows (each language's texts
-                               in its own code page, the settings texts in
-                               English's, WINDOWS-1252)
+                               /usr/lib/7zip/7z.so, as installed here);
+                               system: carry none and use the plug-in
+                               installed on the machine that runs the
+                               package; for windows: 7z.dll (32-bit) in
+                               ../lib/tavro/windows, in the build tree
+                               ../win32/share/tavro, carried as a cabinet
+      --image FILE             the plug-in image (default:
+                               plugin-image-carried.so, or plugin-image.so
+                               with --plugin system, in ../lib/tavro; in the
+                               build tree ../share/tavro; for windows:
+                               plugin-image.dll beside the 7z.dll)
+      --languages DIR          compiled interface texts (default: languages
+                               in ../lib/tavro; in the build tree
+                               ../share/tavro)
+      --target SYSTEM          the system the package runs on: linux
+                               (default; texts in UTF-8) or windows (each
+                               language's texts in its own code page, the
+                               settings texts in English's, WINDOWS-1252)
       --show FILE              print the layout of an existing package
-  -q, --quiet                  no progress display (it shows only when standard
-                               error is a terminal)
+  -q, --quiet                  no progress display (it shows only when
+                               standard error is a terminal)
   -h, --help                   print this help
       --version                print the version
+
+The texts of --archive, --product, --destination and --run may hold no
+control characters.
+
+Folder macros:
+  The stub puts these in place of a macro in --destination when it starts, on
+  Linux and on Windows; they match case and all, and only %temp% ends with a
+  delimiter: write %PROG%/App, not %PROG%App. Any other % is refused.
+
+)" + FolderMacroList(2) + R"(
+Exit status:
+  0  the package was written, or shown and found sound; help or version shown
+  1  the package cannot be made (an input missing, unreadable or refused, the
+     archive not beside the output, 7z failed, the output not written), or
+     the file to show cannot be read or is damaged
+  2  a usage error: an unknown option or value, --archive or -o missing, a
+     --destination macro or a control character refused; no arguments at all
+
+Report bugs to: )" TAVRO_BUG_ADDRESS R"(
 )";
 }
 
-std::string VersionText() { return "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"; }
+std::string VersionText() {
+  return "tavro-pack (Tavro SFX) " TAVRO_VERSION "\n"
+         "Copyright (C) 2026-2027 The Tavro SFX developers\n"
+         "License zlib: <https://zlib.net/zlib_license.html>.\n"
+         "Unless made with --plugin system, a package it writes carries 7-Zip's\n"
+         "plug-in library, Copyright (C) Igor Pavlov, under the GNU LGPL 2.1 or\n"
+         "later: see /usr/share/doc/tavro/copyright.\n";
+}
 
 std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* error) {
   PackOptions options;
@@ -167,11 +222,12 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
         options.destination = value;
         break;
       case kDestinationMode: {
+        // The stub knows these four; any other would act as 255 there.
         unsigned mode = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mode);
         if (ec != std::errc() || end != value.data() + value.size() || value.empty() ||
-            mode > 255) {
-          *error = "--destination-mode takes a number from 0 to 255, not \"" + value + "\"";
+            (mode > 2 && mode != 255)) {
+          *error = "--destination-mode takes 0, 1, 2 or 255, not \"" + value + "\"";
           return std::nullopt;
         }
         options.destination_mode = uint8_t(mode);
@@ -250,6 +306,21 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
     return std::nullopt;
   }
   if (options.help || options.version || !options.show.empty()) return options;
+
+  for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"--archive", &options.archive},
+                                   {"--product", &options.product},
+                                   {"--destination", &options.destination},
+                                   {"--run", &options.run}}) {
+    if (const std::string control = ControlCharacter(*text); !control.empty()) {
+      *error = std::string(name) + " holds the control character " + control;
+      return std::nullopt;
+    }
+  }
+  if (const std::string problem = DestinationProblem(options.destination, options.target == "windows" ? '\\' : '/');
+      !problem.empty()) {
+    *error = problem + "\nThe folder macros:\n" + FolderMacroList(2);
+    return std::nullopt;
+  }
 
   if (!archive_given || options.archive.empty()) {
     *error = "--archive NAME is required";

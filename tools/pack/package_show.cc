@@ -15,6 +15,7 @@
 #include "tools/languages/language_catalogue.h"
 #include "tools/pack/carried_plugin.h"
 #include "tools/pack/target_encoding.h"
+#include "tools/pack/text_wrap.h"
 #include "tools/plugin/system_plugin_paths.h"
 
 namespace tavro::pack {
@@ -89,57 +90,69 @@ std::string Shown(std::string_view text, const std::string& code_page, size_t li
   return Quoted(*decoded, limit);
 }
 
-// The code page of Windows block `number`, whose prefix is its language id
-// in hex ("0411"): that of the language with the id's primary language, the
-// block's own language first (the two Chinese share theirs); empty when no
+// The catalogue's language of block `number`, whose prefix is its language
+// id in hex ("0411"): the language with the id's primary language, the
+// block's own language first (the two Chinese share theirs); none when no
 // language has it.
-std::string BlockCodePage(int number, std::string_view prefix) {
+const languages::CatalogueLanguage* BlockLanguage(int number, std::string_view prefix) {
   unsigned id = 0;
   for (char c : prefix) {
     const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0) return "";
+    if (digit < 0) return nullptr;
     id = id << 4 | unsigned(digit);
   }
   if (number >= 1 && number <= languages::kLanguageCount &&
       languages::LanguageAt(number).primary_language == (id & 0x3FF)) {
-    return languages::CodePageName(languages::LanguageAt(number).code_page);
+    return &languages::LanguageAt(number);
   }
   for (int index = 1; index <= languages::kLanguageCount; ++index) {
     const languages::CatalogueLanguage& language = languages::LanguageAt(index);
-    if (language.primary_language == (id & 0x3FF)) return languages::CodePageName(language.code_page);
+    if (language.primary_language == (id & 0x3FF)) return &language;
   }
-  return "";
+  return nullptr;
 }
 
-// One line: number, length, string count, the four prefix bytes, then the
-// first few texts with their ids; for a Windows package, decoded from the
-// block's code page, which the line names.
+// The code page of a Windows block's texts; empty when its language is none
+// of the catalogue's.
+std::string BlockCodePage(int number, std::string_view prefix) {
+  const languages::CatalogueLanguage* language = BlockLanguage(number, prefix);
+  return language == nullptr ? "" : languages::CodePageName(language->code_page);
+}
+
+// Two lines: number, language, length, string count and the four prefix
+// bytes (for a Windows package also the code page the texts are decoded
+// from), then as many of the first few texts with their ids as fit.
 void ShowBlock(std::ostream& out, int number, uint32_t length, std::string_view body, bool windows) {
   std::vector<std::string_view> strings = SplitBody(body);
-  out << "  block " << (number < 10 ? " " : "") << number << ": length " << WithThousands(length)
-      << ", " << strings.size() << " strings";
   const bool has_prefix = strings[0].size() >= layout::kBodyPrefixLength;
-  if (has_prefix) out << ", prefix " << Quoted(strings[0].substr(0, layout::kBodyPrefixLength));
-  const std::string code_page =
-      windows && has_prefix ? BlockCodePage(number, strings[0].substr(0, layout::kBodyPrefixLength)) : "";
-  if (!code_page.empty()) out << ", " << code_page;
+  const std::string_view prefix = has_prefix ? strings[0].substr(0, layout::kBodyPrefixLength) : "";
+  const languages::CatalogueLanguage* language = has_prefix ? BlockLanguage(number, prefix) : nullptr;
+  std::string head = std::string("  block ") + (number < 10 ? " " : "") + std::to_string(number) + ": ";
+  std::string line = std::string(language != nullptr ? language->name : "unknown language") + ", length " +
+                     WithThousands(length) + ", " + std::to_string(strings.size()) + " strings";
+  if (has_prefix) line += ", prefix " + Quoted(prefix);
+  const std::string code_page = windows && language != nullptr ? languages::CodePageName(language->code_page) : "";
+  if (!code_page.empty()) line += ", " + code_page;
+  out << Wrapped(head, line);
+  std::string texts = "      ";
   size_t shown = 0;
   for (size_t k = 0; k < strings.size() && shown < kShownTexts; ++k) {
-    std::string_view text =
-        k == 0 && has_prefix ? strings[0].substr(layout::kBodyPrefixLength) : strings[k];
+    std::string_view text = k == 0 && has_prefix ? strings[0].substr(layout::kBodyPrefixLength) : strings[k];
     if (text.empty() || text == "{undefined}") continue;
-    out << (shown == 0 ? ": " : ", ") << (k + 1) << " " << Shown(text, code_page, kShownLength);
+    const std::string entry = (shown == 0 ? "" : ", ") + std::to_string(k + 1) + " " + Shown(text, code_page, kShownLength);
+    if (shown > 0 && DisplayColumns(texts) + DisplayColumns(entry) > kLineColumns) break;
+    texts += entry;
     ++shown;
   }
-  out << "\n";
+  if (shown > 0) out << texts << "\n";
 }
 
 void ShowText(std::ostream& out, const char* name, const TSfxSettings& settings,
               layout::ShortStringField field, const std::string& code_page) {
   uint8_t length = settings.GetByte(field.offset);
-  out << "  " << name << Shown(settings.GetText(field), code_page) << " (length " << int(length) << ")";
-  if (length > field.capacity) out << " (past the capacity of " << field.capacity << ")";
-  out << "\n";
+  std::string shown = Shown(settings.GetText(field), code_page) + " (length " + std::to_string(length) + ")";
+  if (length > field.capacity) shown += " (past the capacity of " + std::to_string(field.capacity) + ")";
+  out << Wrapped(std::string("  ") + name, shown);
 }
 
 void ShowSettings(std::ostream& out, const TSfxSettings& s, const std::string& code_page) {
@@ -232,7 +245,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     return 1;
   }
   const uint64_t size = file.size();
-  out << "Package " << path << " (" << WithThousands(size) << " bytes)\n";
+  out << Wrapped("Package ", path + " (" + WithThousands(size) + " bytes)");
 
   // The stub's own reader, so that what is shown is what a stub would see.
   const std::string source_bytes = file;
@@ -240,15 +253,14 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   PackageContents package;
   const PackageStatus status = ReadPackage(source, &package);
   if (status == PackageStatus::kImageNotFound) {
-    out << "Plug-in image: not found (no marker between offsets "
-        << WithThousands(layout::kSearchStart) << " and "
-        << WithThousands(layout::kSearchLastMarkerStart) << ")\n";
+    out << Wrapped("Plug-in image: ", "not found (no marker between offsets " + WithThousands(layout::kSearchStart) +
+                                          " and " + WithThousands(layout::kSearchLastMarkerStart) + ")");
     return 1;
   }
   const uint32_t image = package.image_start;
   // Every Windows program starts with the "MZ" of its DOS header.
   const bool windows = source_bytes.compare(0, 2, "MZ") == 0;
-  out << "Package kind:  " << (windows ? "Windows (32-bit stub; texts in Windows code pages)" : "Linux") << "\n";
+  out << Wrapped("Package kind:  ", windows ? "Windows (32-bit stub; texts in Windows code pages)" : "Linux");
   out << "Stub length:   " << WithThousands(image) << "\n";
   out << "Plug-in image: " << WithThousands(image) << " to "
       << WithThousands(uint64_t(image) + layout::kPluginImageSize - 1) << " ("
@@ -258,22 +270,25 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   if (auto carried = ReadCarriedRecord(source_bytes, image)) {
     const std::string problem = CheckCarriedLibrary(source_bytes, *carried);
     carried_sound = problem.empty();
-    out << "Plug-in kind:  carried (the image "
-        << (carried->format == layout::kCarriedFormatCabinet ? "unpacks with cabinet.dll and loads"
-                                                              : "maps")
-        << " the 7-Zip plug-in library stored before it"
-        << (carried->format == layout::kCarriedFormatCabinet ? ", as a cabinet)" : ", xz-compressed)") << "\n";
-    out << "Carried library: 7-Zip " << (carried->version.empty() ? "(version not recorded)" : carried->version)
-        << ", " << WithThousands(carried->library_length) << " bytes, "
-        << WithThousands(carried->compressed_length) << " compressed at "
-        << WithThousands(carried->compressed_start) << " to "
-        << WithThousands(uint64_t(carried->compressed_start) + carried->compressed_length - 1) << "\n";
-    out << "Carried SHA-256: " << HexDigest(carried->sha256)
-        << (carried_sound ? " (checked)" : " (DAMAGED: " + problem + ")") << "\n";
+    const bool cabinet = carried->format == layout::kCarriedFormatCabinet;
+    out << Wrapped("Plug-in kind:  ", std::string("carried (the image ") +
+                                          (cabinet ? "unpacks with cabinet.dll and loads" : "maps") +
+                                          " the 7-Zip plug-in library stored before it" +
+                                          (cabinet ? ", as a cabinet)" : ", xz-compressed)"));
+    out << Wrapped("Carried library: ",
+                   "7-Zip " + (carried->version.empty() ? "(version not recorded)" : carried->version) + ", " +
+                       WithThousands(carried->library_length) + " bytes, " +
+                       WithThousands(carried->compressed_length) + " compressed at " +
+                       WithThousands(carried->compressed_start) + " to " +
+                       WithThousands(uint64_t(carried->compressed_start) + carried->compressed_length - 1));
+    // The digest on a line of its own: with a label before it, it would not fit.
+    out << Wrapped("Carried SHA-256 ", (carried_sound ? "(checked)" : "(DAMAGED: " + problem + ")") + ":")
+        << "  " << HexDigest(carried->sha256) << "\n";
     out << "Carried library unpacks: " << (carried_sound ? "yes" : "no") << "\n";
   } else {
-    out << "Plug-in kind:  system (the image forwards to the 7-Zip plug-in installed where the package runs, "
-        << plugin::kSystemPluginPaths[0] << " or " << plugin::kSystemPluginPaths[1] << ")\n";
+    out << Wrapped("Plug-in kind:  ", std::string("system (the image forwards to the 7-Zip plug-in installed "
+                                                  "where the package runs, ") +
+                                          plugin::kSystemPluginPaths[0] + " or " + plugin::kSystemPluginPaths[1] + ")");
   }
   if (package.image.empty()) {
     out << "The file ends inside the plug-in image.\n";

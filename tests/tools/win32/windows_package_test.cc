@@ -129,15 +129,16 @@ TEST_F(WindowsPackageTest, ShowReadsWindowsPackages) {
   EXPECT_EQ(status, 0) << shown;
   for (const char* line : {
            "Package kind:  Windows",
-           "Plug-in kind:  carried (the image unpacks with cabinet.dll and loads the 7-Zip plug-in library stored "
-           "before it, as a cabinet)",
+           "Plug-in kind:  carried (the image unpacks with cabinet.dll and loads the 7-Zip\n"
+           "               plug-in library stored before it, as a cabinet)",
            "Carried library: 7-Zip 26.03, 1,317,376 bytes, ",
-           "Carried SHA-256: d132e89038c802c5d5281e543a83dc407680effe0144f21b4fb431dd45fca61d (checked)",
+           "Carried SHA-256 (checked):\n  d132e89038c802c5d5281e543a83dc407680effe0144f21b4fb431dd45fca61d\n",
            "Carried library unpacks: yes",
-           "prefix \"0411\", CP932: 6 \"次へ(&N) >\"",
-           "prefix \"0419\", WINDOWS-1251: 6 \"&Далее >\"",
-           "prefix \"040d\", WINDOWS-1255: 6 \"&הבא >\"",
-           "prefix \"0404\", CP950: 6 \"下一步(&N) >\"",
+           "Japanese, length ",
+           "prefix \"0411\", CP932\n      6 \"次へ(&N) >\"",
+           "prefix \"0419\", WINDOWS-1251\n      6 \"&Далее >\"",
+           "prefix \"040d\", WINDOWS-1255\n      6 \"&הבא >\"",
+           "prefix \"0404\", CP950\n      6 \"下一步(&N) >\"",
            "Texts in:            WINDOWS-1252",
            "ProductName:         \"Grüße\" (length 5)",
        }) {

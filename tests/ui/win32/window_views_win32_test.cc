@@ -160,7 +160,9 @@ TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
   for (const fs::path& picture : taken) {
     SCOPED_TRACE(picture.string());
     EXPECT_GT(fs::file_size(picture), 0u);
-    if (picture.extension() == ".png") EXPECT_GT(Colours(picture), 8u);
+    if (picture.extension() == ".png") {
+      EXPECT_GT(Colours(picture), 8u);
+    }
   }
   form->Button3Click();
   EXPECT_TRUE(form->Form.Closed());
