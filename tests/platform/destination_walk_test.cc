@@ -123,7 +123,9 @@ TEST_F(DestinationWalkTest, ArrivesWhereTheSystemWouldAndRefusesWhatOthersCanCha
       env_.CloseFolderHandle(walked.folder);
     } else {
       EXPECT_EQ(walked.folder, kNoFolderHandle);
-      if (!c.at.empty()) EXPECT_EQ(walked.at, U16(c.at));
+      if (!c.at.empty()) {
+        EXPECT_EQ(walked.at, U16(c.at));
+      }
       const bool link = c.refusal == DestinationRefusal::kChangeableLink ||
                         c.refusal == DestinationRefusal::kTooManyLinks;
       EXPECT_EQ(env_.LastFileError().fault == FileFault::kLink, link);
