@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/console.h"
 #include "platform/linux/env_linux.h"
 #include "platform/utf.h"
 
@@ -68,6 +69,7 @@ bool LinuxEnv::FileAllowsPrograms(const std::u16string& path) {
 }
 
 void LinuxEnv::WriteDiagnostic(const std::string& line) {
+  console::EndOpenLine();
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }
@@ -76,5 +78,7 @@ void LinuxEnv::WriteOutputLine(const std::u16string& line) {
   const std::string bytes = utf::Utf16ToUtf8(line) + "\n";
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
+
+bool LinuxEnv::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace tavro
