@@ -24,6 +24,8 @@ std::u16string Printable(std::u16string_view text, bool keep_line_breaks) {
     const char16_t c = text[i];
     if (IsControl(c) && !(keep_line_breaks && (c == u'\n' || c == u'\r'))) {
       AppendEscape(out, u'x', c, 2);
+    } else if (c >= 0xEF80 && c <= 0xEFFF) {
+      AppendEscape(out, u'x', c & 0xFF, 2);
     } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
       out += c;
       out += text[++i];

@@ -1,4 +1,5 @@
 // The engine's progress and begin events, and the status line they feed.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -20,7 +21,9 @@ constexpr int kLabel1Width = 425;
 }  // namespace
 
 void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel) {
-  ProgressBar1->SetAmount(Sender->CompletedBytes(), Sender->TotalBytes(), FilesWritten);
+  // Files that failed are not among those written.
+  const uint64_t failed = uint64_t(std::max<int32_t>(0, Sender->ErrorCount));
+  ProgressBar1->SetAmount(Sender->CompletedBytes(), Sender->TotalBytes(), FilesWritten - std::min(FilesWritten, failed));
   ProgressBar1->SetPosition(TotalProgress);
   Label5->SetCaption(
       Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));

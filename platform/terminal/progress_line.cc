@@ -10,7 +10,7 @@ namespace tavro::window::internal {
 
 namespace {
 
-constexpr int kBarMin = 10, kBarMax = 30;
+constexpr int kBarMin = 10, kBarReadable = 20, kBarMax = 30;
 // Before this much of the run a rate says nothing yet.
 constexpr double kRateAfterSeconds = 0.5;
 
@@ -77,7 +77,8 @@ std::vector<Part> Parts(const ProgressFigures& f, int item_cells) {
     const bool known = f.seconds >= kRateAfterSeconds && f.done > 0;
     const double rate = known ? double(f.done) / f.seconds : 0;
     parts.push_back({Part::kText, Ascii(known ? Amount(uint64_t(rate)) + "/s" : "-- B/s"), 2});
-    const std::string left = known ? Duration(double(f.total - std::min(f.done, f.total)) / rate) : "-:--";
+    const uint64_t rest = f.total - std::min(f.done, f.total);
+    const std::string left = rest == 0 ? Duration(0) : known ? Duration(double(rest) / rate) : "-:--";
     parts.push_back({Part::kText, Ascii(left + " left"), 4});
   }
   if (item_cells > 0) parts.push_back({Part::kItem, f.item, 1, std::min(kItemMin, item_cells), item_cells});
@@ -98,7 +99,7 @@ int Least(const std::vector<Part>& parts, const std::vector<bool>& shown) {
 
 // Which parts stand on a line of `cells`, and the cells each gets: the
 // weakest go until the rest fit, then those that fit again come back,
-// strongest first; what is left stretches the item, then the bar.
+// strongest first; what is left stretches the bar, the item, the bar again.
 std::vector<int> Fit(const std::vector<Part>& parts, int cells) {
   std::vector<bool> shown(parts.size(), true);
   while (Least(parts, shown) > cells && std::count(shown.begin(), shown.end(), true) > 1) {
@@ -119,10 +120,13 @@ std::vector<int> Fit(const std::vector<Part>& parts, int cells) {
   int left = cells - Least(parts, shown);
   for (size_t i = 0; i < parts.size(); ++i)
     if (shown[i]) given[i] = parts[i].least;
-  for (Part::Kind kind : {Part::kItem, Part::kBar})
+  // The bar first grows to a readable width, then the item to all it needs.
+  const std::pair<Part::Kind, int> stretches[] = {{Part::kBar, kBarReadable}, {Part::kItem, 0}, {Part::kBar, 0}};
+  for (const auto& [kind, up_to] : stretches)
     for (size_t i = 0; i < parts.size(); ++i)
       if (shown[i] && parts[i].kind == kind) {
-        const int more = std::clamp(parts[i].most - given[i], 0, std::max(0, left));
+        const int most = up_to > 0 ? std::min(up_to, parts[i].most) : parts[i].most;
+        const int more = std::clamp(most - given[i], 0, std::max(0, left));
         given[i] += more;
         left -= more;
       }

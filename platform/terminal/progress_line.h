@@ -17,8 +17,9 @@ struct ProgressFigures {
 };
 
 // "[#####-----]  45% completed  18.0 / 40.0 MiB  6.1 MiB/s  0:04 left  <item>"
-// in at most `cells` cells. The item takes what the others leave (cut from
-// its start), the bar what the item leaves (between 10 and 30 cells);
+// in at most `cells` cells. The bar (10 to 30 cells) and the item (cut
+// from its start) share what the others leave: the bar up to 20 cells
+// first, then the item, then the bar again;
 // where the line is too narrow the parts give way in this order: the item
 // (when fewer than 24 cells would be left for it), the rate, the amount, the
 // time left, the bar.

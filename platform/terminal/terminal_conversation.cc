@@ -252,20 +252,25 @@ int TerminalConversation::Choose(const std::vector<std::u16string>& words, int e
     if (i + 1 < words.size()) piece += u" /";
     pieces.push_back(std::move(piece));
   }
-  if (enter >= 0) pieces.push_back(u" (Enter: " + Lines(WithoutMarks(words[size_t(enter)])) + u")");
+  if (enter >= 0) pieces.push_back(u"(Enter: " + Lines(WithoutMarks(words[size_t(enter)])) + u")");
   std::u16string offer;
   const int cells = LineCells();
+  // The answer is echoed behind the offer, on its last line.
+  int echo = 0;
+  for (const std::u16string& word : words) echo = std::max(echo, 1 + CellWidth(Lines(WithoutMarks(word))));
   int used = 0;
-  for (const std::u16string& piece : pieces) {
-    const int width = CellWidth(piece);
-    if (used > 0 && used + 1 + width > cells) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const int width = CellWidth(pieces[i]) + (i + 1 == pieces.size() ? echo : 0);
+    // The Enter hint stands two blanks apart from the choices.
+    const int gap = enter >= 0 && i + 1 == pieces.size() ? 2 : 1;
+    if (used > 0 && used + gap + width > cells) {
       offer += u"\n";
       used = 0;
     } else if (used > 0) {
-      offer += u' ';
-      ++used;
+      offer.append(size_t(gap), u' ');
+      used += gap;
     }
-    offer += piece;
+    offer += pieces[i];
     used += width;
   }
   io_.Write(offer + u" ");

@@ -36,6 +36,9 @@ TEST(Printable, ControlsAndLoneSurrogatesAreEscaped) {
       {u"pair \xd83d\xde00 ok", u"pair \xd83d\xde00 ok", false},
       {u"\xd800", u"\\ud800", false},
       {u"back\\slash", u"back\\slash", false},
+      // A file name's byte that is not UTF-8, as the plug-in hands it over.
+      {u"bad\xefff" u"byte\xef80", u"bad\\xffbyte\\x80", false},
+      {u"\xef7f\xf000", u"\xef7f\xf000", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Printable(c.text, c.keep_line_breaks), c.shown);
