@@ -23,7 +23,8 @@ constexpr int kLabel1Width = 425;
 void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel) {
   // Files that failed are not among those written.
   const uint64_t failed = uint64_t(std::max<int32_t>(0, Sender->ErrorCount));
-  ProgressBar1->SetAmount(Sender->CompletedBytes(), Sender->TotalBytes(), FilesWritten - std::min(FilesWritten, failed));
+  ProgressBar1->SetAmount(Sender->CompletedBytes(), Sender->TotalBytes(),
+                          FilesWritten - std::min(FilesWritten, failed));
   ProgressBar1->SetPosition(TotalProgress);
   Label5->SetCaption(
       Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));

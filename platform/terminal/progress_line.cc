@@ -72,8 +72,8 @@ std::vector<Part> Parts(const ProgressFigures& f, int item_cells) {
   parts.push_back({Part::kText, status, 7});
   if (f.total > 0) {
     const int unit = UnitOf(f.total);
-    parts.push_back(
-        {Part::kText, Ascii(InUnit(std::min(f.done, f.total), unit) + " / " + InUnit(f.total, unit) + " " + kUnits[unit]), 3});
+    const std::string amount = InUnit(std::min(f.done, f.total), unit) + " / " + InUnit(f.total, unit);
+    parts.push_back({Part::kText, Ascii(amount + " " + kUnits[unit]), 3});
     const bool known = f.seconds >= kRateAfterSeconds && f.done > 0;
     const double rate = known ? double(f.done) / f.seconds : 0;
     parts.push_back({Part::kText, Ascii(known ? Amount(uint64_t(rate)) + "/s" : "-- B/s"), 2});

@@ -247,8 +247,8 @@ int TerminalConversation::Choose(const std::vector<std::u16string>& words, int e
   // The offer breaks between its choices, never inside one.
   std::vector<std::u16string> pieces;
   for (size_t i = 0; i < words.size(); ++i) {
-    std::u16string piece =
-        Lines(MarkedKey(words[i]) ? WithKey(words[i]) : u"(" + std::u16string(1, char16_t(u'1' + i)) + u") " + words[i]);
+    const std::u16string number = u"(" + std::u16string(1, char16_t(u'1' + i)) + u") ";
+    std::u16string piece = Lines(MarkedKey(words[i]) ? WithKey(words[i]) : number + words[i]);
     if (i + 1 < words.size()) piece += u" /";
     pieces.push_back(std::move(piece));
   }

@@ -25,6 +25,18 @@ const struct Name {
     {"a byte that is not UTF-8", "bad\xff" "byte.txt", "bad\\xffbyte.txt"},
 };
 
+// Each item's bytes: its description, then 4 KiB that do not compress, so
+// that the items' data is most of the archive.
+std::string Content(const Name& n) {
+  std::string bytes = n.what;
+  uint32_t seed = uint32_t(bytes.size());
+  for (int i = 0; i < 4096; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    bytes += char(seed >> 24);
+  }
+  return bytes;
+}
+
 // The stub writes a name holding a byte that is not UTF-8 under the
 // character 7z stored for it; runs that write are tested with the others.
 bool WrittenAsNamed(const Name& n) { return n.name.find('\xff') == std::string::npos; }
@@ -40,7 +52,7 @@ class ShownNamesTest : public ::testing::Test {
   void SetUp() override {
     if (!PackedStub::Available()) GTEST_SKIP() << "stub or packer not built (or a sanitizer build)";
     std::map<std::string, std::string> files;
-    for (const Name& n : kNames) files[n.name] = n.what;
+    for (const Name& n : kNames) files[n.name] = Content(n);
     stub_.Pack(files);
   }
   PackedStub stub_;
@@ -54,8 +66,9 @@ TEST_F(ShownNamesTest, DiagnosticLinesShowNamesEscaped) {
   ProcessResult result = stub_.Run({"/s"});
   EXPECT_EQ(result.exit_code, 1) << result.err;
   for (const Name& n : kNames)
-    if (WrittenAsNamed(n)) EXPECT_NE(result.err.find((stub_.out() / n.shown).string() + ": "), std::string::npos) << n.what << "\n"
-                                                                                           << result.err;
+    if (WrittenAsNamed(n))
+      EXPECT_NE(result.err.find((stub_.out() / n.shown).string() + ": "), std::string::npos) << n.what << "\n"
+                                                                                             << result.err;
   ExpectNothingObeyed(result.err, "standard error");
 }
 
@@ -70,8 +83,30 @@ TEST_F(ShownNamesTest, TheUnattendedOverwriteQuestionShowsNamesEscaped) {
   for (const Name& n : kNames) {
     if (!WrittenAsNamed(n)) continue;
     EXPECT_NE(result.err.find("File: " + (stub_.out() / n.shown).string()), std::string::npos) << n.what;
-    EXPECT_EQ(ReadFileBytes((stub_.out() / n.name).string()), n.what) << n.what;
+    EXPECT_EQ(ReadFileBytes((stub_.out() / n.name).string()), Content(n)) << n.what;
   }
+  ExpectNothingObeyed(result.err, "standard error");
+}
+
+// /c of a damaged archive names the damaged items escaped.
+TEST_F(ShownNamesTest, CheckNamesDamagedItemsEscaped) {
+  std::string bytes = ReadFileBytes(stub_.archive().string());
+  ASSERT_GT(bytes.size(), 64u);
+  // The middle of the items' packed data, which lies between the signature
+  // header (32 bytes) and the header whose offset the signature header holds.
+  uint64_t header_offset = 0;
+  for (int i = 7; i >= 0; --i) header_offset = header_offset << 8 | uint8_t(bytes[12 + i]);
+  ASSERT_GT(header_offset, 8u);
+  ASSERT_LT(32 + header_offset, bytes.size());
+  const size_t middle = 32 + header_offset / 2;
+  bytes[middle] = char(bytes[middle] ^ 0x55);
+  WriteFileBytes(stub_.archive().string(), bytes);
+  ProcessResult result = stub_.Run({"/c"});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  size_t named = 0;
+  for (const Name& n : kNames)
+    if (result.err.find(n.shown + ": ") != std::string::npos) ++named;
+  EXPECT_GE(named, 1u) << result.err;
   ExpectNothingObeyed(result.err, "standard error");
 }
 
@@ -109,7 +144,8 @@ TEST_F(ShownNamesTest, TheTerminalWizardShowsNamesEscaped) {
   ProcessResult result = session.Wait();
   EXPECT_EQ(result.exit_code, 0) << result.err;
   for (const Name& n : kNames)
-    if (WrittenAsNamed(n)) EXPECT_NE(result.err.find("File: " + (stub_.out() / n.shown).string()), std::string::npos) << n.what;
+    if (WrittenAsNamed(n))
+      EXPECT_NE(result.err.find("File: " + (stub_.out() / n.shown).string()), std::string::npos) << n.what;
   ExpectNothingObeyed(result.err, "the terminal");
 }
 
