@@ -2,6 +2,7 @@
 // without a display, driven by typed keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -360,6 +361,51 @@ TEST_F(TerminalTest, TextsAreWrappedToANarrowTerminal) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(ReadFileBytes((stub_.out() / "README.txt").string()), "read me\n");
+}
+
+// Cells of a line of UTF-8 text: Chinese, Japanese and Korean characters
+// (and full-width forms) take two.
+size_t WideCells(const std::string& line) {
+  size_t cells = 0;
+  for (char16_t c : U16(line))
+    cells += ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+              (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60))
+                 ? 2
+                 : 1;
+  return cells;
+}
+
+// Wide characters count two cells when a paragraph is fitted: no line of
+// the destination view's text is wider than the terminal, the lines are
+// filled, and together they are the language's text.
+TEST_F(TerminalTest, WideCharactersCountTwoCellsWhenWrapping) {
+  stub_.Pack(kFiles);
+  const struct {
+    const char* lang;
+    const char* file;
+  } cases[] = {{"ja_JP.UTF-8", "06-japanese.txt"}, {"zh_CN.UTF-8", "11-chinese-simplified.txt"},
+               {"ko_KR.UTF-8", "07-korean.txt"}};
+  for (const auto& c : cases) {
+    std::unique_ptr<PtySession> session = Start({}, c.lang, {}, 40);
+    ASSERT_TRUE(session->WaitFor("> ")) << c.lang;
+    session->Type(kEscape);
+    ProcessResult result = session->Wait();
+    const std::string paragraph = LanguageText(c.file, 22);
+    std::string joined;
+    size_t widest = 0;
+    for (const std::string& line : WrittenLines(result.err, 0)) {
+      EXPECT_LE(WideCells(line), 39u) << c.lang << ": " << line;
+      if (paragraph.find(line) == std::string::npos) continue;
+      joined += line;
+      widest = std::max(widest, WideCells(line));
+    }
+    // Blanks where lines were broken go: compare without them.
+    std::string bare = paragraph;
+    bare.erase(std::remove(bare.begin(), bare.end(), ' '), bare.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    EXPECT_EQ(joined, bare) << c.lang << "\n" << result.err;
+    EXPECT_GE(widest, 36u) << c.lang;
+  }
 }
 
 // The folder is offered for opening only where something could show it: a
