@@ -131,6 +131,10 @@ class TSevenZip final : public StreamEvents {
   TBeginEvent OnBegin;
   TEndEvent OnEnd;
   TOnPasswordEvent OnPassword;
+  // During OnProgress: the bytes the plug-in has reported done in this run,
+  // and its total.
+  uint64_t CompletedBytes() const { return LastCompleted; }
+  uint64_t TotalBytes() const { return TotalSize; }
 
   // Failed files of the last run (1 when the archive could not be opened);
   // the window may reset it. Counted from the plug-in's threads too.

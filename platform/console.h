@@ -16,6 +16,13 @@ bool Attached();
 // Writes `text` ("\n" as line breaks) to standard error as it stands.
 void WriteError(const std::u16string& text);
 
+// A line that the terminal keeps redrawing in place (the progress line)
+// stands unfinished: whatever else writes to standard error first calls
+// `end_line`, which ends it, so that its own line starts at the margin.
+// nullptr: no such line.
+void SetOpenLine(void (*end_line)());
+void EndOpenLine();
+
 // Character cells the system gives `c` on its terminal; -1 when it does not
 // say.
 int SystemCellWidth(char32_t c);

@@ -291,6 +291,8 @@ class Env {
   // One line on standard output, for a script that reads what the program
   // reports (a list of items); names keep the file system's encoding.
   virtual void WriteOutputLine(const std::u16string& line) = 0;
+  // Standard output is a terminal (a person reads it, not a script).
+  virtual bool OutputIsTerminal() = 0;
 
   // ---- Time and regional formats --------------------------------------------
   // (section owned by the archive engine and the window)
@@ -425,6 +427,7 @@ class EnvWrapper : public Env {
   std::u16string CacheFolder() override { return target_->CacheFolder(); }
   void WriteDiagnostic(const std::string& line) override { target_->WriteDiagnostic(line); }
   void WriteOutputLine(const std::u16string& line) override { target_->WriteOutputLine(line); }
+  bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }
   bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override {
     return target_->FileTimeToLocal(file_time, local_time);
   }

@@ -115,6 +115,10 @@ class ProgressBar : public Control {
   // 0 to 100.
   virtual void SetPosition(int position) = 0;
   virtual int Position() const = 0;
+  // What the position stands for: bytes done of the run's total and the
+  // files written so far. A surface that shows only the bar ignores it; the
+  // terminal draws amount, rate and time left from it.
+  virtual void SetAmount(uint64_t done, uint64_t total, uint64_t files) {}
 };
 
 class Bevel : public Control {};
@@ -278,6 +282,10 @@ std::optional<std::u16string> BrowseForFolder(Form* owner, const std::u16string&
 // Opens a file or folder with the desktop's opener; never through a shell.
 // Without a display, or with nobody to see it, nothing happens.
 void OpenWithDesktop(const std::u16string& path);
+// OpenWithDesktop would show something: there is a display and an opener
+// for it (or a test's opener). Where it is false, offering to open a folder
+// only misleads.
+bool CanOpenWithDesktop();
 
 // Starts `program` directly (no shell) with `arguments`, in `folder`. A file
 // that is not executable is handed to the desktop's opener instead. The

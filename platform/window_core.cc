@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/printable.h"
 #include "platform/stop_signals.h"
 
 namespace tavro::window {
@@ -104,12 +105,14 @@ void Toolkit::Report(const std::u16string& caption, const std::u16string& text) 
 
 std::u16string ReportLines(const std::u16string& caption, const std::u16string& text) {
   // One line per line of the text, so that a log keeps it together.
-  std::u16string lines = caption + u": ";
+  std::u16string lines = Printable(caption) + u": ";
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
     lines += text[i] == u'\r' ? u'\n' : text[i];
   }
-  return lines + u"\n";
+  // A message may quote a name; on standard error it must not drive the
+  // terminal it lands on.
+  return Printable(lines, /*keep_line_breaks=*/true) + u"\n";
 }
 
 bool PostedQueueEmpty() {

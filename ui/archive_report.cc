@@ -8,6 +8,7 @@
 #include "plugin/interfaces.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/printable.h"
 #include "startup/plugin_check.h"
 #include "startup/work_folder.h"
 #include "ui/password_prompt.h"
@@ -23,6 +24,9 @@ constexpr uint32_t kAttributeReadOnly = 0x01, kAttributeHidden = 0x02, kAttribut
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::string Ansi(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(text); }
+
+// A name as a diagnostic shows it: its control characters escaped.
+std::string ShownName(const std::u16string& name) { return Ansi(Printable(name)); }
 
 const char* ResultText(uint8_t result) {
   switch (result) {
@@ -43,7 +47,7 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
   engine.PluginCheck = CheckForPluginCopy(run);
   engine.UseFolderNames = true;
   engine.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string& name, const std::u16string&, bool&) {
-    if (mode == 11) Diagnose("a volume is missing: " + Ansi(name));
+    if (mode == 11) Diagnose("a volume is missing: " + ShownName(name));
   };
   TPasswordPrompt prompt(run);
   const PasswordCheck check = CheckPassword(engine, prompt);
@@ -64,7 +68,7 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
   return status;
 }
 
-void CannotOpen(const SfxRun& run) { Diagnose("the archive cannot be opened: " + Ansi(run.ArchivePath)); }
+void CannotOpen(const SfxRun& run) { Diagnose("the archive cannot be opened: " + ShownName(run.ArchivePath)); }
 
 std::string Counted(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -115,7 +119,10 @@ int ListArchive(const SfxRun& run) {
       return kExitFailure;
     }
     Env* env = Env::Default();
-    for (const TArchiveItem& item : items) env->WriteOutputLine(ItemLine(item));
+    // A script reads the names byte for byte; on a terminal a name must not
+    // drive it.
+    const bool terminal = env->OutputIsTerminal();
+    for (const TArchiveItem& item : items) env->WriteOutputLine(terminal ? Printable(ItemLine(item)) : ItemLine(item));
     return kExitSuccess;
   });
 }
@@ -129,7 +136,7 @@ int CheckArchive(const SfxRun& run) {
     engine.OnEnd = [&damaged](TSevenZip*, const std::u16string& name, uint8_t result) {
       if (result == kOK) return;
       ++damaged;
-      Diagnose(Ansi(name) + ": " + ResultText(result));
+      Diagnose(ShownName(name) + ": " + ResultText(result));
     };
     const int32_t result = engine.TestArchive();
     engine.OnEnd = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/printable.h"
 #include "platform/stop_signals.h"
 #include "plugin/interfaces.h"
 #include "startup/plugin_check.h"
@@ -211,7 +212,7 @@ void TForm1::ReportRun(const TRunOutcome& outcome) {
   if (password_refused && !outcome.Cancelled) ShowMessage(outcome.PasswordMessage);
   if (messages.ArchiveProblem) ShowMessage(kTextArchiveProblem);
   if (!messages.MissingVolume.empty()) {
-    const std::string volume = env->Utf16ToAnsi(path::NamePart(messages.MissingVolume));
+    const std::string volume = env->Utf16ToAnsi(Printable(path::NamePart(messages.MissingVolume)));
     ShowMessageText(env->AnsiToUtf16(
         MissingVolumeText(run_.LangString(kTextVolumeMissing), run_.SfxSettings.ProductName(), volume)));
   }
@@ -243,7 +244,10 @@ void TForm1::ShowFinishView() {
   Label4->SetCaption(Text(kTextExtracted));
   Label5->SetVisible(false);
   CheckBox1->SetVisible(true);
-  CheckBox2->SetVisible(true);
+  // Where nothing could show the folder, the question is not asked.
+  const bool can_open = window::CanOpenWithDesktop();
+  CheckBox2->SetVisible(can_open);
+  if (!can_open) CheckBox2->SetChecked(false);
   FinishViewShown = true;
 }
 
@@ -271,7 +275,7 @@ void TForm1::LaunchRunCommand() {
   } else if (window::StartProgram(program, split.Parameters, path::FolderPart(program), &problem)) {
     return;
   }
-  Diagnose("the run command cannot be started: " + env->Utf16ToAnsi(program) + ": " + problem);
+  Diagnose("the run command cannot be started: " + env->Utf16ToAnsi(Printable(program)) + ": " + problem);
 }
 
 }  // namespace tavro

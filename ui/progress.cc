@@ -1,9 +1,11 @@
 // The engine's progress and begin events, and the status line they feed.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/printable.h"
 #include "plugin/interfaces.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
@@ -19,6 +21,10 @@ constexpr int kLabel1Width = 425;
 }  // namespace
 
 void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t TotalProgress, bool& Cancel) {
+  // Files that failed are not among those written.
+  const uint64_t failed = uint64_t(std::max<int32_t>(0, Sender->ErrorCount));
+  ProgressBar1->SetAmount(Sender->CompletedBytes(), Sender->TotalBytes(),
+                          FilesWritten - std::min(FilesWritten, failed));
   ProgressBar1->SetPosition(TotalProgress);
   Label5->SetCaption(
       Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));
@@ -36,6 +42,7 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   message.lparam[DestinationFileName.size()] = u'\0';
   Form.PostMessage(std::move(message));
 
+  if (Mode == 0) ++FilesWritten;
   // The engine has looked for the file already (Proceed comes in true when
   // nothing stands at the path); a look of our own could find the new file
   // the engine is writing.
@@ -44,6 +51,7 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
   // once the new one is complete, so the old one is never lost to a failure.
   switch (OverwriteChoice) {
     case 1:  // skip
+      --FilesWritten;
       Proceed = false;
       return;
     case 2:  // overwrite
@@ -59,6 +67,7 @@ void TForm1::SevenZip1Begin(TSevenZip* Sender, uint8_t Mode, const std::u16strin
     answer = question.WaitFor();
   }
   Proceed = answer == kAnswerYes;
+  if (!Proceed) --FilesWritten;
   if (answer == kAnswerCancel) {
     ExtractGoOn = false;
     env->DeleteFile(run_.WorkDir + kPluginFileName);
@@ -75,7 +84,7 @@ void TForm1::DisplayMessage(window::Message& Msg) {
   // dearest part of a small file's extraction.
   if (Form.MessageWaiting(kDisplayMessageId)) return;
   Env* env = Env::Default();
-  const std::u16string path(Msg.lparam.get());
+  const std::u16string path = Printable(Msg.lparam.get());
   // The status line is 8-bit text, as the other captions are.
   const std::u16string caption =
       Text(kTextExtracting) + u" " + Isolated(run_.RightToLeft, env->AnsiToUtf16(env->Utf16ToAnsi(path)));

@@ -1,6 +1,7 @@
 #include "ui/run_messages.h"
 
 #include "platform/env.h"
+#include "platform/printable.h"
 
 namespace tavro {
 
@@ -29,7 +30,7 @@ TRunMessages ChooseRunMessages(const std::vector<TExtractFault>& faults, int32_t
 }
 
 std::u16string FaultLine(const TExtractFault& fault) {
-  return fault.File + u": " + Env::Default()->AnsiToUtf16(fault.Cause);
+  return Printable(fault.File) + u": " + Env::Default()->AnsiToUtf16(fault.Cause);
 }
 
 std::string MissingVolumeText(const std::string& text, const std::string& productName, const std::string& volumeName) {

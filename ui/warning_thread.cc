@@ -1,5 +1,6 @@
 // The overwrite question, asked on a thread of its own.
 #include "platform/env.h"
+#include "platform/printable.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
 
@@ -51,7 +52,8 @@ std::u16string OverwriteQuestionText(const SfxRun& run, const std::u16string& Ex
   Env* env = Env::Default();
   auto text = [env, &run](int id) { return env->AnsiToUtf16(run.LangString(id)); };
   const std::u16string indent(22, u' ');
-  const std::u16string existing = Isolated(run.RightToLeft, ExistingFile);
+  // The name is shown, never obeyed: a terminal would act on its controls.
+  const std::u16string existing = Isolated(run.RightToLeft, Printable(ExistingFile));
   return text(kTextConfirmOverwrite) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" + indent +
          env->AnsiToUtf16(ExistingFileLine(ExistingFile)) + u"\r\r" + text(kTextFile) + u": " + existing + u"\r" +
          indent + NewFileInfo;

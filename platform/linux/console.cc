@@ -12,6 +12,7 @@ namespace tavro::console {
 bool Attached() { return ::isatty(STDIN_FILENO) == 1 || ::isatty(STDERR_FILENO) == 1; }
 
 void WriteError(const std::u16string& text) {
+  EndOpenLine();
   const std::string bytes = utf::Utf16ToUtf8(text);
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fflush(stderr);

@@ -83,6 +83,7 @@ class LinuxEnv : public Env {
   // ---- Diagnostics (env_linux_library.cc) ----
   void WriteDiagnostic(const std::string& line) override;
   void WriteOutputLine(const std::u16string& line) override;
+  bool OutputIsTerminal() override;
 
   // ---- Time and regional formats (env_linux_time.cc) ----
   bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/linux/env_linux.h"
 #include "platform/linux/linux_file.h"
 #include "platform/utf.h"
@@ -96,6 +97,7 @@ bool LinuxEnv::FileAllowsPrograms(const std::u16string& path) {
 }
 
 void LinuxEnv::WriteDiagnostic(const std::string& line) {
+  console::EndOpenLine();
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }
@@ -104,5 +106,7 @@ void LinuxEnv::WriteOutputLine(const std::u16string& line) {
   const std::string bytes = utf::Utf16ToUtf8(line) + "\n";
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
+
+bool LinuxEnv::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace tavro

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/utf.h"
@@ -156,6 +157,19 @@ void OpenWithDesktop(const std::u16string& path) {
   // show a folder to.
   if (!DisplayNamed() || Start() == Surface::kNone) return;
   Spawn({"xdg-open", Native(path)}, {}, true);
+}
+
+bool CanOpenWithDesktop() {
+  if (g_opener_for_testing) return true;
+  if (!DisplayNamed() || Start() == Surface::kNone) return false;
+  const char* search = std::getenv("PATH");
+  for (std::string_view rest = search != nullptr ? search : ""; !rest.empty();) {
+    const size_t colon = rest.find(':');
+    const std::string folder(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (!folder.empty() && ::access((folder + "/xdg-open").c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,

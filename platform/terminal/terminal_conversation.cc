@@ -7,8 +7,11 @@
 #include <cwctype>
 #include <memory>
 
+#include "platform/console.h"
+#include "platform/printable.h"
 #include "platform/terminal/conversation.h"
 #include "platform/terminal/line_editor.h"
+#include "platform/terminal/progress_line.h"
 #include "platform/terminal/terminal_io.h"
 #include "platform/terminal/text_cells.h"
 #include "platform/terminal/text_form.h"
@@ -47,14 +50,16 @@ std::u16string Shown(const TextLabel* label) {
   return label->mnemonic() ? WithoutMarks(label->Caption()) : label->Caption();
 }
 
-// "\r" and "\r\n" of the texts become the terminal's line breaks.
+// "\r" and "\r\n" of the texts become the terminal's line breaks; every
+// other control character (a name's ESC or BEL) is shown escaped, so that
+// nothing a text holds drives the terminal.
 std::u16string Lines(const std::u16string& text) {
   std::u16string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
     out += text[i] == u'\r' ? u'\n' : text[i];
   }
-  return out;
+  return Printable(out, /*keep_line_breaks=*/true);
 }
 
 char32_t Lower(char32_t c) { return char32_t(std::towlower(wint_t(c))); }
@@ -106,11 +111,22 @@ class TerminalConversation : public TextConversation {
   void PrintCaption(TextForm& form);
   bool AskControl(TextForm& form, Control* control);
 
+  // Cells of a line that never wraps: the terminal's width, read again for
+  // every text, so that a resized terminal gets lines of its new width.
+  int LineCells() const { return std::max(1, io_.Columns() - 1); }
+  // A paragraph as the terminal shows it: escaped and wrapped to its width.
+  std::u16string Paragraph(const std::u16string& text) const { return Wrapped(Lines(text), LineCells()); }
+  void WriteParagraph(const std::u16string& text) { io_.Write(Paragraph(text) + u"\n"); }
+
   void BeginProgress(TextForm& form);
   void DrawProgress(bool now);
   void EndProgress();
-  void ClearProgressLine();
-  std::u16string ProgressText() const;
+  // Ends the progress line where it stands, so that what follows starts on
+  // a line of its own; the line comes back below it at the next drawing.
+  void FinishProgressLine();
+  static void FinishOpenLine();
+  ProgressFigures Figures() const;
+  std::u16string LiveText(bool above) const;
 
   TerminalIo io_;
   std::u16string printed_view_;  // the labels last printed, to print a view again only when it changed
@@ -121,12 +137,17 @@ class TerminalConversation : public TextConversation {
   std::vector<const TextLabel*> live_;  // the labels that make the progress line
   std::unique_ptr<TerminalIo::RawMode> progress_raw_;
   Clock::time_point last_draw_{};
+  Clock::time_point started_{};
   bool line_shown_ = false;
+
+  static TerminalConversation* open_line_owner_;
 };
+
+TerminalConversation* TerminalConversation::open_line_owner_ = nullptr;
 
 void TerminalConversation::PrintCaption(TextForm& form) {
   if (caption_printed_) return;
-  io_.Write(u"== " + form.Caption() + u" ==\n");
+  WriteParagraph(u"== " + form.Caption() + u" ==");
   caption_printed_ = true;
 }
 
@@ -136,7 +157,7 @@ void TerminalConversation::PrintView(TextForm& form) {
   for (TextLabel* label : LabelsInReadingOrder(form)) {
     // A label that names an input is that input's prompt.
     if (label->FocusControl() && label->FocusControl()->Visible()) continue;
-    const std::u16string text = Shown(label);
+    const std::u16string text = Paragraph(Shown(label));
     if (text.empty()) continue;
     view += (label->bold() ? kBold + text + kPlain : text) + u"\n";
   }
@@ -182,7 +203,7 @@ void TerminalConversation::RunView(TextForm& form) {
 bool TerminalConversation::AskControl(TextForm& form, Control* control) {
   if (auto* edit = dynamic_cast<Edit*>(control)) {
     for (TextLabel* label : Visible<TextLabel>(form))
-      if (label->FocusControl() == edit) io_.Write(Shown(label) + u"\n");
+      if (label->FocusControl() == edit) WriteParagraph(Shown(label));
     EditResult result = EditLine(io_, u"> ", edit->Text(), false);
     if (!result.line) {
       Escape(form, result.end == EditEnd::kStop);
@@ -192,7 +213,7 @@ bool TerminalConversation::AskControl(TextForm& form, Control* control) {
     return true;
   }
   if (auto* group = dynamic_cast<RadioGroup*>(control)) {
-    io_.Write(WithoutMarks(group->Caption()) + u"\n");
+    WriteParagraph(WithoutMarks(group->Caption()));
     const int answer = Choose(group->Items(), group->ItemIndex() >= 0 ? group->ItemIndex() : -1);
     if (answer == kEscaped || answer == kGone) {
       Escape(form, answer == kGone);
@@ -203,7 +224,7 @@ bool TerminalConversation::AskControl(TextForm& form, Control* control) {
   }
   if (auto* box = dynamic_cast<CheckBox*>(control)) {
     const AnswerWords& words = CurrentAnswerWords();
-    io_.Write(WithoutMarks(box->Caption()) + u"?\n");
+    WriteParagraph(WithoutMarks(box->Caption()) + u"?");
     const int answer = Choose({words.yes, words.no}, box->Checked() ? 0 : 1);
     if (answer == kEscaped || answer == kGone) {
       Escape(form, answer == kGone);
@@ -223,19 +244,42 @@ void TerminalConversation::Escape(TextForm& form, bool stop) {
 }
 
 int TerminalConversation::Choose(const std::vector<std::u16string>& words, int enter) {
-  std::u16string offer;
+  // The offer breaks between its choices, never inside one.
+  std::vector<std::u16string> pieces;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) offer += u" / ";
-    offer += MarkedKey(words[i]) ? WithKey(words[i]) : u"(" + std::u16string(1, char16_t(u'1' + i)) + u") " + words[i];
+    const std::u16string number = u"(" + std::u16string(1, char16_t(u'1' + i)) + u") ";
+    std::u16string piece = Lines(MarkedKey(words[i]) ? WithKey(words[i]) : number + words[i]);
+    if (i + 1 < words.size()) piece += u" /";
+    pieces.push_back(std::move(piece));
   }
-  if (enter >= 0) offer += u"  (Enter: " + WithoutMarks(words[size_t(enter)]) + u")";
+  if (enter >= 0) pieces.push_back(u"(Enter: " + Lines(WithoutMarks(words[size_t(enter)])) + u")");
+  std::u16string offer;
+  const int cells = LineCells();
+  // The answer is echoed behind the offer, on its last line.
+  int echo = 0;
+  for (const std::u16string& word : words) echo = std::max(echo, 1 + CellWidth(Lines(WithoutMarks(word))));
+  int used = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const int width = CellWidth(pieces[i]) + (i + 1 == pieces.size() ? echo : 0);
+    // The Enter hint stands two blanks apart from the choices.
+    const int gap = enter >= 0 && i + 1 == pieces.size() ? 2 : 1;
+    if (used > 0 && used + gap + width > cells) {
+      offer += u"\n";
+      used = 0;
+    } else if (used > 0) {
+      offer.append(size_t(gap), u' ');
+      used += gap;
+    }
+    offer += pieces[i];
+    used += width;
+  }
   io_.Write(offer + u" ");
   TerminalIo::RawMode raw(io_);
   for (;;) {
     const Key key = io_.ReadKey();
     switch (key.kind) {
       case Key::kEnter:
-        io_.Write((enter >= 0 ? WithoutMarks(words[size_t(enter)]) : u"") + u"\n");
+        io_.Write((enter >= 0 ? Lines(WithoutMarks(words[size_t(enter)])) : u"") + u"\n");
         return enter >= 0 ? enter : kKept;
       case Key::kEscape:
         io_.WriteBytes("\n");
@@ -248,7 +292,7 @@ int TerminalConversation::Choose(const std::vector<std::u16string>& words, int e
         for (size_t i = 0; i < words.size(); ++i) {
           const char16_t mark = MarkedKey(words[i]);
           if ((mark && Lower(key.c) == Lower(mark)) || key.c == char32_t(U'1' + i)) {
-            io_.Write(WithoutMarks(words[i]) + u"\n");
+            io_.Write(Lines(WithoutMarks(words[i])) + u"\n");
             return int(i);
           }
         }
@@ -262,8 +306,8 @@ int TerminalConversation::Choose(const std::vector<std::u16string>& words, int e
 MessageAnswer TerminalConversation::Ask(const std::u16string& caption, const std::u16string& text,
                                         const std::vector<Choice>& choices, size_t proposed) {
   const MessageAnswer taken = proposed < choices.size() ? choices[proposed].answer : MessageAnswer::kOk;
-  ClearProgressLine();
-  io_.Write(u"\n" + caption + u": " + Lines(text) + u"\n");
+  FinishProgressLine();
+  io_.Write(u"\n" + Paragraph(caption + u": " + text) + u"\n");
   MessageAnswer answer = taken;
   if (choices.size() > 1) {
     std::vector<std::u16string> words;
@@ -282,9 +326,9 @@ MessageAnswer TerminalConversation::Ask(const std::u16string& caption, const std
 
 bool TerminalConversation::Report(const std::u16string& caption, const std::u16string& text) {
   if (!io_.writes_standard_error()) return false;
-  // The message takes the progress line's place, which comes back below it.
-  ClearProgressLine();
-  io_.Write(ReportLines(caption, text));
+  // The message goes below the progress line, which comes back below it.
+  FinishProgressLine();
+  io_.Write(Wrapped(ReportLines(caption, text), LineCells()));
   if (progress_form_) DrawProgress(true);
   return true;
 }
@@ -292,8 +336,8 @@ bool TerminalConversation::Report(const std::u16string& caption, const std::u16s
 std::optional<std::u16string> TerminalConversation::AskText(const std::u16string& caption,
                                                             const std::u16string& prompt,
                                                             const std::u16string& proposed, bool hidden) {
-  ClearProgressLine();
-  io_.Write(u"\n" + caption + u": " + Lines(prompt) + u"\n");
+  FinishProgressLine();
+  io_.Write(u"\n" + Paragraph(caption + u": " + prompt) + u"\n");
   EditResult result = EditLine(io_, u"> ", proposed, hidden);
   if (progress_form_) DrawProgress(true);
   return result.line;
@@ -324,33 +368,45 @@ void TerminalConversation::BeginProgress(TextForm& form) {
   live_.clear();
   std::u16string heading;
   for (TextLabel* label : LabelsInReadingOrder(form)) {
-    if (label->Caption().empty())
+    if (label->Caption().empty()) {
       live_.push_back(label);
-    else
-      heading += (label->bold() ? kBold + Shown(label) + kPlain : Shown(label)) + u"\n";
+    } else {
+      const std::u16string text = Paragraph(Shown(label));
+      heading += (label->bold() ? kBold + text + kPlain : text) + u"\n";
+    }
   }
-  // The bar's own line (below it) first, then what stands above it.
-  std::stable_partition(live_.begin(), live_.end(),
-                        [this](const TextLabel* label) { return label->Placed().top >= bar_->Placed().top; });
   printed_view_.clear();
   PrintCaption(form);
   io_.Write(u"\n" + heading);
   progress_raw_ = std::make_unique<TerminalIo::RawMode>(io_);
   last_draw_ = Clock::time_point{};
+  started_ = Clock::now();
 }
 
-std::u16string TerminalConversation::ProgressText() const {
-  std::u16string line;
+// The labels beside the bar (on its line or below it), or those above it,
+// which say what is being done.
+std::u16string TerminalConversation::LiveText(bool above) const {
+  std::u16string text;
   for (const TextLabel* label : live_) {
     if (!label->Visible() || label->Caption().empty()) continue;
-    if (!line.empty()) line += u"  ";
-    line += Shown(label);
+    if ((label->Placed().top < bar_->Placed().top) != above) continue;
+    if (!text.empty()) text += u"  ";
+    text += Lines(Shown(label));
   }
-  if (line.empty()) {
-    const std::string percent = std::to_string(bar_->Position()) + "%";
-    line.assign(percent.begin(), percent.end());
-  }
-  return line;
+  for (char16_t& c : text)
+    if (c == u'\n') c = u' ';
+  return text;
+}
+
+ProgressFigures TerminalConversation::Figures() const {
+  ProgressFigures figures;
+  figures.percent = bar_->Position();
+  figures.status = LiveText(/*above=*/false);
+  figures.item = LiveText(/*above=*/true);
+  figures.done = bar_->done();
+  figures.total = bar_->total();
+  figures.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+  return figures;
 }
 
 void TerminalConversation::DrawProgress(bool now) {
@@ -358,25 +414,34 @@ void TerminalConversation::DrawProgress(bool now) {
   const Clock::time_point time = Clock::now();
   if (!now && line_shown_ && time - last_draw_ < kRedrawInterval) return;
   last_draw_ = time;
-  std::u16string line = ProgressText();
-  // Whatever the labels hold, the line never wraps.
-  const int room = io_.Columns() - 1;
-  while (!line.empty() && CellWidth(line) > room) line.pop_back();
-  io_.Write(u"\r" + line + u"\x1b[K");
+  // Whatever the labels hold, the line never wraps, at the width the
+  // terminal has now.
+  io_.Write(u"\r" + ProgressLine(Figures(), LineCells()) + u"\x1b[K");
   line_shown_ = true;
+  open_line_owner_ = this;
+  console::SetOpenLine(&TerminalConversation::FinishOpenLine);
 }
 
-void TerminalConversation::ClearProgressLine() {
+void TerminalConversation::FinishOpenLine() {
+  if (open_line_owner_ != nullptr) open_line_owner_->FinishProgressLine();
+}
+
+void TerminalConversation::FinishProgressLine() {
   if (!line_shown_) return;
-  io_.Write(u"\r\x1b[K");
   line_shown_ = false;
+  console::SetOpenLine(nullptr);
+  io_.WriteBytes("\n");
 }
 
 void TerminalConversation::EndProgress() {
   if (!progress_form_) return;
   DrawProgress(true);
-  io_.WriteBytes("\n");
-  line_shown_ = false;
+  FinishProgressLine();
+  // What the run came to, also where it went too fast for the line to show
+  // more than its start and its end.
+  const ProgressFigures figures = Figures();
+  io_.Write(Wrapped(ClosingLine(bar_->files(), figures.done, figures.seconds), LineCells()) + u"\n");
+  open_line_owner_ = nullptr;
   progress_raw_.reset();
   progress_form_ = nullptr;
   bar_ = nullptr;
@@ -388,11 +453,10 @@ void TerminalConversation::Closed(TextForm& form) {
 }
 
 int TerminalConversation::CellsFor(const TextForm& form, const TextLabel* label) {
-  int cells = io_.Columns() - 1;
-  if (progress_form_ == &form && std::find(live_.begin(), live_.end(), label) != live_.end()) {
-    for (const TextLabel* other : live_)
-      if (other != label && other->Visible() && !other->Caption().empty()) cells -= CellWidth(Shown(other)) + 2;
-  }
+  const int cells = LineCells();
+  if (progress_form_ == &form && std::find(live_.begin(), live_.end(), label) != live_.end() &&
+      label->Placed().top < bar_->Placed().top)
+    return std::max(8, ItemCells(Figures(), cells));
   return std::max(8, cells);
 }
 

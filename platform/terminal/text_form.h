@@ -118,9 +118,18 @@ class TextProgressBar : public TextControl<ProgressBar> {
   using TextControl::TextControl;
   void SetPosition(int position) override;
   int Position() const override { return position_; }
+  void SetAmount(uint64_t done, uint64_t total, uint64_t files) override {
+    done_ = done;
+    total_ = total;
+    files_ = files;
+  }
+  uint64_t done() const { return done_; }
+  uint64_t total() const { return total_; }
+  uint64_t files() const { return files_; }
 
  private:
   int position_ = 0;
+  uint64_t done_ = 0, total_ = 0, files_ = 0;
 };
 
 class TextBevel : public TextControl<Bevel> {

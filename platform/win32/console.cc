@@ -12,6 +12,7 @@ bool Attached() {
 }
 
 void WriteError(const std::u16string& text) {
+  EndOpenLine();
   HANDLE handle = win32::StandardHandle(STD_ERROR_HANDLE);
   if (handle == nullptr) return;
   DWORD done;

@@ -79,6 +79,7 @@ class Win32Env : public Env {
   std::u16string CacheFolder() override;
   void WriteDiagnostic(const std::string& line) override;
   void WriteOutputLine(const std::u16string& line) override;
+  bool OutputIsTerminal() override;
 
   // ---- Time and regional formats (env_win32_time.cc) ----
   bool FileTimeToLocal(uint64_t file_time, LocalDateTime* local_time) override;

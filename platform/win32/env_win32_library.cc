@@ -1,4 +1,5 @@
 // Library loading for the Win32 Env: the plug-in is a DLL.
+#include "platform/console.h"
 #include "platform/win32/env_win32.h"
 #include "platform/win32/standard_error.h"
 #include "platform/win32/system_message.h"
@@ -75,8 +76,13 @@ std::u16string Win32Env::RuntimeFolder() { return {}; }
 
 std::u16string Win32Env::CacheFolder() { return {}; }
 
-void Win32Env::WriteDiagnostic(const std::string& line) { win32::WriteStandardError(AnsiToUtf16(line)); }
+void Win32Env::WriteDiagnostic(const std::string& line) {
+  console::EndOpenLine();
+  win32::WriteStandardError(AnsiToUtf16(line));
+}
 
 void Win32Env::WriteOutputLine(const std::u16string& line) { win32::WriteStandardOutput(line); }
+
+bool Win32Env::OutputIsTerminal() { return win32::IsConsole(win32::StandardHandle(STD_OUTPUT_HANDLE)); }
 
 }  // namespace tavro

@@ -37,6 +37,9 @@ void OpenWithDesktop(const std::u16string& path) {
   ShellExecuteW(nullptr, L"open", file.c_str(), L"", file.c_str(), SW_SHOWNORMAL);
 }
 
+// The shell opens a folder from a console as from a window.
+bool CanOpenWithDesktop() { return g_opener_for_testing || Start() != Surface::kNone; }
+
 bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
                   const std::u16string& folder, std::string* problem) {
   const std::wstring file = win32::Wide(program);

@@ -33,7 +33,11 @@ TEST_F(ConsoleRunTest, TheThreeViewsOnTheConsole) {
   ASSERT_TRUE(console.WaitFor("[N]ext >"));
   console.Press(VK_RETURN, L'\r');
   ASSERT_TRUE(console.WaitFor("Preparing files"));
-  ASSERT_TRUE(console.WaitFor("\n100% completed\n"));
+  // The progress line's last drawing, its bar full, and below it what the
+  // run came to.
+  ASSERT_TRUE(console.WaitFor("\n[##########"));
+  ASSERT_TRUE(console.WaitFor("#]  100% completed  "));
+  ASSERT_TRUE(console.WaitFor("\n4 files, "));
   ASSERT_TRUE(console.WaitFor("Files Are Ready"));
   ASSERT_TRUE(console.WaitFor("Open the specified folder?"));
   console.Type(L"n");

@@ -248,11 +248,10 @@ TEST_F(MinimalDebianRoot, ShowsTheTerminalWizard) {
   ASSERT_TRUE(session.WaitFor("100% completed")) << session.shown();
   ASSERT_TRUE(session.WaitFor("Files Are Ready"));
   ASSERT_TRUE(session.WaitFor(std::string(kInside) + "/typed/"));
-  ASSERT_TRUE(session.WaitFor("Open the specified folder?\r\n[Y]es / [N]o  (Enter: Yes)"));
-  // Yes: with no desktop to show it on, nothing is started.
-  session.Type("\r");
+  // With no desktop to show the folder on, opening it is not offered.
   ProcessResult result = session.Wait();
   EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("Open the specified folder?"), std::string::npos) << result.err;
   EXPECT_EQ(Tree(root_tmp_ / "package/typed"), reference_);
   EXPECT_THAT(Names(root_tmp_ / "package"), UnorderedElementsAre("Setup", "Data.7z", "typed"));
   EXPECT_THAT(Names(root_tmp_), ElementsAre("package")) << "a work folder was left in the root's /tmp";

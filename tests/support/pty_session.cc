@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ void PtySession::Type(const std::string& keys) {
     if (n <= 0) return;
     done += size_t(n);
   }
+}
+
+void PtySession::Resize(int columns) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = 40;
+  ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtySession::Signal(int number) {

@@ -27,6 +27,9 @@ class PtySession {
   // Types `keys`.
   void Type(const std::string& keys);
   void Signal(int number);
+  // Makes the terminal `columns` wide, as a user dragging its window would
+  // (the program gets SIGWINCH).
+  void Resize(int columns);
   // Reads to the end and waits for the program; `err` holds all it showed.
   ProcessResult Wait();
   // Everything shown so far.
