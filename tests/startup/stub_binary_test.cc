@@ -426,7 +426,8 @@ TEST_F(PackedByPackerTest, ADamagedPartIsNamed) {
 TEST_F(PackedByPackerTest, VersionNamesStubProductPluginAndLicences) {
   // The project's version, as the packer gives it.
   const std::string version = TAVRO_VERSION;
-  EXPECT_EQ(testing::RunProcess({kPacker, "--version"}).out, "tavro-pack (Tavro SFX) " + version + "\n");
+  const std::string packer_version = testing::RunProcess({kPacker, "--version"}).out;
+  EXPECT_EQ(packer_version.substr(0, packer_version.find('\n') + 1), "tavro-pack (Tavro SFX) " + version + "\n");
   const std::string packed = PackWithPacker("Real Product", /*keep_archive=*/true);
   testing::ProcessResult show = testing::RunProcess({kPacker, "--show", packed});
   const size_t at = show.out.find("Carried library: 7-Zip ");

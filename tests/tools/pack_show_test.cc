@@ -63,7 +63,7 @@ TEST_F(Show, PrintsTheLayoutAndEveryField) {
   const std::string image = ReadFileBytes(folder_.Path("out")).substr(878592, layout::kPluginImageSize);
   std::array<uint8_t, kSha256Size> digest;
   Sha256(reinterpret_cast<const uint8_t*>(image.data()), image.size(), digest.data());
-  EXPECT_THAT(out, HasSubstr("Image SHA-256: " + pack::HexDigest(digest) + " (recorded; checked)\n"));
+  EXPECT_THAT(out, HasSubstr("Image SHA-256 (recorded; checked):\n  " + pack::HexDigest(digest) + "\n"));
   EXPECT_THAT(out, HasSubstr("Bytes after the record: 0\n"));
 }
 
@@ -84,10 +84,10 @@ TEST_F(Show, NamesAnImageThatDiffersFromItsDigest) {
     int status;
   } cases[] = {
       {"a flipped image byte", contents.image_start + 5000, char(packed[contents.image_start + 5000] ^ 0x10), false,
-       " (DAMAGED: the record holds ", 1},
+       "(DAMAGED: the record holds another)", 1},
       {"a block of length 0", block + layout::kExtensionLengthAt, 0, false,
-       " (DAMAGED: the record's extension block cannot be read)\n", 1},
-      {"no block", 0, 0, true, " (not recorded: the stub loads the image unchecked)\n", 0},
+       "(DAMAGED: the record's extension block cannot be read)", 1},
+      {"no block", 0, 0, true, "(not recorded: the stub loads the image unchecked)", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +103,7 @@ TEST_F(Show, NamesAnImageThatDiffersFromItsDigest) {
     std::array<uint8_t, kSha256Size> digest;
     Sha256(reinterpret_cast<const uint8_t*>(bytes.data()) + contents.image_start, layout::kPluginImageSize,
            digest.data());
-    EXPECT_THAT(run.out, HasSubstr("Image SHA-256: " + pack::HexDigest(digest) + c.says));
+    EXPECT_THAT(run.out, HasSubstr("Image SHA-256 " + std::string(c.says) + ":\n  " + pack::HexDigest(digest) + "\n"));
   }
 }
 

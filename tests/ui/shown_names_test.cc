@@ -65,10 +65,12 @@ TEST_F(ShownNamesTest, DiagnosticLinesShowNamesEscaped) {
     if (WrittenAsNamed(n)) fs::create_directories(stub_.out() / n.name);
   ProcessResult result = stub_.Run({"/s"});
   EXPECT_EQ(result.exit_code, 1) << result.err;
-  for (const Name& n : kNames)
-    if (WrittenAsNamed(n))
+  for (const Name& n : kNames) {
+    if (WrittenAsNamed(n)) {
       EXPECT_NE(result.err.find((stub_.out() / n.shown).string() + ": "), std::string::npos) << n.what << "\n"
                                                                                              << result.err;
+    }
+  }
   ExpectNothingObeyed(result.err, "standard error");
 }
 
@@ -143,9 +145,11 @@ TEST_F(ShownNamesTest, TheTerminalWizardShowsNamesEscaped) {
   }
   ProcessResult result = session.Wait();
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  for (const Name& n : kNames)
-    if (WrittenAsNamed(n))
+  for (const Name& n : kNames) {
+    if (WrittenAsNamed(n)) {
       EXPECT_NE(result.err.find("File: " + (stub_.out() / n.shown).string()), std::string::npos) << n.what;
+    }
+  }
   ExpectNothingObeyed(result.err, "the terminal");
 }
 

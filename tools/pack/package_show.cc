@@ -213,20 +213,21 @@ bool ShowImageDigest(std::ostream& out, const PackageContents& package) {
   Sha256(reinterpret_cast<const uint8_t*>(package.image.data()), package.image.size(), actual.data());
   SettingsExtension extension;
   const ExtensionStatus status = ReadSettingsExtension(package.settings, &extension);
-  out << "Image SHA-256: " << HexDigest(actual);
+  std::string note = "(recorded; checked)";
   bool sound = true;
   if (status == ExtensionStatus::kAbsent) {
-    out << " (not recorded: the stub loads the image unchecked)";
+    note = "(not recorded: the stub loads the image unchecked)";
   } else if (status == ExtensionStatus::kDamaged) {
-    out << " (DAMAGED: the record's extension block cannot be read)";
+    note = "(DAMAGED: the record's extension block cannot be read)";
     sound = false;
-  } else if (extension.image_sha256 == actual) {
-    out << " (recorded; checked)";
-  } else {
-    out << " (DAMAGED: the record holds " << HexDigest(extension.image_sha256) << ")";
+  } else if (extension.image_sha256 != actual) {
+    note = "(DAMAGED: the record holds another)";
     sound = false;
   }
-  out << "\n";
+  // The digest on a line of its own: with a label before it, it would not fit.
+  out << Wrapped("Image SHA-256 ", note + ":") << "  " << HexDigest(actual) << "\n";
+  if (status == ExtensionStatus::kPresent && !sound)
+    out << "  recorded: " << HexDigest(extension.image_sha256) << "\n";
   return sound;
 }
 
