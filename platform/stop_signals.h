@@ -5,10 +5,11 @@
 // Outside an extraction run there is nothing to finish, so a request ends
 // the process at once: the plug-in copy is deleted, the work folder removed
 // and the exit status is 2 (cancelled). During a run (while a StopHold
-// lives) a request only raises a flag; the run sees it at its next event
-// and stops as the Cancel button would, so that the file being written can
-// be removed; a run that watches a flag (StopFlag) has it set at once. A second interrupt within a second of the first still ends at
-// once: a user who presses Ctrl-C twice wants out now.
+// lives) a request only raises a flag, and the run's own flag (StopFlag),
+// which its next write looks at: it stops as the Cancel button would, so
+// that the file being written can be removed. A second interrupt within a
+// second of the first still ends at once: a user who presses Ctrl-C twice
+// wants out now.
 #ifndef TAVRO_PLATFORM_STOP_SIGNALS_H_
 #define TAVRO_PLATFORM_STOP_SIGNALS_H_
 

@@ -1,6 +1,6 @@
-// A stop requested amid one large item: 4 GiB of zeros, which the plug-in
-// makes from a few hundred KB of archive without reading more of it for
-// long, so that only the output stream can see the stop in time. Each way
+// A stop requested amid one large item: 1 or 4 GiB of zeros, which the
+// plug-in makes from a few hundred KB of archive without reading more of it
+// for long, so that only the output stream can see the stop in time. Each way
 // of asking (a signal without and with the window, Escape, the Cancel
 // button) ends the packed stub well within a second with status 2, leaves
 // the file that stood at the item's name as it was and nothing beside it,
@@ -10,9 +10,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,23 +31,26 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr char kItem[] = "zeros.bin";
-constexpr uint64_t kItemSize = uint64_t(4) << 30;
+constexpr int kGiB = 30;  // a shift
 
-// zeros.7z with one item, kItemSize zero bytes: made once per test program
-// from a sparse file (about a second's work).
-const fs::path& ZerosArchive() {
-  static TempFolder* folder = nullptr;
-  static fs::path archive;
-  if (folder != nullptr) return archive;
-  folder = new TempFolder();  // lives as long as the test program
-  const std::string command = "cd " + ShellQuoted(folder->path()) + " && truncate -s " + std::to_string(kItemSize) +
-                              " " + kItem + " && 7z a -bso0 -bsp0 -mx=1 -mmt=8 zeros.7z " + kItem + " >/dev/null";
+// An archive of one item, kItem, of (1 << shift) zero bytes, made from a
+// sparse file once per test program (4 GiB: about a second's work, more on
+// a busy machine). The plug-in reads 1 GiB's few hundred KB of archive in
+// one go, 4 GiB's in a few reads over the item.
+const fs::path& ZerosArchive(int shift) {
+  static TempFolder* folder = new TempFolder();  // lives as long as the test program
+  static std::map<int, fs::path> archives;
+  fs::path& archive = archives[shift];
+  if (!archive.empty()) return archive;
+  const fs::path made = fs::path(folder->path()) / ("zeros-" + std::to_string(shift) + ".7z");
+  const std::string command = "cd " + ShellQuoted(folder->path()) + " && truncate -s " +
+                              std::to_string(uint64_t(1) << shift) + " " + kItem + " && 7z a -bso0 -bsp0 -mx=1 -mmt=8 " +
+                              made.filename().string() + " " + kItem + " >/dev/null && rm " + kItem;
   const Clock::time_point start = Clock::now();
   if (std::system(command.c_str()) != 0) throw std::runtime_error(command);
-  std::printf("[ zeros.7z ] made in %lld ms\n",
+  std::printf("[ %s ] %ju bytes, made in %lld ms\n", made.filename().c_str(), uintmax_t(fs::file_size(made)),
               static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count()));
-  fs::remove(*folder / kItem);
-  archive = *folder / "zeros.7z";
+  archive = made;
   return archive;
 }
 
@@ -87,39 +93,54 @@ TEST_F(StopLatencyTest, AStopAmidALargeItemEndsTheRunAtOnceAndKeepsTheOldFile) {
   enum class Way { kSignal, kKey, kClick };
   const struct Case {
     const char* name;
+    int shift;  // the item's size
     bool window;
     Way way;
     int signal;       // kSignal
     const char* key;  // kKey
   } cases[] = {
-      {"SIGINT", false, Way::kSignal, SIGINT, nullptr},
-      {"SIGTERM", false, Way::kSignal, SIGTERM, nullptr},
-      {"SIGHUP", false, Way::kSignal, SIGHUP, nullptr},
-      {"SIGINT in the window", true, Way::kSignal, SIGINT, nullptr},
-      {"SIGTERM in the window", true, Way::kSignal, SIGTERM, nullptr},
-      {"SIGHUP in the window", true, Way::kSignal, SIGHUP, nullptr},
-      {"Escape", true, Way::kKey, 0, "Escape"},
+      {"SIGINT", 2 + kGiB, false, Way::kSignal, SIGINT, nullptr},
+      {"SIGTERM", 2 + kGiB, false, Way::kSignal, SIGTERM, nullptr},
+      {"SIGHUP", 2 + kGiB, false, Way::kSignal, SIGHUP, nullptr},
+      {"SIGINT in the window", 2 + kGiB, true, Way::kSignal, SIGINT, nullptr},
+      {"SIGTERM in the window", 2 + kGiB, true, Way::kSignal, SIGTERM, nullptr},
+      {"SIGHUP in the window", 2 + kGiB, true, Way::kSignal, SIGHUP, nullptr},
+      {"Escape", 2 + kGiB, true, Way::kKey, 0, "Escape"},
       // Cancel is the progress view's default button.
-      {"Enter on Cancel", true, Way::kKey, 0, "Return"},
-      {"a click on Cancel", true, Way::kClick, 0, nullptr},
+      {"Enter on Cancel", 2 + kGiB, true, Way::kKey, 0, "Return"},
+      {"a click on Cancel", 2 + kGiB, true, Way::kClick, 0, nullptr},
+      // All of the archive read before the first byte is written: nothing
+      // but the writes can see the stop.
+      {"SIGINT", 0 + kGiB, false, Way::kSignal, SIGINT, nullptr},
+      {"SIGTERM", 0 + kGiB, false, Way::kSignal, SIGTERM, nullptr},
+      {"SIGHUP", 0 + kGiB, false, Way::kSignal, SIGHUP, nullptr},
+      {"Escape", 0 + kGiB, true, Way::kKey, 0, "Escape"},
   };
   const bool windows = !display_.name().empty() && Shell("command -v xdotool >/dev/null") == 0;
   if (!windows && DisplayRequired()) ADD_FAILURE() << "no private display or no xdotool for the window's cases";
 
-  PackedStub stub;
-  fs::create_hard_link(ZerosArchive(), stub.archive());
-  stub.PackArchive({"--overwrite", "overwrite"});
-  const fs::path dest = stub.root() / "dest";
+  std::map<int, std::unique_ptr<PackedStub>> stubs;
   const std::string old = OldBytes();
   struct Latency {
     std::string name;
-    long long ms;         // from the request to the stub's end
-    long long askingMs;   // of which the request itself took
+    long long ms;        // from the request to the stub's end
+    long long askingMs;  // of which the request itself took
   };
   std::vector<Latency> latencies;
 
-  for (const Case& c : cases) {
-    if (c.window && !windows) continue;
+  for (const Case& base : cases) {
+    if (base.window && !windows) continue;
+    const std::string label = std::string(base.name) + ", " + std::to_string(1 << (base.shift - kGiB)) + " GiB";
+    Case c = base;
+    c.name = label.c_str();
+    std::unique_ptr<PackedStub>& stub_made = stubs[c.shift];
+    if (stub_made == nullptr) {
+      stub_made = std::make_unique<PackedStub>();
+      fs::create_hard_link(ZerosArchive(c.shift), stub_made->archive());
+      stub_made->PackArchive({"--overwrite", "overwrite"});
+    }
+    PackedStub& stub = *stub_made;
+    const fs::path dest = stub.root() / "dest";
     fs::remove_all(dest);
     fs::create_directories(dest);
     WriteFileBytes((dest / kItem).string(), old);
@@ -137,12 +158,12 @@ TEST_F(StopLatencyTest, AStopAmidALargeItemEndsTheRunAtOnceAndKeepsTheOldFile) {
         ASSERT_TRUE(XDoTool("mousemove --window " + window + " 441 284")) << c.name;
       }
     }
-    // Well into the item: its bytes have been going to disk for a while.
+    // Into the item: its bytes have been going to disk for a while.
     for (int i = 0; i < 10000 && !WritingIn(run.pid(), dest.string()); ++i) {
       std::this_thread::sleep_for(milliseconds(2));
     }
     ASSERT_TRUE(WritingIn(run.pid(), dest.string())) << c.name;
-    std::this_thread::sleep_for(milliseconds(300));
+    std::this_thread::sleep_for(milliseconds(150));
     ASSERT_TRUE(run.Running()) << c.name << ": the run ended before the stop";
 
     const Clock::time_point asked = Clock::now();
@@ -176,7 +197,7 @@ TEST_F(StopLatencyTest, AStopAmidALargeItemEndsTheRunAtOnceAndKeepsTheOldFile) {
     EXPECT_EQ(result.err.find(LanguageText("01-english.txt", 33)), std::string::npos) << c.name << ": " << result.err;
   }
   for (const Latency& latency : latencies)
-    std::printf("[ stop ] %-24s %5lld ms (asking: %lld ms)\n", latency.name.c_str(), latency.ms, latency.askingMs);
+    std::printf("[ stop ] %-30s %5lld ms (asking: %lld ms)\n", latency.name.c_str(), latency.ms, latency.askingMs);
 }
 
 }  // namespace
