@@ -358,8 +358,9 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
       RecordDamage(operationResult);
       writers->Drop(std::move(job));
     }
-  } else if (stream->Pending() && stream->WriteFailed) {
-    // Counted when the write failed; what the plug-in says of it adds nothing.
+  } else if (stream->Pending() && (stream->WriteFailed || stream->CutByStop())) {
+    // Counted when the write failed, or cut short by a stop: what the
+    // plug-in says of it adds nothing.
     stream->Discard();
   } else if (operationResult != kOK) {
     RecordDamage(operationResult);
@@ -368,8 +369,9 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   } else if (stream->Pending()) {
     LocalDateTime dosTime;
     const bool dated = ToDosDateTime(engine->CurrentItemTime, &dosTime);
-    // A stop keeps the item off the disk; that is no failure of its own.
-    if (!stream->Commit(dated ? &dosTime : nullptr, engine->CurrentItemAttributes) && !stream->Stopped())
+    // The last chunks written behind may be cut by a stop here; that is no
+    // failure of the item's own.
+    if (!stream->Commit(dated ? &dosTime : nullptr, engine->CurrentItemAttributes) && !stream->CutByStop())
       RecordFailure(FaultKindOf(stream->Error), stream->Error.text);
   }
   // Only the event moves, and the plug-in does not wait for it. A handler
@@ -422,9 +424,11 @@ HRESULT TSequentialOutStream::QueryInterface(const GUID& iid, void** object) {
 HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
   TSevenZip* engine = CurrentEngine;
   if (engine->Collecting != nullptr) {
-    // A stop ends the item at its next write, wherever its bytes go.
+    // A stop ends the item at its next write, wherever its bytes go; none
+    // of this one will be written.
     if (engine->CancelFlag.load(std::memory_order_relaxed)) {
       if (processedSize != nullptr) *processedSize = 0;
+      engine->Writers->Drop(std::move(engine->Collecting));
       return E_ABORT;
     }
     engine->Collecting->Data.append(static_cast<const char*>(data), size);
@@ -438,7 +442,7 @@ HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* p
   if (processedSize != nullptr) *processedSize = written;
   if (stream->WriteFailed && !failedBefore) CountWriteFailure(engine, *stream);
   if (written == size) return S_OK;
-  return stream->Stopped() ? E_ABORT : kWriteFailed;
+  return stream->CutByStop() ? E_ABORT : kWriteFailed;
 }
 
 HRESULT TSequentialOutStream::Seek(int64_t, uint32_t, uint64_t*) { return S_OK; }

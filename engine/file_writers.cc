@@ -28,8 +28,8 @@ int TFileWriters::BufferClass(uint64_t size) {
   return bufferClass;
 }
 
-TFileWriters::TFileWriters(int threads, const std::atomic<bool>* stop, FailureSink failed)
-    : threadCount_(threads < 1 ? 1 : threads), stop_(stop), failed_(std::move(failed)) {}
+TFileWriters::TFileWriters(int threads, FailureSink failed)
+    : threadCount_(threads < 1 ? 1 : threads), failed_(std::move(failed)) {}
 
 // Under the lock. Collectors only sleep while a writer has something to
 // finish, so a wake is owed only when one sleeps.
@@ -179,7 +179,6 @@ void TFileWriters::Finish() {
 void TFileWriters::Work() {
   auto* stream = new TOutFileStream();
   stream->AddRef();
-  stream->StopOn(stop_);
   std::vector<std::unique_ptr<TWriteJob>> taken;
   std::vector<std::string> unkept;  // buffers the spares have no room for
   std::unique_lock<std::mutex> lock(mutex_);
@@ -208,9 +207,7 @@ void TFileWriters::Work() {
     lock.unlock();
 
     for (std::unique_ptr<TWriteJob>& job : taken) {
-      // After a stop a file is not begun, and one that a stop cut off is
-      // no failure.
-      bool placed = !stream->Stopped() && stream->OpenIn(job->Place);
+      bool placed = stream->OpenIn(job->Place);
       if (placed && !job->Data.empty()) {
         uint32_t written = 0;
         stream->Write(job->Data.data(), static_cast<uint32_t>(job->Data.size()), &written);
@@ -218,7 +215,7 @@ void TFileWriters::Work() {
         if (!placed) stream->Discard();
       }
       placed = placed && stream->Commit(job->Dated ? &job->Time : nullptr, job->Attributes);
-      if (!placed && !stream->Stopped()) failed_(*job, stream->Error);
+      if (!placed) failed_(*job, stream->Error);
       job->Data.clear();
       job->Folder.reset();
     }

@@ -59,10 +59,7 @@ class TFileWriters {
   // What spare buffers may hold besides.
   static constexpr size_t kSpareBytes = 256 * 1024;
 
-  // Once *stop (may be null: never) is set, nothing more is placed: the
-  // files that wait are dropped unreported, and one being written is
-  // dropped as TOutFileStream drops it. stop outlives the writers.
-  TFileWriters(int threads, const std::atomic<bool>* stop, FailureSink failed);
+  TFileWriters(int threads, FailureSink failed);
   ~TFileWriters() { Finish(); }
   TFileWriters(const TFileWriters&) = delete;
   TFileWriters& operator=(const TFileWriters&) = delete;
@@ -97,7 +94,6 @@ class TFileWriters {
   void NotifyState();
 
   const int threadCount_;
-  const std::atomic<bool>* const stop_;
   const FailureSink failed_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;

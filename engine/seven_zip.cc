@@ -223,7 +223,7 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
   ItemsBegun = 0;
   ItemDateTexts = TItemDateTexts();
   {
-    TFileWriters writers(kWriterThreads, &CancelFlag, [this](const TWriteJob& job, const FileError& error) {
+    TFileWriters writers(kWriterThreads, [this](const TWriteJob& job, const FileError& error) {
       ++ErrorCount;
       Faults.AddFor(job.Item, FaultKindOf(error), job.Place.Path, error.text);
     });

@@ -239,6 +239,7 @@ bool TOutFileStream::OpenIn(const Place& place) {
   // Copied into the last item's strings, which mostly hold it already.
   Target = place;
   WriteFailed = false;
+  Cut = false;
   Error = FileError{};
   LinkText.clear();
   if (Target.Folder == kNoFolderHandle || Target.Name.empty()) return Fail(FileFault::kOther, "no folder to write in");
@@ -272,25 +273,26 @@ void TOutFileStream::FinishWrites() {
   if (!Behind->Flush()) NoteWriteFailure(BehindError);
 }
 
-// The first write of an item that fails is the one reported; one that a
-// stop refused is none.
+// The first write of an item that fails is the one reported. Bytes that a
+// stop refused (the write-behind sink below) cut the item instead: the stop
+// the sink saw is seen here too, as the flag is never cleared during a run.
 void TOutFileStream::NoteWriteFailure(const FileError& error) {
-  if (WriteFailed || Stopped()) return;
+  if (Stopped()) Cut = true;
+  if (WriteFailed || Cut) return;
   WriteFailed = true;
   Error = error;
 }
 
 bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   if (!Pending_) return false;
-  if (Stopped()) {
+  // A file not all of whose bytes reached the disk is never placed.
+  if (Cut) {
     Discard();
     return false;
   }
   if (Target.Link) return CommitLink();
   FinishWrites();
-  // A file not all of whose bytes reached the disk is never placed; nor is
-  // one whose last chunks a stop dropped.
-  if (WriteFailed || Stopped()) {
+  if (WriteFailed || Cut) {
     Discard();
     return false;
   }
@@ -340,6 +342,7 @@ void TOutFileStream::Discard() {
 HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
   if (Stopped()) {
     if (processedSize != nullptr) *processedSize = 0;
+    Cut = Pending_;
     return E_ABORT;
   }
   if (Pending_ && Target.Link) {
@@ -363,7 +366,7 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     // The item's last bytes wait for every chunk before the plug-in hears
     // back, so that a chunk that failed reaches it through a write.
     if (!WriteFailed && BytesBehind >= Target.Size) FinishWrites();
-    const HRESULT result = WriteFailed ? kWriteFailed : Stopped() ? E_ABORT : S_OK;
+    const HRESULT result = WriteFailed ? kWriteFailed : Cut ? E_ABORT : S_OK;
     if (processedSize != nullptr) *processedSize = result == S_OK ? size : 0;
     return result;
   }

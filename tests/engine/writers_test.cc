@@ -220,7 +220,7 @@ TEST_P(SettleTest, ALookAtANameInFlightFindsTheFilePlaced) {
   FolderHandle handle = kNoFolderHandle;
   ASSERT_TRUE(destination.Folder(u"", false, &handle));
   std::vector<std::string> failures;
-  TFileWriters writers(1, nullptr, [&](const TWriteJob&, const FileError& error) { failures.push_back(error.text); });
+  TFileWriters writers(1, [&](const TWriteJob&, const FileError& error) { failures.push_back(error.text); });
   for (int i = 0; i < 50; ++i) {
     const std::string name = "f" + std::to_string(i);
     std::unique_ptr<TWriteJob> job = writers.Start(4096);

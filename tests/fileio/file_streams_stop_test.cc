@@ -1,8 +1,8 @@
 // A run's stop request as the output stream sees it: the writes after it
-// are refused, the item is never placed, an existing file at its name stays
-// as it was and nothing is left beside it; none of it counts as a failed
-// write. Written straight and behind, stopped amid the item and after its
-// last byte.
+// are refused, an item it cut short is never placed, an existing file at
+// its name stays as it was and nothing is left beside it; none of it counts
+// as a failed write. Written straight and behind, stopped amid the item,
+// before its last write and after it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,12 +26,15 @@ constexpr uint32_t kPiece = 64 * 1024;
 constexpr uint32_t kPieces = 64;  // 4 MiB: eight chunks written behind
 constexpr uint32_t kNoStop = ~0u;
 
+// stopAfter pieces are written, then the stop comes, and the writes after
+// it are refused. An item whose every byte was written before the stop is
+// placed; one that the stop cut short is not.
 TEST(OutStreamStopTest, AStopRefusesTheWritesAndKeepsTheOldFile) {
   const struct {
     bool behind;
     uint32_t stopAfter;  // pieces written before the stop
-  } cases[] = {{false, 1},      {false, kPieces / 2}, {false, kPieces}, {true, 1}, {true, kPieces / 2},
-               {true, kPieces}, {false, kNoStop},     {true, kNoStop}};
+  } cases[] = {{false, 1},      {false, kPieces / 2}, {false, kPieces - 1}, {false, kPieces}, {false, kNoStop},
+               {true, 1},       {true, kPieces / 2},  {true, kPieces - 1},  {true, kPieces},  {true, kNoStop}};
   for (const auto& c : cases) {
     const std::string name =
         std::string(c.behind ? "behind" : "straight") +
@@ -56,33 +59,30 @@ TEST(OutStreamStopTest, AStopRefusesTheWritesAndKeepsTheOldFile) {
     ASSERT_TRUE(stream->OpenIn(place)) << name;
 
     const std::string piece(kPiece, 'x');
-    for (uint32_t i = 0; i < kPieces && i < c.stopAfter; ++i) {
-      uint32_t written = 0;
-      ASSERT_EQ(stream->Write(piece.data(), kPiece, &written), S_OK) << name;
-      ASSERT_EQ(written, kPiece) << name;
+    for (uint32_t i = 0; i < kPieces; ++i) {
+      if (i == c.stopAfter) stop = true;
+      uint32_t written = 1;
+      const HRESULT result = stream->Write(piece.data(), kPiece, &written);
+      if (i < c.stopAfter) {
+        ASSERT_EQ(result, S_OK) << name << ", piece " << i;
+        ASSERT_EQ(written, kPiece) << name << ", piece " << i;
+      } else {
+        EXPECT_EQ(result, E_ABORT) << name << ", piece " << i;
+        EXPECT_EQ(written, 0u) << name << ", piece " << i;
+      }
     }
-    // Without a stop the same stream places the item: what the other cases
-    // refuse is the stop's doing.
-    if (c.stopAfter == kNoStop) {
-      EXPECT_TRUE(stream->Commit(nullptr, kFileAttributeNormal)) << name;
-      stream->Release();
-      destination.Close();
-      EXPECT_EQ(ReadFileBytes(folder / "item.bin"), std::string(place.Size, 'x')) << name;
-      EXPECT_EQ(folder.Entries(), std::vector<std::string>{"item.bin"}) << name;
-      continue;
-    }
-    stop = true;
-    uint32_t written = 1;
-    EXPECT_EQ(stream->Write(piece.data(), kPiece, &written), E_ABORT) << name;
-    EXPECT_EQ(written, 0u) << name;
-    EXPECT_FALSE(stream->Commit(nullptr, kFileAttributeNormal)) << name;
+    if (c.stopAfter == kPieces) stop = true;
+    const bool whole = c.stopAfter >= kPieces;
+    EXPECT_EQ(stream->Commit(nullptr, kFileAttributeNormal), whole) << name;
+    EXPECT_EQ(stream->CutByStop(), !whole) << name;
+    // Whatever the stop did, it was no failed write.
     EXPECT_FALSE(stream->WriteFailed) << name;
     EXPECT_EQ(stream->Error.fault, FileFault::kNone) << name;
     EXPECT_FALSE(stream->Pending()) << name;
     stream->Release();
     destination.Close();
 
-    EXPECT_EQ(ReadFileBytes(folder / "item.bin"), old) << name;
+    EXPECT_TRUE(ReadFileBytes(folder / "item.bin") == (whole ? std::string(place.Size, 'x') : old)) << name;
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"item.bin"}) << name;
   }
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,17 +72,20 @@ class StopLatencyTest : public ::testing::Test {
 
   // Runs xdotool on the private display; true when it succeeded.
   bool XDoTool(const std::string& arguments) {
-    return Shell("DISPLAY=" + display_.name() + " xdotool " + arguments + " >/dev/null 2>&1") == 0;
+    return Shell("DISPLAY=" + display_.name() + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1") == 0;
   }
 
-  // The stub's window, focused; empty when it never showed.
+  // The stub's window, focused; empty when none took the focus within 20 s.
+  // GTK may give several X windows the caption, and one may vanish between
+  // the search and the focus, so each visible one is tried.
   std::string FocusedWindow() {
     for (int i = 0; i < 100; ++i) {
-      const std::string window = CommandOutput("DISPLAY=" + display_.name() +
+      std::istringstream windows(CommandOutput("DISPLAY=" + display_.name() +
                                                " xdotool search --onlyvisible --name '^" + kPackedProduct +
-                                               "$' 2>/dev/null | head -n 1");
-      if (!window.empty() && XDoTool("windowfocus --sync " + window)) return window.substr(0, window.find('\n'));
-      std::this_thread::sleep_for(milliseconds(100));
+                                               "$' 2>/dev/null"));
+      for (std::string window; std::getline(windows, window);)
+        if (!window.empty() && XDoTool("windowfocus --sync " + window)) return window;
+      std::this_thread::sleep_for(milliseconds(200));
     }
     return {};
   }
@@ -151,7 +155,8 @@ TEST_F(StopLatencyTest, AStopAmidALargeItemEndsTheRunAtOnceAndKeepsTheOldFile) {
     std::string window;
     if (c.way != Way::kSignal) {
       window = FocusedWindow();
-      ASSERT_FALSE(window.empty()) << c.name << ": the window never showed";
+      ASSERT_FALSE(window.empty()) << c.name << ": the window never took the focus; the stub "
+                                   << (run.Running() ? "runs" : "has ended");
       // The pointer waits over Cancel (400,272, 83 x 25), so that only the
       // click is timed.
       if (c.way == Way::kClick) {
