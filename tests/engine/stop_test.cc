@@ -2,8 +2,6 @@
 // plug-in's E_ABORT at the item's next write, the item is not placed, the
 // file that stood at its name stays, and nothing counts as failed: a write
 // that a stop refused is no write fault.
-#include <unistd.h>
-
 #include "plugin/interfaces.h"
 #include "tests/engine/engine_test_support.h"
 
