@@ -128,10 +128,13 @@ HRESULT TArchiveExtractCallback::SetTotal(uint64_t total) {
 // that the bar follows and Cancel stays quick without a wake per report.
 // Should it fall behind by a few percent (a busy machine, a slow handler),
 // the plug-in waits for it: a stop is then seen within that much of the run.
+// A stop ends the plug-in's work here too, where it decodes bytes that go
+// nowhere (a skipped item, a test) and neither writes nor reads for long.
 HRESULT TArchiveExtractCallback::SetCompleted(const uint64_t* completeValue) {
   constexpr int kMostPercentBehind = 2;
-  if (completeValue == nullptr) return S_OK;
   TSevenZip* engine = CurrentEngine;
+  if (engine->CancelFlag.load(std::memory_order_relaxed)) return E_ABORT;
+  if (completeValue == nullptr) return S_OK;
   if (engine->Relay != nullptr) {
     const uint64_t total = engine->TotalSize;
     const int percent = total == 0 ? 0 : static_cast<int>(*completeValue * 100 / total);
@@ -354,8 +357,9 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
       RecordDamage(operationResult);
       writers->Drop(std::move(job));
     }
-  } else if (stream->Pending() && stream->WriteFailed) {
-    // Counted when the write failed; what the plug-in says of it adds nothing.
+  } else if (stream->Pending() && (stream->WriteFailed || stream->CutByStop())) {
+    // Counted when the write failed, or cut short by a stop: what the
+    // plug-in says of it adds nothing.
     stream->Discard();
   } else if (operationResult != kOK) {
     RecordDamage(operationResult);
@@ -364,7 +368,9 @@ HRESULT TArchiveExtractCallback::SetOperationResult(int32_t operationResult) {
   } else if (stream->Pending()) {
     LocalDateTime dosTime;
     const bool dated = ToDosDateTime(engine->CurrentItemTime, &dosTime);
-    if (!stream->Commit(dated ? &dosTime : nullptr, engine->CurrentItemAttributes))
+    // The last chunks written behind may be cut by a stop here; that is no
+    // failure of the item's own.
+    if (!stream->Commit(dated ? &dosTime : nullptr, engine->CurrentItemAttributes) && !stream->CutByStop())
       RecordFailure(FaultKindOf(stream->Error), stream->Error.text);
   }
   // Only the event moves, and the plug-in does not wait for it. A handler
@@ -417,6 +423,13 @@ HRESULT TSequentialOutStream::QueryInterface(const GUID& iid, void** object) {
 HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
   TSevenZip* engine = CurrentEngine;
   if (engine->Collecting != nullptr) {
+    // A stop ends the item at its next write, wherever its bytes go; none
+    // of this one will be written.
+    if (engine->CancelFlag.load(std::memory_order_relaxed)) {
+      if (processedSize != nullptr) *processedSize = 0;
+      engine->Writers->Drop(std::move(engine->Collecting));
+      return E_ABORT;
+    }
     engine->Collecting->Data.append(static_cast<const char*>(data), size);
     if (processedSize != nullptr) *processedSize = size;
     return S_OK;
@@ -427,7 +440,8 @@ HRESULT TSequentialOutStream::Write(const void* data, uint32_t size, uint32_t* p
   stream->Write(data, size, &written);
   if (processedSize != nullptr) *processedSize = written;
   if (stream->WriteFailed && !failedBefore) CountWriteFailure(engine, *stream);
-  return written == size ? S_OK : kWriteFailed;
+  if (written == size) return S_OK;
+  return stream->CutByStop() ? E_ABORT : kWriteFailed;
 }
 
 HRESULT TSequentialOutStream::Seek(int64_t, uint32_t, uint64_t*) { return S_OK; }

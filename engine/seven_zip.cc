@@ -7,6 +7,7 @@
 #include "engine/on_calling_thread.h"
 #include "fileio/file_streams.h"
 #include "platform/path.h"
+#include "platform/stop_signals.h"
 #include "plugin/interfaces.h"
 
 namespace tavro {
@@ -27,9 +28,11 @@ TInFileStream* NewInStream(StreamEvents* events) {
   return stream;
 }
 
-TOutFileStream* NewOutStream() {
+// Its writes stop with the run (TOutFileStream::StopOn).
+TOutFileStream* NewOutStream(const std::atomic<bool>* stop) {
   auto* stream = new TOutFileStream();
   stream->AddRef();
+  stream->StopOn(stop);
   return stream;
 }
 
@@ -61,7 +64,7 @@ std::u16string LowerAscii(std::u16string text) {
 TSevenZip::TSevenZip() {
   DLLDir = path::FolderPart(Env::Default()->ExecutablePath());
   InStream = NewInStream(this);
-  OutStream = NewOutStream();
+  OutStream = NewOutStream(&CancelFlag);
 }
 
 TAVRO_CALLS_PLUGIN TSevenZip::~TSevenZip() {
@@ -213,7 +216,10 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
   auto* extractCallback = new TArchiveExtractCallback();
   extractCallback->AddRef();
   OutStream->Release();
-  OutStream = NewOutStream();
+  OutStream = NewOutStream(&CancelFlag);
+  // A stop request from outside sets CancelFlag itself from now on, so that
+  // the next write refuses at once; the window learns of it afterwards.
+  stop_signals::StopFlag signalled(&CancelFlag);
 
   // The plug-in decodes on threads of its own and calls back from them; this
   // thread serves the callbacks' events meanwhile, so that every handler
@@ -254,12 +260,12 @@ TAVRO_CALLS_PLUGIN int32_t TSevenZip::Run(int32_t TestMode, const std::vector<ui
 }
 
 void TSevenZip::RaiseProgress(uint8_t FileProgress, uint8_t TotalProgress) {
-  // The handler gets a plain flag; only a change it makes is stored, so that
-  // a stop request the input stream made meanwhile is not undone.
+  // The handler gets a plain flag; only a stop it asks for is stored: a stop
+  // that the input stream or a signal asked for meanwhile stands, even
+  // where the handler has not heard of it yet.
   bool cancel = CancelFlag;
-  const bool before = cancel;
   OnProgress(this, FileProgress, TotalProgress, cancel);
-  if (cancel != before) CancelFlag = cancel;
+  if (cancel) CancelFlag = true;
 }
 
 TAVRO_CALLS_PLUGIN void TSevenZip::ReleasePlugin() {

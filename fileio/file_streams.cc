@@ -239,6 +239,7 @@ bool TOutFileStream::OpenIn(const Place& place) {
   // Copied into the last item's strings, which mostly hold it already.
   Target = place;
   WriteFailed = false;
+  Cut = false;
   Error = FileError{};
   LinkText.clear();
   if (Target.Folder == kNoFolderHandle || Target.Name.empty()) return Fail(FileFault::kOther, "no folder to write in");
@@ -255,6 +256,8 @@ bool TOutFileStream::OpenIn(const Place& place) {
   if (Target.Behind) {
     if (Behind == nullptr)
       Behind = std::make_unique<TWriteBehind>([this](const char* bytes, size_t size) {
+        // What waits behind a stop has nowhere to go: the item is dropped.
+        if (Stopped()) return false;
         uint32_t written = 0;
         return WriteAll(bytes, static_cast<uint32_t>(size), &written, &BehindError);
       });
@@ -270,19 +273,26 @@ void TOutFileStream::FinishWrites() {
   if (!Behind->Flush()) NoteWriteFailure(BehindError);
 }
 
-// The first write of an item that fails is the one reported.
+// The first write of an item that fails is the one reported. Bytes that a
+// stop refused (the write-behind sink below) cut the item instead: the stop
+// the sink saw is seen here too, as the flag is never cleared during a run.
 void TOutFileStream::NoteWriteFailure(const FileError& error) {
-  if (WriteFailed) return;
+  if (Stopped()) Cut = true;
+  if (WriteFailed || Cut) return;
   WriteFailed = true;
   Error = error;
 }
 
 bool TOutFileStream::Commit(const LocalDateTime* time, uint32_t attributes) {
   if (!Pending_) return false;
+  // A file not all of whose bytes reached the disk is never placed.
+  if (Cut) {
+    Discard();
+    return false;
+  }
   if (Target.Link) return CommitLink();
   FinishWrites();
-  // A file not all of whose bytes reached the disk is never placed.
-  if (WriteFailed) {
+  if (WriteFailed || Cut) {
     Discard();
     return false;
   }
@@ -330,6 +340,11 @@ void TOutFileStream::Discard() {
 }
 
 HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* processedSize) {
+  if (Stopped()) {
+    if (processedSize != nullptr) *processedSize = 0;
+    Cut = Pending_;
+    return E_ABORT;
+  }
   if (Pending_ && Target.Link) {
     // A link's target is a short text; anything longer is no link this system makes.
     constexpr size_t kMaxLinkText = 4096;
@@ -351,8 +366,9 @@ HRESULT TOutFileStream::Write(const void* data, uint32_t size, uint32_t* process
     // The item's last bytes wait for every chunk before the plug-in hears
     // back, so that a chunk that failed reaches it through a write.
     if (!WriteFailed && BytesBehind >= Target.Size) FinishWrites();
-    if (processedSize != nullptr) *processedSize = WriteFailed ? 0 : size;
-    return WriteFailed ? kWriteFailed : S_OK;
+    const HRESULT result = WriteFailed ? kWriteFailed : Cut ? E_ABORT : S_OK;
+    if (processedSize != nullptr) *processedSize = result == S_OK ? size : 0;
+    return result;
   }
   uint32_t written = 0;
   FileError error;

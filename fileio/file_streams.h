@@ -82,9 +82,22 @@ class TInFileStream final : public IInStream {
 // Discard, a new Open and the stream's end remove a file that was not
 // committed, so a failure, a cancel or a stop leaves no partial file and
 // keeps whatever stood at the real name.
+//
+// A run's stop request (StopOn) is looked at on every write: once it is
+// set, Write refuses with E_ABORT, so that the plug-in ends the item at its
+// next write instead of at the end of it, and chunks still waiting to be
+// written behind are dropped. An item a stop cut short (CutByStop) is never
+// placed; that is no failed write (WriteFailed and Error stay as they were).
+// An item whose bytes were all written before the stop is placed as usual.
 class TOutFileStream final : public IOutStream {
  public:
   TOutFileStream() = default;
+
+  // stop (may be null: never) outlives the stream; set from any thread.
+  void StopOn(const std::atomic<bool>* stop) { Stop = stop; }
+  bool Stopped() const { return Stop != nullptr && Stop->load(std::memory_order_relaxed); }
+  // A stop refused bytes of the pending (or last) item.
+  bool CutByStop() const { return Cut; }
 
   // Creates the file at path, replacing an existing file when committed;
   // the folder is taken as the caller names it (canUac is a Windows matter
@@ -115,8 +128,8 @@ class TOutFileStream final : public IOutStream {
   bool OpenIn(const Place& place);
 
   // Places the written file under its real name: the time when given, the
-  // attributes, then the name. On failure nothing is left but what stood
-  // there before.
+  // attributes, then the name. On failure, and for an item cut by a stop,
+  // nothing is left but what stood there before.
   bool Commit(const LocalDateTime* time, uint32_t attributes);
   // Drops the item being written.
   void Discard();
@@ -155,6 +168,8 @@ class TOutFileStream final : public IOutStream {
   bool WriteAll(const char* bytes, uint32_t size, uint32_t* written, FileError* error);
 
   std::atomic<ULONG> RefCount{0};
+  const std::atomic<bool>* Stop = nullptr;
+  bool Cut = false;
   bool Pending_ = false;
   Place Target;
   std::u16string TemporaryName;

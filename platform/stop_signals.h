@@ -5,13 +5,15 @@
 // Outside an extraction run there is nothing to finish, so a request ends
 // the process at once: the plug-in copy is deleted, the work folder removed
 // and the exit status is 2 (cancelled). During a run (while a StopHold
-// lives) a request only raises a flag; the run sees it at its next event
-// and stops as the Cancel button would, so that the file being written can
-// be removed. A second interrupt within a second of the first still ends at
-// once: a user who presses Ctrl-C twice wants out now.
+// lives) a request only raises a flag, and the run's own flag (StopFlag),
+// which its next write looks at: it stops as the Cancel button would, so
+// that the file being written can be removed. A second interrupt within a
+// second of the first still ends at once: a user who presses Ctrl-C twice
+// wants out now.
 #ifndef TAVRO_PLATFORM_STOP_SIGNALS_H_
 #define TAVRO_PLATFORM_STOP_SIGNALS_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,18 @@ class StopHold {
   ~StopHold();
   StopHold(const StopHold&) = delete;
   StopHold& operator=(const StopHold&) = delete;
+};
+
+// While one lives, a held request also sets *flag, from the handler itself
+// (and at once when one has come already): a run that looks at the flag on
+// each write stops within a write instead of at its next event. The flag
+// must outlive it; one at a time.
+class StopFlag {
+ public:
+  explicit StopFlag(std::atomic<bool>* flag);
+  ~StopFlag();
+  StopFlag(const StopFlag&) = delete;
+  StopFlag& operator=(const StopFlag&) = delete;
 };
 
 }  // namespace tavro::stop_signals

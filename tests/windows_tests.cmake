@@ -27,7 +27,7 @@ endfunction()
 # messages for Linux libraries.
 tavro_windows_test(engine
   SOURCES engine/extract_test.cc engine/volume_test.cc engine/names_test.cc engine/threads_test.cc
-          engine/replacement_test.cc
+          engine/replacement_test.cc engine/stop_test.cc
           engine/engine_support.cc engine/engine_support_win32.cc
   LIBRARIES tavro_engine tavro_fileio tavro_platform
   EXCLUDE "EngineTest.ItemPathsLeavingTheDestinationWriteNothingAndCount:ExistingDestinationTest.PlantedLinkIsNotFollowed:EngineTest.PluginProblemNamesWhyTheOpenFailed")
@@ -43,7 +43,7 @@ set_tests_properties(engine.StringsStayOnTheSystemHeap PROPERTIES
   FAIL_REGULAR_EXPRESSION "mismatching heap")
 
 tavro_windows_test(fileio
-  SOURCES fileio/win32/file_io_win32_test.cc
+  SOURCES fileio/win32/file_io_win32_test.cc fileio/file_streams_stop_test.cc
   LIBRARIES tavro_fileio tavro_platform)
 
 # path_macros_test.cc keeps its test of the new private folder (POSIX modes,

@@ -1,6 +1,7 @@
 // Stop requests on Linux. The handler does only what is safe inside a
-// signal handler: it writes a flag and one byte to a pipe (the self-pipe the
-// loops wait on), or deletes two files by prepared names and calls _exit.
+// signal handler: it writes flags (a lock-free atomic among them) and one
+// byte to a pipe (the self-pipe the loops wait on), or deletes two files by
+// prepared names and calls _exit.
 #include "platform/stop_signals.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -29,6 +31,9 @@ int g_pipe[2] = {-1, -1};
 char g_plugin_copy[kPathLimit];
 char g_work_folder[kPathLimit];
 void (*volatile g_before_end)() = nullptr;
+// A run's flag (StopFlag); both atomics are lock-free, so the handler may use them.
+std::atomic<std::atomic<bool>*> g_flag{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
 void CopyPath(char* to, const std::u16string& path) {
   const std::string native = utf::Utf16ToUtf8(path);
@@ -62,6 +67,7 @@ void OnSignal(int number) {
     g_interrupted = 1;
   }
   g_requested = 1;
+  if (std::atomic<bool>* flag = g_flag.load()) flag->store(true);
   const char byte = 1;
   [[maybe_unused]] ssize_t written = ::write(g_pipe[1], &byte, 1);
   errno = saved_errno;
@@ -103,6 +109,12 @@ intptr_t WakeHandle() { return g_pipe[0]; }
 
 StopHold::StopHold() { g_holds = g_holds + 1; }
 StopHold::~StopHold() { g_holds = g_holds - 1; }
+
+StopFlag::StopFlag(std::atomic<bool>* flag) {
+  g_flag.store(flag);
+  if (g_requested != 0) flag->store(true);
+}
+StopFlag::~StopFlag() { g_flag.store(nullptr); }
 
 namespace internal {
 

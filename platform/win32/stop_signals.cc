@@ -1,5 +1,5 @@
 // Stop requests on Windows. The console calls the handler on a thread of its
-// own, while the program's threads go on: the handler only sets a flag and
+// own, while the program's threads go on: the handler only sets flags and
 // an event, or deletes the two prepared paths and ends the process as
 // _exit would, without running the C++ runtime's exit, whose locks another
 // thread may hold.
@@ -28,6 +28,7 @@ CRITICAL_SECTION g_paths_lock;
 std::wstring g_plugin_copy;  // guarded by g_paths_lock
 std::wstring g_work_folder;
 std::atomic<void (*)()> g_before_end{nullptr};
+std::atomic<std::atomic<bool>*> g_flag{nullptr};  // a run's (StopFlag)
 
 [[noreturn]] void EndNow() {
   if (void (*before)() = g_before_end.load()) before();
@@ -47,6 +48,7 @@ BOOL WINAPI OnControl(DWORD type) {
     if (earlier != 0 && now - earlier < 1000) EndNow();
   }
   g_requested = true;
+  if (std::atomic<bool>* flag = g_flag.load()) flag->store(true);
   SetEvent(g_wake);
   if (type == CTRL_CLOSE_EVENT) {
     // Returning lets the system end the process at once; the run's own end
@@ -80,6 +82,12 @@ intptr_t WakeHandle() { return g_wake != nullptr ? reinterpret_cast<intptr_t>(g_
 
 StopHold::StopHold() { ++g_holds; }
 StopHold::~StopHold() { --g_holds; }
+
+StopFlag::StopFlag(std::atomic<bool>* flag) {
+  g_flag.store(flag);
+  if (g_requested.load()) flag->store(true);
+}
+StopFlag::~StopFlag() { g_flag.store(nullptr); }
 
 namespace internal {
 

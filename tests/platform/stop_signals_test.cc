@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -68,6 +69,31 @@ TEST(StopSignals, DuringARunASignalIsHeldAndWakesTheLoop) {
       if (read(int(stop_signals::WakeHandle()), &byte, 1) != 1) _exit(13);
       // A second request of another kind is held as well.
       raise(number == SIGTERM ? SIGHUP : SIGTERM);
+    });
+    EXPECT_EQ(outcome.status, 0) << strsignal(number);
+    EXPECT_TRUE(outcome.copy_left) << strsignal(number);
+  }
+}
+
+// The run's flag is set by the handler itself, and at once for a flag
+// watched only after the request came; a flag no longer watched is left be.
+TEST(StopSignals, DuringARunASignalSetsTheWatchedFlag) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    Outcome outcome = RunInChild([number] {
+      stop_signals::StopHold hold;
+      std::atomic<bool> first{false}, later{false};
+      {
+        stop_signals::StopFlag watched(&first);
+        raise(number);
+        if (!first) _exit(11);
+      }
+      first = false;
+      {
+        stop_signals::StopFlag watched(&later);
+        if (!later) _exit(12);
+      }
+      raise(number == SIGTERM ? SIGHUP : SIGTERM);
+      if (first) _exit(13);
     });
     EXPECT_EQ(outcome.status, 0) << strsignal(number);
     EXPECT_TRUE(outcome.copy_left) << strsignal(number);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,7 @@ constexpr char kFolderVariable[] = "TAVRO_STOP_FOLDER";
 // The child's exit statuses besides the stopped one.
 constexpr int kNotStopped = 10;
 constexpr int kNotWoken = 13;
+constexpr int kFlagNotSet = 14;
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -54,6 +56,13 @@ bool Woken() {
     stop_signals::StopHold hold;
     Interrupt();
     std::exit(Woken() ? 0 : kNotWoken);
+  } else if (name == "held interrupt with a run's flag") {
+    stop_signals::StopHold hold;
+    std::atomic<bool> flag{false};
+    stop_signals::StopFlag watched(&flag);
+    Interrupt();
+    // The handler sets the flag before it wakes the loop.
+    std::exit(!Woken() ? kNotWoken : flag ? 0 : kFlagNotSet);
   } else if (name == "second interrupt") {
     stop_signals::StopHold hold;
     Interrupt();
@@ -103,9 +112,11 @@ TEST(StopSignalsWin32, OutsideARunARequestEndsAtOnceAndRemovesTheWorkFolder) {
 }
 
 TEST(StopSignalsWin32, DuringARunARequestIsHeldAndWakesTheLoop) {
-  const Outcome outcome = RunCase("held interrupt");
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(outcome.copy_left);
+  for (const char* name : {"held interrupt", "held interrupt with a run's flag"}) {
+    const Outcome outcome = RunCase(name);
+    EXPECT_EQ(outcome.status, 0) << name;
+    EXPECT_TRUE(outcome.copy_left) << name;
+  }
 }
 
 }  // namespace
