@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;
 
-// A folder of the build's, not below the shared temp folder, so that
-// nothing on the way is a shared one unless a test makes it so.
+// A folder of the build's, so that nothing on the way is a shared one
+// unless a test makes it so, or the checkout itself lies in one.
 class Box {
  public:
   Box() {
@@ -33,6 +33,16 @@ class Box {
     fs::remove_all(path_, ignored);
   }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // True when a folder on the way to the box is a shared one (a checkout
+  // below /tmp).
+  bool BelowShared() const {
+    for (fs::path up = fs::path(path_).parent_path(); !up.empty(); up = up.parent_path()) {
+      struct stat st;
+      if (::stat(up.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH)) return true;
+      if (up == up.root_path()) break;
+    }
+    return false;
+  }
 
  private:
   std::string path_;
@@ -62,6 +72,7 @@ class DestinationWalkTest : public ::testing::Test {
 
 TEST_F(DestinationWalkTest, ArrivesWhereTheSystemWouldAndRefusesWhatOthersCanChange) {
   const bool root = ::geteuid() == 0;
+  const bool below_shared = box_.BelowShared();
   Link("a", "b");
   Link("b", "c/d");
   Link("up", "c/d/..");
@@ -98,8 +109,11 @@ TEST_F(DestinationWalkTest, ArrivesWhereTheSystemWouldAndRefusesWhatOthersCanCha
       {"a loop of links", false, box_ / "x", false, DestinationRefusal::kTooManyLinks, "", ""},
       {"a link in a shared folder", false, box_ / "shared/l", false, DestinationRefusal::kChangeableLink, "",
        box_ / "shared/l"},
+      // Below a shared folder (a checkout in /tmp) the folder anybody may
+      // write in is refused itself, before the link in it is reached.
       {"a link in a folder others may write in", false, box_ / "open/l/d", false,
-       DestinationRefusal::kChangeableLink, "", box_ / "open/l"},
+       below_shared ? DestinationRefusal::kForeignFolder : DestinationRefusal::kChangeableLink, "",
+       box_ / (below_shared ? "open" : "open/l")},
       {"another user's link", true, box_ / "theirs", false, DestinationRefusal::kChangeableLink, "",
        box_ / "theirs"},
       {"another user's folder in a shared one", true, box_ / "shared/foreign", false,
