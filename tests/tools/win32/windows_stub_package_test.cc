@@ -189,7 +189,8 @@ TEST_F(WindowsStubTest, DriveRootIsADestination) {
 
 // Run once per locale (tests/windows_tests.cmake: LC_ALL for Wine, and the
 // language source expected): the stub picks that language's block, and its
-// message reaches standard error in the system code page.
+// message reaches standard error (a pipe) in UTF-8, whatever the system's
+// code page.
 TEST_F(WindowsStubTest, SpeaksTheLanguageOfTheLocale) {
   const char* source = std::getenv("TAVRO_EXPECTED_LANGUAGE");
   if (source == nullptr) GTEST_SKIP() << "runs under a locale of its own";
@@ -201,11 +202,7 @@ TEST_F(WindowsStubTest, SpeaksTheLanguageOfTheLocale) {
   fs::remove(work_ / "set.7z");
   const ProcessResult run = RunWindows(package, {L"/s", L"/d", destination_.native()}, StubTemp());
   EXPECT_EQ(run.exit_code, 1);
-  const int length = MultiByteToWideChar(CP_ACP, 0, run.err.data(), int(run.err.size()), nullptr, 0);
-  std::wstring said(size_t(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, run.err.data(), int(run.err.size()), said.data(), length);
-  EXPECT_NE(U8(std::u16string(said.begin(), said.end())).find(expected), std::string::npos)
-      << "code page " << GetACP() << ": " << run.err;
+  EXPECT_NE(run.err.find(expected), std::string::npos) << "code page " << GetACP() << ": " << run.err;
 }
 
 }  // namespace
