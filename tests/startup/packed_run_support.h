@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/slow_archive.h"
 
 namespace tavro::testing {
 
 namespace fs = std::filesystem;
 
-// An archive of one file, big.txt (32 MiB of hexadecimal digits, LZMA): it
-// decodes slowly enough, about a second, for a test to act while the file
-// is being written. Made once per test program.
-const fs::path& SlowArchive();
 
 // For RunProcess's in_child, where seccomp filters exist (x86-64): unnamed
 // files (O_TMPFILE) fail with EOPNOTSUPP, as on a file system without them;

@@ -71,26 +71,6 @@ ProcessResult PackedStub::Run(const std::vector<std::string>& arguments, const s
   return RunProcess(argv, nullptr, Environment(extra));
 }
 
-const fs::path& SlowArchive() {
-  static TempFolder* folder = nullptr;
-  static fs::path archive;
-  if (folder) return archive;
-  folder = new TempFolder();  // lives as long as the test program
-  std::string digits(32u << 20, '0');
-  uint32_t seed = 12345;
-  for (char& c : digits) {
-    seed = seed * 1664525u + 1013904223u;
-    c = "0123456789abcdef"[seed >> 28];
-  }
-  WriteFileBytes(*folder / "big.txt", digits);
-  const std::string command =
-      "cd " + Quoted(folder->path()) + " && 7z a -bso0 -bsp0 -m0=LZMA -mx1 big.7z big.txt >/dev/null";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error(command);
-  fs::remove(*folder / "big.txt");
-  archive = *folder / "big.7z";
-  return archive;
-}
-
 std::string LanguageText(const std::string& file, int id) {
   std::istringstream lines(ReadFileBytes(std::string(TAVRO_SOURCE_DIR) + "/tools/languages/" + file));
   const std::string head = std::to_string(id) + " = ";

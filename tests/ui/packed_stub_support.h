@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/slow_archive.h"
 
 namespace tavro::testing {
 
@@ -50,11 +51,6 @@ class PackedStub {
   fs::path root_;
 };
 
-// An archive of one file, big.txt (32 MiB of hexadecimal digits packed with
-// LZMA, which decodes on one thread and slowly enough, about a second, for
-// a test to see the file grow and act meanwhile). Made once per test
-// program; link it beside a stub.
-const fs::path& SlowArchive();
 
 // Text `id` of a language source file (tools/languages/`file`) as its line
 // stands (the texts used here hold no escapes).

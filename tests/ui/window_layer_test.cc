@@ -43,6 +43,17 @@ window::Message TextMessage(uint32_t number, const std::u16string& text) {
   return m;
 }
 
+// Shows the form and lets it come up; false when it never maps.
+bool ShownAndMapped(window::Form& form) {
+  form.Show();
+  for (int i = 0; i < 500 && !form.Mapped(); ++i) {
+    window::ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  window::ProcessMessages();
+  return form.Mapped();
+}
+
 class WindowLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,13 +152,7 @@ TEST_F(WindowLayerTest, EnterAndSpacePressTheViewsButton) {
   form->SetTabOrder({edit, launch, next, cancel});
   form->SetDefaultButton(next);
   next->SetFocus();
-  form->Show();
-  for (int i = 0; i < 500 && !form->Mapped(); ++i) {
-    window::ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(form->Mapped());
-  window::ProcessMessages();
+  ASSERT_TRUE(ShownAndMapped(*form));
 
   const struct {
     const char* view;
@@ -205,13 +210,7 @@ TEST_F(WindowLayerTest, FormIsCentredWithoutAPositionHintAndLaidOutInItsLanguage
   form->SetCaption(u"Placed form");
   window::Label* label = form->AddLabel({10, 10, 200, 20});
   label->SetCaption(u"\u65e5\u672c\u8a9e", false);
-  form->Show();
-  for (int i = 0; i < 500 && !form->Mapped(); ++i) {
-    window::ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(form->Mapped());
-  window::ProcessMessages();
+  ASSERT_TRUE(ShownAndMapped(*form));
 
   // By id: a search by name would walk other tests' windows as they go.
   GtkWidget* widget = window::internal::PartOf(label)->widget();
