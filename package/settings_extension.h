@@ -10,8 +10,11 @@
 //   0       4      magic "TvXb"
 //   4       1      version: 1 (0 is never written)
 //   5       1      length: bytes of the block in use, these 6 included;
-//                  38 for version 1, at most 102
+//                  38 for version 1, 42 for version 2, at most 102
 //   6       32     SHA-256 of the 76,800-byte plug-in image (version 1 on)
+//   38      4      flags (version 2 on); bit 0: the settings texts
+//                  (archive name, destination, product, run command) are
+//                  UTF-8 instead of the system code page; other bits zero
 //   length  ...    zero up to the end of the 102 bytes
 //
 // The block grows by versions: each keeps every field of the versions before
@@ -41,8 +44,12 @@ inline constexpr uint32_t kExtensionVersionAt = 4;  // inside the block
 inline constexpr uint32_t kExtensionLengthAt = 5;
 inline constexpr uint32_t kExtensionHeaderSize = 6;
 inline constexpr uint32_t kExtensionImageSha256At = 6;
-inline constexpr uint8_t kExtensionVersion = 1;  // the one this program writes
+inline constexpr uint32_t kExtensionFlagsAt = 38;
+inline constexpr uint8_t kExtensionVersion = 2;  // the one this program writes
 inline constexpr uint32_t kExtensionVersion1Length = kExtensionImageSha256At + kSha256Size;  // 38
+inline constexpr uint32_t kExtensionVersion2Length = kExtensionFlagsAt + 4;                  // 42
+inline constexpr uint32_t kExtensionUtf8Texts = 1u << 0;
+static_assert(kExtensionFlagsAt == kExtensionVersion1Length);
 static_assert(kExtensionRoom == 102);
 }  // namespace layout
 
@@ -55,12 +62,21 @@ enum class ExtensionStatus {
 struct SettingsExtension {
   uint8_t version = layout::kExtensionVersion;
   std::array<uint8_t, kSha256Size> image_sha256{};
+  // Zero for a version 1 block, which has none.
+  uint32_t flags = 0;
+
+  bool Utf8Texts() const { return (flags & layout::kExtensionUtf8Texts) != 0; }
 };
 
 // Reads the block from `room` (the layout::kExtensionRoom bytes at
 // kExtensionAt; `size` of them, fewer count as a cut-short block).
 ExtensionStatus ReadSettingsExtension(const uint8_t* room, size_t size, SettingsExtension* extension);
 ExtensionStatus ReadSettingsExtension(const TSfxSettings& settings, SettingsExtension* extension);
+
+// Whether the record's settings texts are UTF-8: only a block that reads
+// and says so makes them; every other record has them in the system code
+// page.
+bool SettingsTextsAreUtf8(const TSfxSettings& settings);
 
 // Writes the block of this program's version into the record; the rest of
 // the room becomes zero.

@@ -1,5 +1,7 @@
 #include "startup/language_table.h"
 
+#include "startup/text_services.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -140,7 +142,11 @@ void SubstituteProductName(SfxRun& run, const std::string& product_name) {
   if (run.LangIndex < 1 || run.LangIndex > layout::kMaxLanguages) return;
   size_t budget = kMaxReplacements;
   for (std::string& text : run.LangStrings[run.LangIndex - 1]) {
-    if (!text.empty()) text = ReplaceProductPlaceholder(std::move(text), product_name, &budget);
+    if (text.empty()) continue;
+    // A UTF-8 name spliced into a code page's bytes would read as neither:
+    // the text comes to UTF-8 first.
+    if (run.Utf8Texts) text = AnsiToRunText(run, text);
+    text = ReplaceProductPlaceholder(std::move(text), product_name, &budget);
   }
 }
 

@@ -35,7 +35,8 @@ void ChooseLanguage(SfxRun& run, const std::string& language_id);
 const char* LocaleNameOf(int index);
 
 // The row of LangIndex with each "%Tavro Product%" replaced by
-// `product_name` (all its bytes, NUL bytes included).
+// `product_name` (all its bytes, NUL bytes included). With the run's
+// Utf8Texts the row is made UTF-8 first, as `product_name` is.
 void SubstituteProductName(SfxRun& run, const std::string& product_name);
 
 // The replacement on one string, taking the first placeholder again after

@@ -6,6 +6,7 @@
 #include "platform/env.h"
 #include "platform/path.h"
 #include "startup/random.h"
+#include "startup/text_services.h"
 
 namespace tavro {
 namespace {
@@ -44,13 +45,14 @@ std::string TempUnique(SfxRun& run) {
     break;
   }
   if (reached) env->CloseFolderHandle(temp.folder);
-  return env->Utf16ToAnsi(folder);
+  return Utf16ToRunText(run, folder);
 }
 
+// In the encoding of the folder text it goes into.
 std::string MacroValue(SfxRun& run, std::string_view macro) {
-  if (macro == "%temp%") return Env::Default()->Utf16ToAnsi(run.TempPath);
+  if (macro == "%temp%") return Utf16ToRunText(run, run.TempPath);
   if (macro == "%temp-unique%") return TempUnique(run);
-  return Env::Default()->KnownFolder(std::string(macro));
+  return AnsiToRunText(run, Env::Default()->KnownFolder(std::string(macro)));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace tavro {
 
-// Replaces the macros of an 8-bit folder text, pass after pass while a pass
+// Replaces the macros of an 8-bit folder text (in the encoding of the run's
+// own texts, and so are the folders put in), pass after pass while a pass
 // replaced anything; each pass replaces the first occurrence of each macro,
 // in a fixed order. Names match exactly, case included. A value that brings
 // its macro back would repeat the passes without end, so they stop after

@@ -30,6 +30,11 @@ struct SfxRun {
   uint8_t LangIndex = 1;       // 1..32, 1 = English
   bool RightToLeft = false;    // Arabic, Hebrew
   bool JapaneseWordOrder = false;  // product name before the verb
+  // The settings texts are UTF-8, not in the system code page, as the
+  // record's extension block says; then so are the texts of LangIndex's row
+  // once the product name is put in (SubstituteProductName), and every text
+  // joined with them (a folder of a macro, a /d folder).
+  bool Utf8Texts = false;
   // What the command line asks of the run beyond the settings; a password
   // given by a file is read into `password` by start-up.
   InterfaceSwitches CommandSwitches;

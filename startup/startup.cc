@@ -7,6 +7,7 @@
 #include "package/carried_version.h"
 #include "package/package_fault.h"
 #include "package/package_reader.h"
+#include "package/settings_extension.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/stop_signals.h"
@@ -25,11 +26,11 @@ namespace {
 constexpr char kCurrentDirectory[] = "Current directory";
 constexpr size_t kFolderLimit = 255;
 
-// Start-up's message boxes: 8-bit text, the fixed caption, no owner.
-void ShowStartupMessage(const std::string& text, MessageIcon icon) {
-  Env::Default()->ShowMessageBox(AnsiToUtf16(kStartupCaption), AnsiToUtf16(text), icon,
-                                 MessageButtons::kOk);
+// Start-up's message boxes: the fixed caption, no owner.
+void ShowStartupMessage(const std::u16string& text, MessageIcon icon) {
+  Env::Default()->ShowMessageBox(AnsiToUtf16(kStartupCaption), text, icon, MessageButtons::kOk);
 }
+void ShowStartupMessage(const std::string& text, MessageIcon icon) { ShowStartupMessage(AnsiToUtf16(text), icon); }
 
 int EndWith(SfxRun& run, int status) {
   RemoveWorkFolder(run);
@@ -47,10 +48,13 @@ void WriteCause(const std::string& cause) {
 
 // Every failure says its cause on standard error, also where the message
 // box (whose text is the one shown to everyone) is all a window shows.
-int FailWith(SfxRun& run, const std::string& text, const std::string& cause) {
+int FailWith(SfxRun& run, const std::u16string& text, const std::string& cause) {
   WriteCause(cause);
   ShowStartupMessage(text, MessageIcon::kError);
   return EndWith(run, kExitFailure);
+}
+int FailWith(SfxRun& run, const std::string& text, const std::string& cause) {
+  return FailWith(run, AnsiToUtf16(text), cause);
 }
 
 // Where a message box is a window of its own rather than a line on
@@ -105,7 +109,7 @@ void ShowUsage(const std::string& program) {
 void ShowVersion(const std::string& program, const SfxRun& run, const std::optional<std::string>& carried) {
   Env* env = Env::Default();
   env->WriteOutputLine(AnsiToUtf16(program + " (Tavro SFX) " TAVRO_VERSION));
-  env->WriteOutputLine(u"Product: " + AnsiToUtf16(run.SfxSettings.ProductName()));
+  env->WriteOutputLine(u"Product: " + RunTextToUtf16(run, run.SfxSettings.ProductName()));
   if (!carried) {
     env->WriteOutputLine(u"7-Zip plug-in: the one installed where this program runs (none carried)");
     env->WriteOutputLine(u"Licence: Tavro SFX is under the zlib licence; this package carries no 7-Zip code");
@@ -140,10 +144,11 @@ void ApplyDestinationMode(SfxRun& run) {
   std::string folder = run.SfxSettings.DestinationFolder();
   switch (run.SfxSettings.DestinationMode()) {
     case 0:
-      if (folder.empty() || folder == kCurrentDirectory) folder = env->CurrentFolder().substr(0, kFolderLimit);
+      if (folder.empty() || folder == kCurrentDirectory)
+        folder = AnsiToRunText(run, env->CurrentFolder()).substr(0, kFolderLimit);
       break;
     case 1:
-      folder = env->Utf16ToAnsi(run.TempPath).substr(0, kFolderLimit);
+      folder = Utf16ToRunText(run, run.TempPath).substr(0, kFolderLimit);
       break;
     case 2:
       folder = "%PROG%";
@@ -225,9 +230,10 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
     return FailWith(run, stored.empty() ? kOpeningError : stored, DiagnosePackage(*executable, status, package).cause);
   }
   run.SfxSettings = package.settings;
+  run.Utf8Texts = SettingsTextsAreUtf8(run.SfxSettings);
 
   // The archive lies beside the executable.
-  run.ArchivePath = path::FolderPart(executable_path) + AnsiToUtf16(run.SfxSettings.ArchiveName());
+  run.ArchivePath = path::FolderPart(executable_path) + RunTextToUtf16(run, run.SfxSettings.ArchiveName());
 
   run.RightToLeft = false;
   run.JapaneseWordOrder = false;
@@ -248,7 +254,10 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   // taken as it stands.
   ApplyDestinationMode(run);
 
-  const SwitchesResult result = ApplySwitches(arguments, run.SfxSettings);
+  // A /d folder and a /r command join the settings texts, in their encoding.
+  std::vector<std::string> run_arguments;
+  for (const std::string& argument : arguments) run_arguments.push_back(AnsiToRunText(run, argument));
+  const SwitchesResult result = ApplySwitches(run_arguments, run.SfxSettings);
   if (result != SwitchesResult::kContinue) {
     const std::string program = env->Utf16ToAnsi(path::NamePart(executable_path));
     if (result == SwitchesResult::kShowUsage) ShowUsage(program);
@@ -260,7 +269,7 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   SubstituteProductName(run, run.SfxSettings.ProductName());
 
   if (!env->FileExists(run.ArchivePath))
-    return FailWith(run, run.LangString(kArchiveErrorId), "no archive at " + env->Utf16ToAnsi(run.ArchivePath));
+    return FailWith(run, RunTextToUtf16(run, run.LangString(kArchiveErrorId)), "no archive at " + env->Utf16ToAnsi(run.ArchivePath));
 
   InterfaceSwitches& switches = run.CommandSwitches;
   if (!switches.password_file.empty() && !ReadPasswordFile(switches.password_file, &switches.password))

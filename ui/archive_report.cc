@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "platform/printable.h"
 #include "startup/plugin_check.h"
+#include "startup/text_services.h"
 #include "startup/work_folder.h"
 #include "ui/password_prompt.h"
 #include "ui/szsfx.h"
@@ -56,7 +57,7 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
     status = kExitCancelled;
   } else if (const int id = PasswordMessageId(check); id != 0) {
     WritePasswordFault(engine.Filename);
-    env->ShowMessageBox(env->AnsiToUtf16(run.SfxSettings.ProductName()), env->AnsiToUtf16(run.LangString(id)),
+    env->ShowMessageBox(RunTextToUtf16(run, run.SfxSettings.ProductName()), RunTextToUtf16(run, run.LangString(id)),
                         MessageIcon::kInformation, MessageButtons::kOk);
   } else {
     status = work(engine);

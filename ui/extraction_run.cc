@@ -8,6 +8,7 @@
 #include "plugin/interfaces.h"
 #include "startup/plugin_check.h"
 #include "startup/random.h"
+#include "startup/text_services.h"
 #include "ui/run_messages.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
@@ -212,8 +213,8 @@ void TForm1::ReportRun(const TRunOutcome& outcome) {
   if (password_refused && !outcome.Cancelled) ShowMessage(outcome.PasswordMessage);
   if (messages.ArchiveProblem) ShowMessage(kTextArchiveProblem);
   if (!messages.MissingVolume.empty()) {
-    const std::string volume = env->Utf16ToAnsi(Printable(path::NamePart(messages.MissingVolume)));
-    ShowMessageText(env->AnsiToUtf16(
+    const std::string volume = Utf16ToRunText(run_, Printable(path::NamePart(messages.MissingVolume)));
+    ShowMessageText(RunTextToUtf16(run_, 
         MissingVolumeText(run_.LangString(kTextVolumeMissing), run_.SfxSettings.ProductName(), volume)));
   }
   Button3->SetCaption(Text(kTextFinish));
@@ -256,7 +257,7 @@ void TForm1::LaunchRunCommand() {
   const std::string run_command = run_.SfxSettings.RunCommand();
   if (run_command.empty()) return;
   const std::u16string folder = path::WithTrailingDelimiter(Edit1->Text());
-  const std::u16string command = env->AnsiToUtf16(run_command);
+  const std::u16string command = RunTextToUtf16(run_, run_command);
   if ((folder + command).size() <= 4) return;
   // The program is the command's first token; whatever follows, including
   // what "/#" appended, is its parameters.

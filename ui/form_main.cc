@@ -3,6 +3,7 @@
 // overwrite handling in progress.cc.
 #include "platform/env.h"
 #include "startup/language_table.h"
+#include "startup/text_services.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr int kClientWidth = 491;
 constexpr int kClientHeight = 304;
-
-std::u16string Ansi(const std::string& text) { return Env::Default()->AnsiToUtf16(text); }
 
 // A check box's tick and the gap after it.
 constexpr int kCheckIndicatorWidth = 24;
@@ -116,7 +115,7 @@ void TForm1::CreateParams() {
 void TForm1::FormCreate() {
   const std::string product = run_.SfxSettings.ProductName();
   ProductCaption = product;
-  CheckBox1->SetCaption(WithProduct(Text(kTextLaunch) + u" ", Ansi(product), u"", *Label1,
+  CheckBox1->SetCaption(WithProduct(Text(kTextLaunch) + u" ", RunTextToUtf16(run_, product), u"", *Label1,
                                     CheckBox1->Placed().width - kCheckIndicatorWidth));
   CheckBox2->SetCaption(Text(kTextOpenFolder));
   if (!run_.SfxSettings.RunCommand().empty()) {
@@ -149,18 +148,18 @@ void TForm1::FormCreate() {
   const int prompt_width = Label1->Placed().width;
   const std::u16string extract = Text(kTextExtract), to = Text(kTextTo);
   if (run_.JapaneseWordOrder)
-    Label1->SetCaption(WithProduct(u"", Ansi(product), u" " + extract + u" " + to, *Label1, prompt_width),
+    Label1->SetCaption(WithProduct(u"", RunTextToUtf16(run_, product), u" " + extract + u" " + to, *Label1, prompt_width),
                        /*mnemonic=*/true);
   else
-    Label1->SetCaption(WithProduct(extract + u" ", Ansi(product), u" " + to, *Label1, prompt_width),
+    Label1->SetCaption(WithProduct(extract + u" ", RunTextToUtf16(run_, product), u" " + to, *Label1, prompt_width),
                        /*mnemonic=*/true);
 
   RadioGroup1->SetCaption(Text(kTextOverwriteMode));
   RadioGroup1->SetItems({Text(kTextConfirm), Text(kTextSkip), Text(kTextOverwrite)});
 
   // On X11 the desktop shows the window's title as the application's.
-  Form.SetCaption(Ansi(product));
-  Edit1->SetText(Ansi(run_.SfxSettings.DestinationFolder()));
+  Form.SetCaption(RunTextToUtf16(run_, product));
+  Edit1->SetText(RunTextToUtf16(run_, run_.SfxSettings.DestinationFolder()));
 
   switch (run_.SfxSettings.OverwriteMode()) {
     case layout::kOverwriteAll: RadioGroup1->SetItemIndex(2); break;
@@ -204,15 +203,15 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  Env::Default()->ShowMessageBox(Ansi(ProductCaption), Text(kTextAboutBox), MessageIcon::kNone, MessageButtons::kOk);
+  Env::Default()->ShowMessageBox(RunTextToUtf16(run_, ProductCaption), Text(kTextAboutBox), MessageIcon::kNone, MessageButtons::kOk);
 }
 
-std::u16string TForm1::Text(int id) const { return Ansi(run_.LangString(id)); }
+std::u16string TForm1::Text(int id) const { return RunTextToUtf16(run_, run_.LangString(id)); }
 
 void TForm1::ShowMessage(int id) { ShowMessageText(Text(id)); }
 
 void TForm1::ShowMessageText(const std::u16string& text) {
-  Env::Default()->ShowMessageBox(Ansi(ProductCaption), text, MessageIcon::kInformation, MessageButtons::kOk);
+  Env::Default()->ShowMessageBox(RunTextToUtf16(run_, ProductCaption), text, MessageIcon::kInformation, MessageButtons::kOk);
 }
 
 void TForm1::RefuseDestination(int id) {

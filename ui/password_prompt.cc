@@ -5,6 +5,7 @@
 #include "platform/env.h"
 #include "platform/window.h"
 #include "ui/run_messages.h"
+#include "startup/text_services.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
 
@@ -25,10 +26,9 @@ void TPasswordPrompt::Answer(TSevenZip* Sender, std::u16string& Password) {
       // Nobody to ask: no password, and the archive decides what that means.
       answer_ = std::u16string();
     } else {
-      Env* env = Env::Default();
       std::optional<std::u16string> typed =
-          window::AskText(env->AnsiToUtf16(run_.SfxSettings.ProductName()),
-                          env->AnsiToUtf16(run_.LangString(refused_ ? kTextWrongPassword : kTextEnterPassword)), u"",
+          window::AskText(RunTextToUtf16(run_, run_.SfxSettings.ProductName()),
+                          RunTextToUtf16(run_, run_.LangString(refused_ ? kTextWrongPassword : kTextEnterPassword)), u"",
                           /*hidden=*/true);
       if (!typed) {
         cancelled_ = true;

@@ -7,6 +7,7 @@
 #include "platform/env.h"
 #include "platform/printable.h"
 #include "plugin/interfaces.h"
+#include "startup/text_services.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
 
@@ -27,7 +28,7 @@ void TForm1::SevenZip1Progress(TSevenZip* Sender, uint8_t FileProgress, uint8_t 
                           FilesWritten - std::min(FilesWritten, failed));
   ProgressBar1->SetPosition(TotalProgress);
   Label5->SetCaption(
-      Env::Default()->AnsiToUtf16(std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));
+      RunTextToUtf16(run_, std::to_string(TotalProgress) + "% " + run_.LangString(kTextCompleted)));
   Cancel = !ExtractGoOn;
   window::ProcessMessages();
 }

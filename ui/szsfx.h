@@ -104,7 +104,7 @@ class TForm1 {
   void DisplayMessage(window::Message& Msg);
 
   // State of the window, set when the window is created.
-  std::string ProductCaption;    // 8-bit: window and message box caption
+  std::string ProductCaption;    // 8-bit, as the run's texts: window and message box caption
   bool ExtractGoOn = false;      // a run is in progress and may go on
   uint64_t FilesWritten = 0;     // files of this run not skipped, for the progress's amounts
   uint8_t OverwriteChoice = 0;   // 0 confirm, 1 skip, 2 overwrite, 255 none selected

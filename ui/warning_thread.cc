@@ -1,6 +1,7 @@
 // The overwrite question, asked on a thread of its own.
 #include "platform/env.h"
 #include "platform/printable.h"
+#include "startup/text_services.h"
 #include "ui/szsfx.h"
 #include "ui/text_ids.h"
 
@@ -50,7 +51,7 @@ std::u16string Isolated(bool right_to_left, const std::u16string& path) {
 std::u16string OverwriteQuestionText(const SfxRun& run, const std::u16string& ExistingFile,
                                      const std::u16string& NewFileInfo) {
   Env* env = Env::Default();
-  auto text = [env, &run](int id) { return env->AnsiToUtf16(run.LangString(id)); };
+  auto text = [&run](int id) { return RunTextToUtf16(run, run.LangString(id)); };
   const std::u16string indent(22, u' ');
   // The name is shown, never obeyed: a terminal would act on its controls.
   const std::u16string existing = Isolated(run.RightToLeft, Printable(ExistingFile));
@@ -72,7 +73,7 @@ TWarningThread::~TWarningThread() { WaitFor(); }
 
 int32_t TWarningThread::Execute() {
   const std::u16string question = OverwriteQuestionText(run_, ExistingFile, NewFileInfo);
-  const std::u16string caption = Env::Default()->AnsiToUtf16(caption_);
+  const std::u16string caption = RunTextToUtf16(run_, caption_);
   // The box itself has to be shown on the user-interface thread, which waits
   // for this thread and shows nothing else meanwhile.
   return CallOnUserInterfaceThread([&] {

@@ -25,18 +25,34 @@ TEST(SettingsExtension, WrittenBlockReadsBackAndLeavesTheOtherFieldsAlone) {
   settings.SetInt32(layout::kShowFinishView, 1);
   SettingsExtension written;
   written.image_sha256 = Digest(7);
+  written.flags = layout::kExtensionUtf8Texts;
   WriteSettingsExtension(settings, written);
 
   SettingsExtension read;
   ASSERT_EQ(ReadSettingsExtension(settings, &read), ExtensionStatus::kPresent);
-  EXPECT_EQ(read.version, 1);
+  EXPECT_EQ(read.version, 2);
   EXPECT_EQ(read.image_sha256, Digest(7));
+  EXPECT_TRUE(read.Utf8Texts());
+  EXPECT_TRUE(SettingsTextsAreUtf8(settings));
   EXPECT_EQ(settings.GetByte(layout::kHideOverwriteChoice), 1);
   EXPECT_EQ(settings.GetByte(layout::kAutoExtract), 1);
   EXPECT_EQ(settings.ShowFinishView(), 1);
   const auto& bytes = settings.Bytes();
-  EXPECT_EQ(std::string(bytes.begin() + 721, bytes.begin() + 727), std::string("TvXb\x01\x26", 6));
-  for (uint32_t k = 721 + 38; k < 823; ++k) EXPECT_EQ(bytes[k], 0) << k;
+  EXPECT_EQ(std::string(bytes.begin() + 721, bytes.begin() + 727), std::string("TvXb\x02\x2a", 6));
+  EXPECT_EQ(std::string(bytes.begin() + 759, bytes.begin() + 763), std::string("\x01\0\0\0", 4)) << "little-endian";
+  for (uint32_t k = 721 + 42; k < 823; ++k) EXPECT_EQ(bytes[k], 0) << k;
+}
+
+TEST(SettingsExtension, OnlyABlockThatSaysSoMakesTheTextsUtf8) {
+  TSfxSettings settings;
+  settings.SetValidMagic();
+  EXPECT_FALSE(SettingsTextsAreUtf8(settings)) << "no block";
+  WriteSettingsExtension(settings, SettingsExtension());
+  EXPECT_FALSE(SettingsTextsAreUtf8(settings)) << "a block without the flag";
+  // A damaged block that happens to have the bit where the flags would be.
+  settings.SetByte(layout::kExtensionAt + layout::kExtensionFlagsAt, 1);
+  settings.SetByte(layout::kExtensionAt + layout::kExtensionLengthAt, 103);
+  EXPECT_FALSE(SettingsTextsAreUtf8(settings)) << "a damaged block";
 }
 
 // The room as a test gives it: the header, the digest from byte 6, and
@@ -50,12 +66,20 @@ std::vector<uint8_t> Room(const std::string& header, size_t extra = 0, uint8_t e
   return room;
 }
 
+// A block of version 2 on with `flags` in its word.
+std::vector<uint8_t> Flagged(const std::string& header, uint32_t flags) {
+  std::vector<uint8_t> room = Room(header);
+  for (int k = 0; k < 4; ++k) room[38 + k] = uint8_t(flags >> (8 * k));
+  return room;
+}
+
 struct ReadCase {
   const char* name;
   std::vector<uint8_t> room;
   size_t size;  // bytes given of the room
   ExtensionStatus status;
   uint8_t version;
+  uint32_t flags = 0;
 };
 
 class ReadBlock : public ::testing::TestWithParam<ReadCase> {};
@@ -67,6 +91,7 @@ TEST_P(ReadBlock, TellsWhatTheRoomHolds) {
   if (c.status == ExtensionStatus::kPresent) {
     EXPECT_EQ(read.version, c.version);
     EXPECT_EQ(read.image_sha256, Digest(40));
+    EXPECT_EQ(read.flags, c.flags);
   } else {
     EXPECT_EQ(read.image_sha256, SettingsExtension().image_sha256) << "nothing of a block that is not one";
   }
@@ -81,7 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"VersionOne", Room(std::string("TvXb\x01\x26", 6)), 102, ExtensionStatus::kPresent, 1},
         // A later version: longer, its own fields behind the digest.
         ReadCase{"LaterVersionLonger", Room(std::string("TvXb\x03\x66", 6), 64, 0xEE), 102,
-                 ExtensionStatus::kPresent, 3},
+                 ExtensionStatus::kPresent, 3, 0xEEEEEEEE},
+        ReadCase{"VersionTwoUtf8", Flagged(std::string("TvXb\x02\x2a", 6), 1), 102, ExtensionStatus::kPresent, 2, 1},
+        ReadCase{"VersionTwoNoFlags", Flagged(std::string("TvXb\x02\x2a", 6), 0), 102, ExtensionStatus::kPresent, 2,
+                 0},
+        ReadCase{"VersionTwoFlagsInTheirOrder", Flagged(std::string("TvXb\x02\x2a", 6), 0x80000001), 102,
+                 ExtensionStatus::kPresent, 2, 0x80000001},
+        // What lies behind a shorter block is no field of it.
+        ReadCase{"VersionOneHasNoFlags", Flagged(std::string("TvXb\x01\x26", 6), 1), 102, ExtensionStatus::kPresent, 1,
+                 0},
+        ReadCase{"VersionTwoTooShortForTheFlags", Flagged(std::string("TvXb\x02\x29", 6), 1), 102,
+                 ExtensionStatus::kPresent, 2, 0},
+        ReadCase{"VersionTwoCutShortBeforeItsFlags", Flagged(std::string("TvXb\x02\x2a", 6), 1), 41,
+                 ExtensionStatus::kDamaged, 0},
         ReadCase{"VersionZero", Room(std::string("TvXb\x00\x26", 6)), 102, ExtensionStatus::kDamaged, 0},
         ReadCase{"ShorterThanTheDigest", Room(std::string("TvXb\x01\x25", 6)), 102, ExtensionStatus::kDamaged, 0},
         ReadCase{"LongerThanTheRoom", Room(std::string("TvXb\x01\x67", 6)), 102, ExtensionStatus::kDamaged, 0},

@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include "package/settings_extension.h"
+#include "package/sha256.h"
 #include "platform/env.h"
 #include "startup/command_line.h"
 #include "startup/sfx_run.h"
@@ -40,6 +42,7 @@ std::string Thousands(uint64_t n) {
 struct Message {
   std::string caption, text;
   MessageIcon icon;
+  std::u16string wide_text;  // the text as it was shown
 };
 
 class StartupEnv : public EnvWrapper {
@@ -51,7 +54,7 @@ class StartupEnv : public EnvWrapper {
   std::string UserLanguageId() override { return language_id; }
   MessageAnswer ShowMessageBox(const std::u16string& caption, const std::u16string& text,
                                MessageIcon icon, MessageButtons) override {
-    messages.push_back({U8(caption), U8(text), icon});
+    messages.push_back({U8(caption), U8(text), icon, text});
     return MessageAnswer::kOk;
   }
   void WriteDiagnostic(const std::string& line) override { error_lines.push_back(line); }
@@ -59,6 +62,22 @@ class StartupEnv : public EnvWrapper {
   // The next of `random_values` while there are any: names a test can know.
   bool RandomBytes(void* buffer, size_t size) override {
     return testing::NextScriptedRandom(random_values, buffer, size) || target()->RandomBytes(buffer, size);
+  }
+
+  // A single-byte system code page, as Windows has, where UTF-8 bytes read
+  // as other characters: Latin-1 stands in for it.
+  std::u16string AnsiToUtf16(const std::string& text) override {
+    if (!latin1_code_page) return target()->AnsiToUtf16(text);
+    std::u16string wide;
+    for (size_t k = 0; k < text.size() && text[k] != '\0'; ++k) wide += char16_t(static_cast<unsigned char>(text[k]));
+    return wide;
+  }
+  std::string Utf16ToAnsi(const std::u16string& text) override {
+    return latin1_code_page ? U8(text) : target()->Utf16ToAnsi(text);
+  }
+
+  std::string KnownFolder(const std::string& macro) override {
+    return latin1_code_page && macro == "%PROG%" ? "/Programme \xe9" : target()->KnownFolder(macro);
   }
 
   std::u16string RuntimeFolder() override { return U16(runtime); }
@@ -70,6 +89,7 @@ class StartupEnv : public EnvWrapper {
     return true;
   }
 
+  bool latin1_code_page = false;
   std::string executable, temp, language_id = "0409";
   std::string runtime, cache;  // empty: the user has none
   std::set<std::string> noexec;       // folders on a mount that forbids programs
@@ -95,6 +115,7 @@ class StartupSequenceTest : public ::testing::Test {
     env_.cache.clear();
     env_.noexec.clear();
     env_.unmappable.clear();
+    env_.latin1_code_page = false;
     Env::SetDefault(&env_);
   }
   void TearDown() override { Env::SetDefault(nullptr); }
@@ -150,6 +171,73 @@ TEST_F(StartupSequenceTest, WindowStepSeesEverythingInPlace) {
   EXPECT_EQ(status, kExitCancelled);
   EXPECT_TRUE(env_.messages.empty());
   EXPECT_TRUE(temp_.Entries().empty());  // work folder removed
+}
+
+// The record's flag says how its texts read: without it in the system code
+// page, with it in UTF-8, the language's text, a macro's folder and a /d
+// folder (both given in the code page) brought to UTF-8 around them.
+TEST_F(StartupSequenceTest, SettingsTextsReadAsTheRecordsFlagSays) {
+  struct Case {
+    const char* name;
+    bool flagged;
+    std::string product;  // as stored
+    std::vector<std::string> arguments;
+    std::u16string product_shown;
+    std::string destination;  // as the run holds it
+    std::string language_id = "0409";
+    std::u16string message = u"The file archive part of PRODUCT is missing.";
+  };
+  const std::string russian = "\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82 \xe6\x97\xa5\xe6\x9c\xac";  // Тест 日本
+  const Case cases[] = {
+      {"without the flag", false, "Gr\xfc\xdf", {}, u"Gr\u00fc\u00df", "/Programme \xe9/x"},
+      {"without the flag, /d", false, "Gr\xfc\xdf", {"/d", "C:\\Caf\xe9"}, u"Gr\u00fc\u00df", "C:\\Caf\xe9"},
+      {"with the flag", true, russian, {}, u"\u0422\u0435\u0441\u0442 \u65e5\u672c", "/Programme \xc3\xa9/x"},
+      {"with the flag, /d", true, russian, {"/d", "C:\\Caf\xe9"}, u"\u0422\u0435\u0441\u0442 \u65e5\u672c",
+       "C:\\Caf\xc3\xa9"},
+      // The language's text has a character of the code page of its own.
+      {"German, without the flag", false, "Gr\xfc\xdf", {}, u"Gr\u00fc\u00df", "/Programme \xe9/x", "0407",
+       u"Ein Teil von PRODUCT fehlt f\u00fcr immer."},
+      {"German, with the flag", true, russian, {}, u"\u0422\u0435\u0441\u0442 \u65e5\u672c", "/Programme \xc3\xa9/x",
+       "0407", u"Ein Teil von PRODUCT fehlt f\u00fcr immer."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    env_.latin1_code_page = true;
+    env_.language_id = c.language_id;
+    TestPackage package = TestPackage::Standard();
+    std::vector<std::string> german = testing::GermanStrings();
+    german[37] = "Ein Teil von %Tavro Product% fehlt f\xfcr immer.";  // in the code page
+    package.blocks[2] = testing::LanguageBlock(testing::LanguageBody(german));
+    TSfxSettings settings = testing::TestSettings();
+    settings.SetText(layout::kProductName, c.product);
+    settings.SetText(layout::kDestinationFolder, "%PROG%/x");
+    settings.SetByte(layout::kDestinationMode, layout::kDefaultDestinationMode);
+    SettingsExtension extension;
+    Sha256(reinterpret_cast<const uint8_t*>(package.image.data()), package.image.size(), extension.image_sha256.data());
+    if (c.flagged) extension.flags = layout::kExtensionUtf8Texts;
+    WriteSettingsExtension(settings, extension);
+    package.record = testing::RecordBytes(settings);
+    WritePackage(package);
+    WriteArchive();
+    std::string destination;
+    EXPECT_EQ(Run(c.arguments, [&] {
+                destination = run_->SfxSettings.DestinationFolder();
+                return kExitSuccess;
+              }),
+              kExitSuccess)
+        << (env_.error_lines.empty() ? "" : env_.error_lines.front());
+    EXPECT_TRUE(window_ran_);
+    EXPECT_EQ(run_->Utf8Texts, c.flagged);
+    EXPECT_EQ(destination, c.destination);
+
+    std::filesystem::remove(app_ / "Test.7z");
+    EXPECT_EQ(Run(c.arguments), kExitFailure);
+    const Message& m = OnlyMessage();
+    std::u16string message = c.message;
+    message.replace(message.find(u"PRODUCT"), 7, c.product_shown);
+    EXPECT_NE(m.wide_text.find(message), std::u16string::npos) << m.text;
+  }
 }
 
 // Where no window is shown (/s here), the usage message goes to standard

@@ -58,7 +58,8 @@ TEST_F(Show, PrintsTheLayoutAndEveryField) {
   EXPECT_THAT(out, HasSubstr("  HideOverwriteChoice: 1 (choice hidden)\n"));
   EXPECT_THAT(out, HasSubstr("  AutoExtract:         1 (starts at once)\n"));
   EXPECT_THAT(out, HasSubstr("  ShowFinishView:      0 (no finish view)\n"));
-  EXPECT_THAT(out, HasSubstr("  Extension block:     version 1, 38 bytes\n"));
+  EXPECT_THAT(out, HasSubstr("  Extension block:     version 2, 42 bytes\n"));
+  EXPECT_THAT(out, HasSubstr("  Settings texts:      UTF-8 (flagged)\n"));
   EXPECT_THAT(out, HasSubstr("  Reserved bytes:      all zero\n"));
   const std::string image = ReadFileBytes(folder_.Path("out")).substr(878592, layout::kPluginImageSize);
   std::array<uint8_t, kSha256Size> digest;
@@ -166,6 +167,23 @@ TEST_F(Show, ReportsADamagedRecordAndTrailingBytes) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_THAT(run.out, HasSubstr("  Magic:               \"QSZ\" (INVALID)\n"));
   EXPECT_THAT(run.out, HasSubstr("Bytes after the record: 13\n"));
+}
+
+// A record of an older packer, its block of version 1 without flags: the
+// texts are the system code page's, and said to be.
+TEST_F(Show, ARecordWithoutTheFlagKeepsItsTexts) {
+  std::string package = testing::ReadFileBytes(folder_.Path("out"));
+  const size_t block = package.size() - layout::kSettingsSize + layout::kExtensionAt;
+  package[block + layout::kExtensionVersionAt] = 1;
+  package[block + layout::kExtensionLengthAt] = char(layout::kExtensionVersion1Length);
+  package.replace(block + layout::kExtensionFlagsAt, 4, std::string(4, '\0'));
+  testing::WriteFileBytes(folder_.Path("older"), package);
+  ProcessResult run = ShowFile(folder_.Path("older"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("  Extension block:     version 1, 38 bytes\n"));
+  EXPECT_THAT(run.out, HasSubstr("  Settings texts:      the system code page (no UTF-8 flag)\n"));
+  EXPECT_THAT(run.out, HasSubstr("  ProductName:         \"Tavro Demo\" (length 10)\n"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("Texts in:")));
 }
 
 // Damage done to the packed file, knowing where its blocks stand.

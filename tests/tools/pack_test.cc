@@ -97,7 +97,7 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
       ASSERT_EQ(bytes[field.offset + k], 0) << "field at " << field.offset << ", byte " << k;
     }
   }
-  EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved1 + layout::kExtensionVersion1Length,
+  EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved1 + layout::kExtensionVersion2Length,
                           bytes.begin() + layout::kAutoExtract, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(bytes.begin() + layout::kReserved2, bytes.end(),
                           [](uint8_t b) { return b == 0; }));
@@ -108,7 +108,9 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
   // Its extension block holds the digest of that image.
   SettingsExtension extension;
   ASSERT_EQ(ReadSettingsExtension(s, &extension), ExtensionStatus::kPresent);
-  EXPECT_EQ(extension.version, 1);
+  EXPECT_EQ(extension.version, 2);
+  // A Linux stub reads UTF-8 anyway; the flag says so to any reader.
+  EXPECT_TRUE(extension.Utf8Texts());
   std::array<uint8_t, kSha256Size> digest;
   Sha256(reinterpret_cast<const uint8_t*>(package.data()) + *image, layout::kPluginImageSize, digest.data());
   EXPECT_EQ(extension.image_sha256, digest);

@@ -193,6 +193,9 @@ void ShowSettings(std::ostream& out, const TSfxSettings& s, const std::string& c
                                                                                layout::kExtensionLengthAt)) +
                                                       " bytes")
       << "\n";
+  if (status == ExtensionStatus::kPresent)
+    out << "  Settings texts:      "
+        << (extension.Utf8Texts() ? "UTF-8 (flagged)" : "the system code page (no UTF-8 flag)") << "\n";
   // Whatever the block does not use.
   const uint32_t used = status == ExtensionStatus::kPresent
                             ? s.GetByte(layout::kExtensionAt + layout::kExtensionLengthAt)
@@ -327,6 +330,8 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
     }
     settings_code_page = TargetEncoding::SettingsCodePage(code_pages);
   }
+  // The flag decides, whatever the languages' pages.
+  if (SettingsTextsAreUtf8(package.settings)) settings_code_page = "UTF-8";
   ShowSettings(out, package.settings, settings_code_page);
   const bool image_sound = ShowImageDigest(out, package);
   out << "Bytes after the record: " << WithThousands(size - at - layout::kSettingsSize) << "\n";

@@ -78,7 +78,9 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
   }
   // The stub loads the image only when it has this digest.
   TSfxSettings settings = parts.settings;
+  // What the record's block says already (how its texts are encoded) stays.
   SettingsExtension extension;
+  if (ReadSettingsExtension(settings, &extension) != ExtensionStatus::kPresent) extension = SettingsExtension();
   Sha256(Bytes(parts.plugin_image), parts.plugin_image.size(), extension.image_sha256.data());
   WriteSettingsExtension(settings, extension);
   package.append(reinterpret_cast<const char*>(settings.Bytes().data()), settings.Bytes().size());

@@ -11,9 +11,11 @@
 
 namespace tavro::pack {
 
-// Every field of the record; `archive_name` is the name actually stored (the
-// first volume's name when --from made volumes). Nothing, with `error` set,
-// when a text cannot be encoded or does not fit its field.
+// Every field of the record, with an extension block that says how its
+// texts are encoded (its digest still zero); `archive_name` is the name
+// actually stored (the first volume's name when --from made volumes).
+// Nothing, with `error` set, when a text cannot be encoded or does not fit
+// its field.
 std::optional<TSfxSettings> BuildSettings(const PackOptions& options,
                                           const std::string& archive_name,
                                           const TargetEncoding& target, std::string* error);

@@ -25,8 +25,16 @@ void TargetEncoding::UseLanguageCodePages(const std::vector<std::string>& code_p
 
 // A Linux stub reads its texts in the locale's charset, UTF-8 on every
 // system it supports, whatever the language.
-std::optional<std::string> TargetEncoding::EncodeSettingsText(std::string_view utf8) const {
-  if (windows_) return languages::EncodeUtf8As(utf8, settings_code_page_);
+bool TargetEncoding::SettingsTextsInUtf8(const std::vector<std::string_view>& texts) const {
+  if (!windows_) return true;
+  for (std::string_view text : texts) {
+    if (!languages::EncodeUtf8As(text, settings_code_page_)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> TargetEncoding::EncodeSettingsText(std::string_view utf8, bool in_utf8) const {
+  if (!in_utf8) return languages::EncodeUtf8As(utf8, settings_code_page_);
   if (!utf::IsValidUtf8(utf8)) return std::nullopt;
   return std::string(utf8);
 }
@@ -34,7 +42,7 @@ std::optional<std::string> TargetEncoding::EncodeSettingsText(std::string_view u
 std::optional<std::string> TargetEncoding::EncodeLanguageText(
     std::string_view utf8, const std::string& language_code_page) const {
   if (windows_) return languages::EncodeUtf8As(utf8, language_code_page);
-  return EncodeSettingsText(utf8);
+  return EncodeSettingsText(utf8, true);
 }
 
 std::string TargetEncoding::CodePageName(const std::string& language_code_page) const {

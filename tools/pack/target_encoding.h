@@ -31,9 +31,16 @@ class TargetEncoding {
   static std::string SettingsCodePage(const std::vector<std::string>& code_pages);
   void UseLanguageCodePages(const std::vector<std::string>& code_pages);
 
-  // A settings text given in UTF-8 on the command line; nothing when the
-  // target's code page cannot hold it.
-  std::optional<std::string> EncodeSettingsText(std::string_view utf8) const;
+  // Whether the record's settings texts go in UTF-8, flagged so in its
+  // extension block: always for Linux, whose stub reads UTF-8 in any case;
+  // for Windows only when one of `texts` does not fit the settings code
+  // page, so that a package of plain texts keeps its bytes. The texts share
+  // one flag, so one that does not fit takes them all to UTF-8.
+  bool SettingsTextsInUtf8(const std::vector<std::string_view>& texts) const;
+
+  // A settings text given in UTF-8 on the command line, in UTF-8 or in the
+  // settings code page; nothing when that cannot hold it.
+  std::optional<std::string> EncodeSettingsText(std::string_view utf8, bool in_utf8) const;
 
   // A language text (UTF-8) of a language whose own Windows code page is
   // `language_code_page`; nothing when the target cannot hold it.
@@ -41,7 +48,7 @@ class TargetEncoding {
                                                 const std::string& language_code_page) const;
 
   // Name of the code page the texts end up in, for messages; the settings
-  // texts' for an empty `language_code_page`.
+  // texts' (not in UTF-8) for an empty `language_code_page`.
   std::string CodePageName(const std::string& language_code_page) const;
 
  private:

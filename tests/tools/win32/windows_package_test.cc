@@ -15,6 +15,7 @@
 
 #include "package/package_layout.h"
 #include "package/package_reader.h"
+#include "package/settings_extension.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/support/process.h"
 #include "tests/tools/win32/windows_package_support.h"
@@ -200,6 +201,55 @@ TEST_F(WindowsPackageTest, EachLanguageIsWrittenInItsOwnCodePage) {
   }
 }
 
+// Settings texts the settings code page holds stay in it, unflagged, as
+// they always were; one it cannot hold takes the record's texts to UTF-8,
+// flagged, and --show decodes them by the flag.
+TEST_F(WindowsPackageTest, SettingsTextsBeyondTheCodePageGoInUtf8) {
+  struct Case {
+    const char* name;
+    std::string product;      // UTF-8, as given
+    std::string destination;  // UTF-8, as given
+    bool utf8;
+    std::string stored_product, stored_destination;
+  };
+  const std::string russian = "\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82 \xe6\x97\xa5\xe6\x9c\xac";  // Тест 日本
+  const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";                            // 日本語
+  const std::string hebrew = "\xd7\xa2\xd7\x91\xd7\xa8\xd7\x99\xd7\xaa";                        // עברית
+  const std::string folder = "C:\\\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0";                  // C:\Папка
+  const std::vector<Case> cases = {
+      {"Cyrillic and Japanese", russian, folder, true, russian, folder},
+      {"Japanese", japanese, "C:\\App", true, japanese, "C:\\App"},
+      {"Hebrew", hebrew, "C:\\App", true, hebrew, "C:\\App"},
+      // One text beyond the page takes the others along.
+      {"only the destination", "Demo", folder, true, "Demo", folder},
+      {"fits WINDOWS-1252", "Gr\xc3\xbc\xc3\x9f" "e", "C:\\Caf\xc3\xa9", false, "Gr\xfc\xdf" "e", "C:\\Caf\xe9"},
+  };
+  Put(work_ / "set.7z", "not read");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path package = work_ / "Setup.exe";
+    ASSERT_TRUE(Pack(package, "set.7z", "--product " + ShArg(c.product) + " --destination " + ShArg(c.destination)));
+    MemoryFile source(ReadFileBytes(package));
+    PackageContents contents;
+    ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
+    EXPECT_EQ(SettingsTextsAreUtf8(contents.settings), c.utf8);
+    EXPECT_EQ(contents.settings.ProductName(), c.stored_product);
+    EXPECT_EQ(contents.settings.DestinationFolder(), c.stored_destination);
+    EXPECT_EQ(contents.settings.ArchiveName(), "set.7z");
+    int status = -1;
+    const std::string shown = HostOutput(ShArg(TAVRO_HOST_PACKER) + " --show " + Quote(package), &status);
+    EXPECT_EQ(status, 0) << shown;
+    for (const std::string& line : {
+             std::string("ProductName:         \"") + c.product + "\" (length " +
+                 std::to_string(c.stored_product.size()) + ")",
+             std::string("Texts in:            ") + (c.utf8 ? "UTF-8" : "WINDOWS-1252"),
+             std::string("Settings texts:      ") + (c.utf8 ? "UTF-8 (flagged)" : "the system code page (no UTF-8 flag)"),
+         }) {
+      EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    }
+  }
+}
+
 TEST_F(WindowsPackageTest, WhatAWindowsPackageCannotTakeIsRefused) {
   struct Case {
     const char* name;
@@ -211,6 +261,8 @@ TEST_F(WindowsPackageTest, WhatAWindowsPackageCannotTakeIsRefused) {
   // A stub of 800,000 bytes and the 714,078 of the cabinet and its record
   // are more than fits before the image's search window.
   Put(work_ / "big.exe", "MZ" + std::string(800000 - 2, '\0'));
+  std::string fifty_one_ya;  // "Я" 51 times: 102 bytes in UTF-8
+  for (int k = 0; k < 51; ++k) fifty_one_ya += "\xd0\xaf";
   const std::vector<Case> cases = {
       {"a stub too large to carry the library", " --stub " + Quote(work_ / "big.exe") + " --image " +
            ShArg(TAVRO_SHARE_DIR "/plugin-image.dll") + " --plugin " + ShArg(TAVRO_SHARE_DIR "/7z.dll"),
@@ -218,9 +270,10 @@ TEST_F(WindowsPackageTest, WhatAWindowsPackageCannotTakeIsRefused) {
       {"a Linux library", stub + " --plugin /usr/lib/p7zip/7z.so", "is not a 32-bit x86 Windows DLL"},
       {"a DLL that is no plug-in", stub + " --plugin " + system32, "exports no CreateObject"},
       {"the system's plug-in", stub + " --plugin system", "a Windows package carries its 7-Zip plug-in library"},
-      {"a product name beyond the settings' code page",
-       stub + " --plugin " + ShArg(TAVRO_SHARE_DIR "/7z.dll") + " --product " + ShArg("Программа"),
-       "cannot be encoded in WINDOWS-1252"},
+      // In UTF-8 a Cyrillic letter takes two bytes of the field's 100.
+      {"a product name longer in UTF-8 than its field",
+       stub + " --plugin " + ShArg(TAVRO_SHARE_DIR "/7z.dll") + " --product " + ShArg(fifty_one_ya),
+       "--product is 102 bytes long; the field holds at most 100 (bytes in UTF-8)"},
   };
   Put(work_ / "set.7z", "not read");
   for (const Case& c : cases) {

@@ -77,6 +77,36 @@ TEST_F(WindowsStubTest, AListThroughAPipeKeepsEveryNameInUtf8) {
   EXPECT_EQ(run.out.find('?'), std::string::npos) << run.out;
 }
 
+// A product and a destination beyond the system code page go in UTF-8,
+// flagged: the package extracts into its Cyrillic folder, and a message
+// that names the product names it as it was given.
+TEST_F(WindowsStubTest, Utf8SettingsTextsReachTheFolderAndTheMessages) {
+  const std::string product = "\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82 \xe6\x97\xa5\xe6\x9c\xac";  // Тест 日本
+  const fs::path folder = work_ / fs::u8path("\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0");       // Папка
+  Put(source_ / "a.txt", "a");
+  Put(source_ / "sub" / "b.txt", "b");
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z",
+                   "--from " + Quote(source_) + " --product " + ShArg(product) + " --destination " +
+                       ShArg(U8(folder.u16string()))));
+  ProcessResult run = RunWindows(package, {L"/s"}, StubTemp());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectTree(folder, Expected(work_ / "set.7z"));
+
+  // A folder given with /d comes in the system code page and joins the
+  // UTF-8 texts converted.
+  const fs::path other = work_ / fs::u8path("Caf\xc3\xa9");  // Café
+  run = RunWindows(package, {L"/s", L"/d", other.native()}, StubTemp());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectTree(other, Expected(work_ / "set.7z"));
+
+  fs::remove(work_ / "set.7z");
+  run = RunWindows(package, {L"/s"}, StubTemp());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("The file archive part of " + product + " is missing."), std::string::npos) << run.err;
+  EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
 TEST_F(WindowsStubTest, EncryptedArchiveWithThePasswordOnTheCommandLine) {
   MakeSource();
   const fs::path archive = work_ / "secret.7z";

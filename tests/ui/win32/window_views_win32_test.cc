@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/window.h"
+#include "startup/language_table.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -164,6 +165,31 @@ TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
       EXPECT_GT(Colours(picture), 8u);
     }
   }
+  form->Button3Click();
+  EXPECT_TRUE(form->Form.Closed());
+}
+
+// A product and a destination beyond the system code page, in UTF-8 as the
+// record's flag says: the title bar, the prompt and the field show them as
+// they were given, whatever Wine's code page.
+TEST_F(WindowViewsTest, Utf8SettingsTextsAreShownAsGiven) {
+  UseArchive({{"a.txt", "a"}});
+  const std::string product = "\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82 \xe6\x97\xa5\xe6\x9c\xac";  // Тест 日本
+  const std::string folder = U8(dest_.u16string()) + "\\\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0";  // Папка
+  run_->SfxSettings.SetText(layout::kProductName, product);
+  run_->SfxSettings.SetText(layout::kDestinationFolder, folder);
+  run_->Utf8Texts = true;
+  SubstituteProductName(*run_, product);
+  auto form = Create();
+  Show(*form);
+  HWND hwnd = WindowOf(*form);
+  ASSERT_NE(hwnd, nullptr);
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd, title, 256);
+  EXPECT_EQ(std::wstring(title), L"\u0422\u0435\u0441\u0442 \u65e5\u672c");
+  EXPECT_EQ(form->Edit1->Text(), dest_.u16string() + u"\\\u041f\u0430\u043f\u043a\u0430");
+  EXPECT_NE(form->Label1->Caption().find(u"\u0422\u0435\u0441\u0442 \u65e5\u672c"), std::u16string::npos)
+      << U8(form->Label1->Caption());
   form->Button3Click();
   EXPECT_TRUE(form->Form.Closed());
 }
