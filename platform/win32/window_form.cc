@@ -439,8 +439,8 @@ void Win32Form::CreateWindowWithStyle(DWORD ex_style) {
   SendMessageW(hwnd_, WM_SETFONT, WPARAM(font(false)), FALSE);
 }
 
-// The frame around the client area in layout units, at the frame's own
-// measure on this monitor.
+// The client area takes the layout's size at the monitor's scale; the
+// frame's own edges are measured as the system draws them there.
 void Win32Form::FitClientArea() {
   RECT frame, client;
   GetWindowRect(hwnd_, &frame);
