@@ -285,14 +285,19 @@ TEST_F(Win32WindowTest, AMonitorOfAnotherResolutionScalesTheForm) {
   form->Show();
   ProcessMessages();
   HWND hwnd = FormWindow(*form);
-  const std::vector<RECT> at96 = ChildPlaces(hwnd);
-  const int label_width = label->TextWidth(u"Extract to:");
-  for (int dpi : {144, 96}) {
-    SCOPED_TRACE(dpi);
+  const auto tell = [&](int dpi) {
     RECT frame;
     GetWindowRect(hwnd, &frame);
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&frame));
     ProcessMessages();
+  };
+  // From 96, whatever the screen of the run has.
+  tell(96);
+  const std::vector<RECT> at96 = ChildPlaces(hwnd);
+  const int label_width = label->TextWidth(u"Extract to:");
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    tell(dpi);
     const auto px = [&](LONG v) { return LONG(MulDiv(int(v), dpi, 96)); };
     RECT client;
     GetClientRect(hwnd, &client);
