@@ -189,3 +189,26 @@ foreach(language en_US:1:en ja_JP:6:ja he_IL:21:he)
     RUN_SERIAL TRUE
     ENVIRONMENT "LC_ALL=${locale}.UTF-8;TAVRO_VIEWS_LANGUAGE=${index}:${name}")
 endforeach()
+
+# The same views on a screen of 144 dots per inch: the window and its font
+# scale with the screen, its controls keep the layout's places in the
+# layout's units.
+set(at_dpi ${CMAKE_COMMAND} -DWINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR} -DDPI=144
+    -DPROGRAM=$<TARGET_FILE:tavro_ui_tests>)
+set(at_dpi_script ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/at_dpi.cmake)
+foreach(language en_US:1:en ja_JP:6:ja he_IL:21:he)
+  string(REPLACE ":" ";" parts ${language})
+  list(GET parts 0 locale)
+  list(GET parts 1 index)
+  list(GET parts 2 name)
+  add_test(NAME ui.Views.${name}.144dpi
+           COMMAND ${at_dpi} -DARGS=--gtest_filter=WindowViewsTest.ThreeViewsArePhotographed -P ${at_dpi_script})
+  set_tests_properties(ui.Views.${name}.144dpi PROPERTIES
+    LABELS ui
+    RUN_SERIAL TRUE
+    ENVIRONMENT "LC_ALL=${locale}.UTF-8;TAVRO_VIEWS_LANGUAGE=${index}:${name}")
+endforeach()
+# The rest of the wizard's tests too, every language's texts fitting
+# among them.
+add_test(NAME ui.At144dpi COMMAND ${at_dpi} -DARGS=--gtest_filter=${ui_FILTER} -P ${at_dpi_script})
+set_tests_properties(ui.At144dpi PROPERTIES LABELS ui RUN_SERIAL TRUE)

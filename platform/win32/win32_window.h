@@ -23,6 +23,17 @@ class Win32Form;
 inline constexpr wchar_t kDialogFontFace[] = L"MS Shell Dlg 2";
 inline constexpr int kDialogFontPoints = 8;
 
+// The layout counts pixels at 96 dots per inch, as the window's pixel
+// layout is made; the screen counts its own.
+inline constexpr int kLayoutDpi = 96;
+inline int ScreenPixels(int units, int dpi) { return MulDiv(units, dpi, kLayoutDpi); }
+// A measure taken on the screen in layout units, rounded up, so that a
+// place of that many units holds what was measured.
+inline int MeasuredUnits(int pixels, int dpi) { return (pixels * kLayoutDpi + dpi - 1) / dpi; }
+// The dots per inch `hwnd` is drawn at where the system tells it per
+// window, else the screen's (also for no window).
+int WindowDpi(HWND hwnd);
+
 // What every Win32 control is besides its interface: child windows of a
 // form (a radio group is its frame and one window per item).
 class Win32Part {
@@ -38,6 +49,8 @@ class Win32Part {
   virtual void OnCommand(HWND from, WORD code) {}
   // The Alt+key that this control answers; false when the key is not its own.
   virtual bool OnMnemonic(char16_t key) { return false; }
+  // Takes its place and font again at the form's new resolution.
+  virtual void Rescale();
 
  protected:
   Win32Form* form_;
@@ -85,6 +98,12 @@ class Win32Form : public FormCore {
   HWND NewChild(const wchar_t* window_class, DWORD style, DWORD ex_style, Rect place,
                 Reading reading = Reading::kLayout);
   HFONT font(bool bold) const;
+  // Between the layout's units and the form's screen pixels: a place by its
+  // edges, so that places that meet in the layout meet on the screen.
+  int dpi() const { return dpi_; }
+  Rect ToScreen(Rect place) const;
+  Rect ToLayout(const RECT& pixels) const;
+  int MeasuredUnits(int pixels) const { return internal::MeasuredUnits(pixels, dpi_); }
   // Focus for a form not yet on the screen is kept until it is shown.
   void FocusChild(HWND child);
   HWND FocusedChild() const;
@@ -100,13 +119,16 @@ class Win32Form : public FormCore {
   template <typename T, typename... Args>
   T* Adopt(Args&&... args);
   void CreateWindowWithStyle(DWORD ex_style);
+  void FitClientArea();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   bool HandleKey(UINT vk);
   bool HandleMnemonic(char16_t key);
   void MoveFocus(bool forward);
   Win32Part* PartOwning(HWND hwnd) const;
 
   HWND hwnd_ = nullptr;
-  int client_width_, client_height_;
+  int client_width_, client_height_;  // in layout units
+  int dpi_ = kLayoutDpi;
   bool rtl_ = false;
   std::u16string caption_;
   HWND pending_focus_ = nullptr;  // focus asked for while hidden, or kept while inactive
@@ -147,8 +169,8 @@ int TextExtent(HFONT font, const std::u16string& text);
 // The size `text` takes in `font`, wrapped at `width` (no wrap when 0);
 // "&" marks count as the control shows them when `marks`.
 SIZE TextBox(HFONT font, const std::u16string& text, int width, bool marks);
-// The dialog font of the layer, normal or bold.
-HFONT DialogFont(bool bold);
+// The dialog font of the layer, normal or bold, for a screen of `dpi`.
+HFONT DialogFont(bool bold, int dpi);
 
 }  // namespace tavro::window::internal
 

@@ -82,10 +82,13 @@ Rect Standing(Win32Form* form, HWND hwnd) {
   RECT r;
   GetWindowRect(hwnd, &r);
   MapWindowPoints(HWND_DESKTOP, form->hwnd(), reinterpret_cast<POINT*>(&r), 2);
-  Rect place{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
   // A mirrored form counts its client area from the right.
-  if (form->RightToLeft()) place.left = form->client_width() - int(r.right);
-  return place;
+  if (form->RightToLeft()) {
+    RECT client;
+    GetClientRect(form->hwnd(), &client);
+    r = RECT{client.right - r.right, r.top, client.right - r.left, r.bottom};
+  }
+  return form->ToLayout(r);
 }
 
 template <class Interface>
@@ -141,13 +144,20 @@ class Win32LabelControl : public Win32Control<Label> {
     SendMessageW(hwnd_, WM_SETFONT, WPARAM(form_->font(bold)), TRUE);
     FitText();
   }
-  int TextWidth(const std::u16string& text) const override { return TextExtent(form_->font(bold_), text); }
+  int TextWidth(const std::u16string& text) const override {
+    return form_->MeasuredUnits(TextExtent(form_->font(bold_), text));
+  }
   void SetFocusControl(Control* control) override { focus_control_ = control; }
   Control* FocusControl() const override { return focus_control_; }
   bool OnMnemonic(char16_t key) override {
     if (!mnemonic_ || !focus_control_ || MarkedKey(text_) != key || !IsWindowVisible(hwnd_)) return false;
     focus_control_->SetFocus();
     return true;
+  }
+  void Rescale() override {
+    Win32Part::Rescale();
+    SendMessageW(hwnd_, WM_SETFONT, WPARAM(form_->font(bold_)), FALSE);
+    FitText();
   }
 
  private:
@@ -197,7 +207,8 @@ class Win32ButtonControl : public Win32Control<Button> {
     // Where the shell keeps no stock icons, its own folder picture (resource 4).
     if (icon_ == nullptr)
       if (HMODULE shell = GetModuleHandleW(L"shell32.dll"))
-        icon_ = HICON(LoadImageW(shell, MAKEINTRESOURCEW(4), IMAGE_ICON, 16, 16, 0));
+        icon_ = HICON(LoadImageW(shell, MAKEINTRESOURCEW(4), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                 GetSystemMetrics(SM_CYSMICON), 0));
     if (icon_ == nullptr) return;
     SetWindowLongW(hwnd_, GWL_STYLE, GetWindowLongW(hwnd_, GWL_STYLE) | BS_ICON);
     SendMessageW(hwnd_, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon_));
@@ -218,9 +229,15 @@ class Win32ButtonControl : public Win32Control<Button> {
   // leading edge (the mirrored form counts from the right), as buttons of
   // the GTK layer grow to their text; it never shrinks below the place.
   void FitCaption() {
-    const int need = int(TextBox(form_->font(false), text_, 0, /*marks=*/true).cx) + kCaptionPadding;
-    const int width = std::max(placed_.width, need);
-    SetWindowPos(hwnd_, nullptr, 0, 0, width, placed_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect place = form_->ToScreen(placed_);
+    const int need =
+        int(TextBox(form_->font(false), text_, 0, /*marks=*/true).cx) + ScreenPixels(kCaptionPadding, form_->dpi());
+    const int width = std::max(place.width, need);
+    SetWindowPos(hwnd_, nullptr, 0, 0, width, place.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void Rescale() override {
+    Win32Part::Rescale();
+    FitCaption();
   }
   void SetDefault(bool on) {
     const LONG style = (GetWindowLongW(hwnd_, GWL_STYLE) & ~BS_TYPEMASK) | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
@@ -277,7 +294,8 @@ class Win32RadioGroupControl : public Win32Control<RadioGroup> {
     std::vector<int> widths(size_t(columns_), 0);
     for (int i = 0; i < n; ++i)
       widths[size_t(i % columns_)] =
-          std::max(widths[size_t(i % columns_)], int(TextBox(form_->font(false), items[size_t(i)], 0, true).cx) + kGlyph);
+          std::max(widths[size_t(i % columns_)],
+                   form_->MeasuredUnits(int(TextBox(form_->font(false), items[size_t(i)], 0, true).cx)) + kGlyph);
     const int share = (placed_.width - 2 * kMargin) / columns_;
     const bool even = std::all_of(widths.begin(), widths.end(), [&](int w) { return w <= share; });
     std::vector<int> lefts(size_t(columns_), 0);
@@ -288,8 +306,8 @@ class Win32RadioGroupControl : public Win32Control<RadioGroup> {
       x += widths[size_t(c)] + (even ? 0 : kMargin);
     }
     if (!even) {
-      const int width = x - placed_.left;
-      SetWindowPos(hwnd_, nullptr, 0, 0, width, placed_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      const Rect frame = form_->ToScreen({placed_.left, placed_.top, x - placed_.left, placed_.height});
+      SetWindowPos(hwnd_, nullptr, 0, 0, frame.width, frame.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // Below the caption's line, the rows stand in the middle of the frame.
     const int caption = 6;
@@ -347,6 +365,15 @@ class Win32RadioGroupControl : public Win32Control<RadioGroup> {
     SetFocus();
     return true;
   }
+  // The items are made anew at the new scale, the check and focus kept.
+  void Rescale() override {
+    Win32Part::Rescale();
+    const int index = ItemIndex();
+    const bool focused = Focused();
+    SetItems(std::vector<std::u16string>(items_));
+    SetItemIndex(index);
+    if (focused) SetFocus();
+  }
   // The arrow keys move the check within the group, as in a dialog.
   bool Arrow(UINT vk) {
     if (buttons_.empty()) return false;
@@ -400,12 +427,57 @@ void Win32Form::CreateWindowWithStyle(DWORD ex_style) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
-  RECT frame{0, 0, client_width_, client_height_};
+  dpi_ = WindowDpi(nullptr);
+  RECT frame{0, 0, ScreenPixels(client_width_, dpi_), ScreenPixels(client_height_, dpi_)};
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style);
   hwnd_ = CreateWindowExW(ex_style, kFormClass, ForDisplay(caption_).c_str(), kFormStyle, CW_USEDEFAULT,
                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                           GetModuleHandleW(nullptr), this);
-  SendMessageW(hwnd_, WM_SETFONT, WPARAM(DialogFont(false)), FALSE);
+  // The window's own monitor may differ from the screen's resolution.
+  dpi_ = WindowDpi(hwnd_);
+  FitClientArea();
+  SendMessageW(hwnd_, WM_SETFONT, WPARAM(font(false)), FALSE);
+}
+
+// The client area takes the layout's size at the monitor's scale; the
+// frame's own edges are measured as the system draws them there.
+void Win32Form::FitClientArea() {
+  RECT frame, client;
+  GetWindowRect(hwnd_, &frame);
+  GetClientRect(hwnd_, &client);
+  const int width = int(frame.right - frame.left - client.right) + ScreenPixels(client_width_, dpi_);
+  const int height = int(frame.bottom - frame.top - client.bottom) + ScreenPixels(client_height_, dpi_);
+  if (width != frame.right - frame.left || height != frame.bottom - frame.top)
+    SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea();
+  SendMessageW(hwnd_, WM_SETFONT, WPARAM(font(false)), FALSE);
+  for (const auto& control : controls_)
+    if (Win32Part* part = PartOf(control.get())) part->Rescale();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+Rect Win32Form::ToScreen(Rect place) const {
+  const int left = ScreenPixels(place.left, dpi_), top = ScreenPixels(place.top, dpi_);
+  return Rect{left, top, ScreenPixels(place.left + place.width, dpi_) - left,
+              ScreenPixels(place.top + place.height, dpi_) - top};
+}
+
+Rect Win32Form::ToLayout(const RECT& pixels) const {
+  const auto units = [&](LONG v) { return MulDiv(int(v), kLayoutDpi, dpi_); };
+  const int left = units(pixels.left), top = units(pixels.top);
+  return Rect{left, top, units(pixels.right) - left, units(pixels.bottom) - top};
+}
+
+void Win32Part::Rescale() {
+  const Rect place = form_->ToScreen(placed_);
+  SetWindowPos(hwnd_, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(hwnd_, WM_SETFONT, WPARAM(form_->font(false)), FALSE);
 }
 
 HWND Win32Form::NewChild(const wchar_t* window_class, DWORD style, DWORD ex_style, Rect place, Reading reading) {
@@ -416,15 +488,16 @@ HWND Win32Form::NewChild(const wchar_t* window_class, DWORD style, DWORD ex_styl
   if (rtl_ && !ltr_field) ex_style |= WS_EX_RTLREADING;
   const LONG form_style = GetWindowLongW(hwnd_, GWL_EXSTYLE);
   if (ltr_field) SetWindowLongW(hwnd_, GWL_EXSTYLE, form_style | WS_EX_NOINHERITLAYOUT);
-  HWND child = CreateWindowExW(ex_style, window_class, L"", WS_CHILD | style, place.left, place.top,
-                               place.width, place.height, hwnd_, reinterpret_cast<HMENU>(INT_PTR(next_id_++)),
+  const Rect pixels = ToScreen(place);
+  HWND child = CreateWindowExW(ex_style, window_class, L"", WS_CHILD | style, pixels.left, pixels.top,
+                               pixels.width, pixels.height, hwnd_, reinterpret_cast<HMENU>(INT_PTR(next_id_++)),
                                GetModuleHandleW(nullptr), nullptr);
   if (ltr_field) SetWindowLongW(hwnd_, GWL_EXSTYLE, form_style);
-  SendMessageW(child, WM_SETFONT, WPARAM(DialogFont(false)), FALSE);
+  SendMessageW(child, WM_SETFONT, WPARAM(font(false)), FALSE);
   return child;
 }
 
-HFONT Win32Form::font(bool bold) const { return DialogFont(bold); }
+HFONT Win32Form::font(bool bold) const { return DialogFont(bold, dpi_); }
 
 template <typename T, typename... Args>
 T* Win32Form::Adopt(Args&&... args) {
@@ -481,7 +554,8 @@ Bevel* Win32Form::AddBevel(Rect place) {
   place.height = std::max(place.height, 2);
   HWND hwnd = NewChild(L"STATIC", WS_VISIBLE | SS_ETCHEDHORZ, 0, place);
   // The etched line takes a size of its own at creation; it keeps the place's.
-  SetWindowPos(hwnd, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const Rect pixels = ToScreen(place);
+  SetWindowPos(hwnd, nullptr, pixels.left, pixels.top, pixels.width, pixels.height, SWP_NOZORDER | SWP_NOACTIVATE);
   return Adopt<Win32BevelControl>(hwnd, place);
 }
 
@@ -700,6 +774,11 @@ LRESULT Win32Form::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_SETFOCUS:
       RestoreFocus();
+      return 0;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another resolution: the suggested frame, and
+      // every control at the new scale.
+      OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     default:
       break;

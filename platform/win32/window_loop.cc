@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/win32/long_path.h"
 
 namespace tavro::window::internal {
@@ -115,15 +117,35 @@ void Win32WakeUp() {
   if (g_wake) PostMessageW(g_wake, WM_NULL, 0, 0);
 }
 
-HFONT DialogFont(bool bold) {
-  static HFONT fonts[2] = {};
-  HFONT& font = fonts[bold ? 1 : 0];
+int WindowDpi(HWND hwnd) {
+  // Windows 10 tells each window its monitor's resolution; Windows 7 and 8
+  // have one for the whole screen.
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (hwnd != nullptr && dpi_for_window != nullptr)
+    if (const UINT dpi = dpi_for_window(hwnd); dpi > 0) return int(dpi);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kLayoutDpi;
+}
+
+HFONT DialogFont(bool bold, int dpi) {
+  // Kept for the process's life, as the controls of every form use them:
+  // one pair per resolution met.
+  struct Made {
+    int dpi;
+    HFONT fonts[2];
+  };
+  static std::vector<Made> made;
+  auto at = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.dpi == dpi; });
+  if (at == made.end()) at = made.insert(made.end(), Made{dpi, {}});
+  HFONT& font = at->fonts[bold ? 1 : 0];
   if (font == nullptr) {
     // Points at the screen's resolution: at 96 dots per inch, 8 points are
     // 11 pixels, the size the window's pixel layout is made for.
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(kDialogFontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+    const int height = -MulDiv(kDialogFontPoints, dpi, 72);
     font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        kDialogFontFace);

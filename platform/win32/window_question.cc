@@ -127,15 +127,23 @@ bool RunModal(Win32Form& dialog, const bool& answered) {
 
 constexpr int kGap = 12, kButtonHeight = 23, kButtonGap = 6, kTextWidth = 360;
 
+// A question is laid out in layout units, as a form is, from its texts as
+// the screen it comes up on measures them.
+SIZE Measured(const std::u16string& text, int width, bool marks) {
+  const int dpi = WindowDpi(nullptr);
+  const SIZE box = TextBox(DialogFont(false, dpi), text, width > 0 ? ScreenPixels(width, dpi) : 0, marks);
+  return SIZE{MeasuredUnits(int(box.cx), dpi), MeasuredUnits(int(box.cy), dpi)};
+}
+
 int ButtonWidth(const std::u16string& word) {
-  return std::max(75, int(TextBox(DialogFont(false), word, 0, true).cx) + 16);
+  return std::max(75, int(Measured(word, 0, true).cx) + 16);
 }
 
 MessageAnswer OwnQuestion(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
                           const std::vector<Choice>& choices, size_t proposed) {
   const std::u16string shown = WithLineBreaks(text);
-  const SIZE box = TextBox(DialogFont(false), shown, kTextWidth, false);
-  const int icon_size = IconName(icon) ? GetSystemMetrics(SM_CXICON) : 0;
+  const SIZE box = Measured(shown, kTextWidth, false);
+  const int icon_size = IconName(icon) ? MeasuredUnits(GetSystemMetrics(SM_CXICON), WindowDpi(nullptr)) : 0;
   const int text_left = kGap + (icon_size ? icon_size + kGap : 0);
   int buttons_width = 0;
   for (const Choice& choice : choices) buttons_width += ButtonWidth(choice.word) + kButtonGap;
@@ -207,7 +215,7 @@ MessageAnswer Win32Ask(const std::u16string& caption, const std::u16string& text
 std::optional<std::u16string> Win32AskText(const std::u16string& caption, const std::u16string& prompt,
                                            const std::u16string& proposed, bool hidden) {
   const std::u16string shown = WithLineBreaks(prompt);
-  const SIZE box = TextBox(DialogFont(false), shown, kTextWidth, false);
+  const SIZE box = Measured(shown, kTextWidth, false);
   const AnswerWords& words = CurrentAnswerWords();
   const int ok_width = ButtonWidth(words.ok), cancel_width = ButtonWidth(words.cancel);
   const int width = std::max({int(box.cx) + 2 * kGap, ok_width + cancel_width + kButtonGap + 2 * kGap, 300});

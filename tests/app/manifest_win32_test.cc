@@ -67,5 +67,52 @@ TEST_F(StubImageTest, ManifestAsksForCommonControlsSixAndNoElevation) {
   EXPECT_EQ(FindResourceW(module_, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24)), nullptr);
 }
 
+// The settings as the system's activation context reads them from the
+// resource, each under the namespace its version of Windows looks in: a
+// setting in another namespace, or outside windowsSettings, is not seen.
+struct WindowsSetting {
+  const wchar_t* space;
+  const wchar_t* name;
+  const wchar_t* value;
+};
+
+class ManifestSettingTest : public StubImageTest, public ::testing::WithParamInterface<WindowsSetting> {};
+
+TEST_P(ManifestSettingTest, SystemReadsTheSetting) {
+  const WindowsSetting& setting = GetParam();
+  ACTCTXW context{};
+  context.cbSize = sizeof context;
+  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = kStub.c_str();
+  context.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE actctx = CreateActCtxW(&context);
+  ASSERT_NE(actctx, INVALID_HANDLE_VALUE) << GetLastError();
+  wchar_t value[64] = {};
+  SIZE_T written = 0;
+  const BOOL found = QueryActCtxSettingsW(0, actctx, setting.space, setting.name, value, 64, &written);
+  const DWORD error = GetLastError();
+  ReleaseActCtx(actctx);
+  ASSERT_TRUE(found) << error;
+  EXPECT_STREQ(value, setting.value);
+  // The text, too, in the form Windows versions older than the reader's take.
+  const std::string manifest = Manifest();
+  const std::wstring name = setting.name;
+  const std::string element = "<" + std::string(name.begin(), name.end()) + " xmlns=\"";
+  const size_t at = manifest.find(element);
+  ASSERT_NE(at, std::string::npos) << manifest;
+  const size_t settings = manifest.find("<windowsSettings>");
+  EXPECT_LT(settings, at);
+  EXPECT_LT(at, manifest.find("</windowsSettings>"));
+  EXPECT_NE(manifest.rfind(R"(<application xmlns="urn:schemas-microsoft-com:asm.v3">)", settings), std::string::npos);
+}
+
+constexpr wchar_t k2005[] = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+constexpr wchar_t k2016[] = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+
+INSTANTIATE_TEST_SUITE_P(DpiAndPaths, ManifestSettingTest,
+                         ::testing::Values(WindowsSetting{k2005, L"dpiAware", L"true/pm"},
+                                           WindowsSetting{k2016, L"dpiAwareness", L"PerMonitorV2, PerMonitor"},
+                                           WindowsSetting{k2016, L"longPathAware", L"true"}));
+
 }  // namespace
 }  // namespace tavro

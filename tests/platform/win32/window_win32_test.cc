@@ -4,6 +4,7 @@
 // the folder browser answered by a second thread as a person would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -247,6 +248,98 @@ TEST_F(Win32WindowTest, ControlsOfAMirroredFormReadFromTheRightButTheField) {
     }
     EXPECT_EQ(checked, 8);  // label, field, button, box, the frame and its three items
     EXPECT_EQ(edit->Allocated(), (Rect{rtl ? 491 - 32 - 393 : 32, 153, 393, 21}));
+  }
+}
+
+// Where each child of `form` stands in its client area, in pixels, from
+// the top and then the left (an order that scaling keeps).
+std::vector<RECT> ChildPlaces(HWND form) {
+  std::vector<RECT> places;
+  for (HWND child : Children(form)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
+    places.push_back(r);
+  }
+  std::sort(places.begin(), places.end(),
+            [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+  return places;
+}
+
+// Told that its monitor now has 144 dots per inch, as the system tells a
+// window moved there, the form takes 1.5 times its size, its controls 1.5
+// times their places and the font for that resolution; the interface still
+// speaks the layout's units, and back at 96 everything is as it was.
+TEST_F(Win32WindowTest, AMonitorOfAnotherResolutionScalesTheForm) {
+  auto form = CreateForm(491, 304);
+  form->SetCaption(u"Scaled");
+  Button* button = form->AddButton({304, 272, 83, 25});
+  button->SetCaption(u"&Next >");
+  Edit* edit = form->AddEdit({32, 153, 393, 21});
+  Label* label = form->AddLabel({24, 65, 0, 0}, {.autosize = true});
+  label->SetCaption(u"Extract to:");
+  RadioGroup* group = form->AddRadioGroup({32, 191, 393, 49}, 3);
+  group->SetItems({u"C&onfirm", u"S&kip", u"O&verwrite"});
+  group->SetItemIndex(2);
+  form->AddBevel({0, 58, 491, 2});
+  form->Show();
+  ProcessMessages();
+  HWND hwnd = FormWindow(*form);
+  const auto tell = [&](int dpi) {
+    RECT frame;
+    GetWindowRect(hwnd, &frame);
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&frame));
+    ProcessMessages();
+  };
+  // From 96, whatever the screen of the run has.
+  tell(96);
+  const std::vector<RECT> at96 = ChildPlaces(hwnd);
+  const int label_width = label->TextWidth(u"Extract to:");
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    tell(dpi);
+    const auto px = [&](LONG v) { return LONG(MulDiv(int(v), dpi, 96)); };
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, px(491));
+    EXPECT_EQ(client.bottom, px(304));
+    // The radio items are made anew: the same number, the check kept.
+    const std::vector<RECT> now = ChildPlaces(hwnd);
+    ASSERT_EQ(now.size(), at96.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+      SCOPED_TRACE(i);
+      const RECT r = now[i], was = at96[i];
+      EXPECT_EQ(r.left, px(was.left));
+      EXPECT_EQ(r.top, px(was.top));
+      // A measured size follows the font, whose 8 points take 11 pixels at
+      // 96 dpi but 16, not 16.5, at 144: a text takes a little less of the
+      // scaled place, never more.
+      if (dpi == 96) {
+        EXPECT_EQ(r.right, was.right);
+        EXPECT_EQ(r.bottom, was.bottom);
+      } else {
+        EXPECT_LE(r.right, px(was.right) + 1);
+        EXPECT_GE(r.right - r.left, px(was.right - was.left) * 9 / 10);
+        EXPECT_LE(r.bottom, px(was.bottom) + 1);
+        EXPECT_GE(r.bottom - r.top, px(was.bottom - was.top) * 9 / 10);
+      }
+    }
+    for (HWND child : Children(hwnd)) {
+      LOGFONTW font{};
+      if (HFONT f = HFONT(SendMessageW(child, WM_GETFONT, 0, 0)); f && GetObjectW(f, sizeof font, &font)) {
+        EXPECT_EQ(font.lfHeight, -MulDiv(8, dpi, 72)) << testing::Utf8(TextOf(child));
+      }
+    }
+    EXPECT_EQ(button->Placed(), (Rect{304, 272, 83, 25}));
+    EXPECT_EQ(button->Allocated(), (Rect{304, 272, 83, 25}));
+    EXPECT_EQ(edit->Allocated(), (Rect{32, 153, 393, 21}));
+    EXPECT_EQ(group->ItemIndex(), 2);
+    const int width = label->TextWidth(u"Extract to:");
+    EXPECT_LE(width, label_width);
+    EXPECT_GE(width, label_width * 9 / 10);
+    // The label's place in layout units is its text's measure, to the unit
+    // that rounding the two ways may take.
+    EXPECT_NEAR(label->Allocated().width, width, dpi == 96 ? 0 : 1);
   }
 }
 

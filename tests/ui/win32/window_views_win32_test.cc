@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/win32/win32_window.h"
 #include "platform/window.h"
 #include "startup/language_table.h"
 #include "tests/engine/engine_test_support.h"
@@ -94,6 +95,74 @@ ViewsLanguage LanguageOfTheRun() {
 
 class WindowViewsTest : public WindowTest {};
 
+// Where `control` stands in pixels in its form's client area, in the
+// form's own coordinates (those of the layout, also in a mirrored form).
+RECT OnScreen(HWND form, window::Control* control) {
+  RECT r;
+  GetWindowRect(window::internal::PartOf(control)->hwnd(), &r);
+  MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The window at the screen's resolution: its client area and each control
+// at the layout's places times the scale (a button or a frame may grow
+// from its leading edge to its text, within the client area), and every
+// text within its control.
+void ExpectScaled(const TForm1& form, HWND hwnd, int dpi) {
+  const auto px = [&](int units) { return MulDiv(units, dpi, 96); };
+  RECT client;
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, px(491));
+  EXPECT_EQ(client.bottom, px(304));
+  const struct {
+    window::Control* control;
+    bool grows;
+  } kControls[] = {{form.Bevel1, false}, {form.Bevel2, false}, {form.Edit1, false}, {form.Button1, true},
+                   {form.RadioGroup1, true}, {form.ProgressBar1, false}, {form.CheckBox1, false},
+                   {form.CheckBox2, false}, {form.Button2, true}, {form.Button3, true}, {form.Button4, true}};
+  for (const auto& [control, grows] : kControls) {
+    if (!control->Visible()) continue;
+    const window::Rect place = control->Placed();
+    SCOPED_TRACE(::testing::Message() << place.left << "," << place.top << " " << place.width << "x" << place.height);
+    const RECT r = OnScreen(hwnd, control);
+    EXPECT_EQ(r.left, px(place.left));
+    EXPECT_EQ(r.top, px(place.top));
+    EXPECT_EQ(r.bottom, px(place.top + place.height));
+    if (grows) {
+      EXPECT_GE(r.right, px(place.left + place.width));
+      EXPECT_LE(r.right, client.right);
+    } else {
+      EXPECT_EQ(r.right, px(place.left + place.width));
+    }
+  }
+  // Each visible text measured in the control's own font, against the
+  // room the control gives it (a button's frame, a box's indicator).
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[32] = {}, text[512] = {};
+    GetClassNameW(child, name, 32);
+    const int length = GetWindowTextW(child, text, 512);
+    if (!IsWindowVisible(child) || length == 0) continue;
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const bool button = lstrcmpiW(name, L"Button") == 0, label = lstrcmpiW(name, L"Static") == 0;
+    const LONG kind = style & (button ? BS_TYPEMASK : SS_TYPEMASK);
+    if (!(button && kind != BS_GROUPBOX) && !(label && kind != SS_ICON)) continue;
+    RECT room;
+    GetClientRect(child, &room);
+    if (button) room.right -= kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? px(8) : px(16);
+    const bool wraps = button ? (style & BS_MULTILINE) != 0 : kind == SS_LEFT;
+    HDC dc = GetDC(child);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(child, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, wraps ? room.right : 0, 0};
+    const UINT marks = button || !(style & SS_NOPREFIX) ? 0 : DT_NOPREFIX;
+    DrawTextW(dc, text, length, &need, DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE) | marks);
+    SelectObject(dc, old);
+    ReleaseDC(child, dc);
+    SCOPED_TRACE(Utf8(std::wstring(text)));
+    EXPECT_LE(need.right, room.right);
+    EXPECT_LE(need.bottom, room.bottom);
+  }
+}
+
 // A visible window of this process captioned `caption` with a button `word`.
 HWND FindQuestion(const wchar_t* caption, const wchar_t* word) {
   struct Look {
@@ -132,6 +201,9 @@ TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
   ASSERT_NE(hwnd, nullptr);
   const LONG mirrored = GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL;
   EXPECT_EQ(mirrored != 0, run_->RightToLeft);
+  // Photographs at another resolution than the layout's are named for it.
+  const int dpi = window::internal::WindowDpi(hwnd);
+  const std::string prefix = language.name + (dpi == 96 ? "" : "-" + std::to_string(dpi) + "dpi");
 
   std::vector<fs::path> taken;
   const std::thread::id ui_thread = std::this_thread::get_id();
@@ -142,10 +214,11 @@ TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
       form->Form.Repaint();
       window::ProcessMessages();
     }
-    const fs::path png = shots / (language.name + "-" + view + ".png");
+    const fs::path png = shots / (prefix + "-" + view + ".png");
     if (Photograph(hwnd, png)) taken.push_back(fs::exists(png) ? png : fs::path(png).replace_extension(".bmp"));
   };
   take("destination");
+  ExpectScaled(*form, hwnd, dpi);
   // The run looks for a file only in folders it did not make itself.
   fs::create_directories(dest_ / "docs");
   int entries = 0;
@@ -157,6 +230,7 @@ TEST_F(WindowViewsTest, ThreeViewsArePhotographed) {
   env_.before_entry = nullptr;
   ASSERT_TRUE(form->FinishViewShown);
   take("finish");
+  ExpectScaled(*form, hwnd, dpi);
   ASSERT_EQ(taken.size(), 3u);
   for (const fs::path& picture : taken) {
     SCOPED_TRACE(picture.string());
