@@ -140,8 +140,8 @@ tavro_windows_test(package
           tools/win32/windows_resources_test.cc
   LIBRARIES tavro_package tavro_platform
   EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
-# The resource test asks Windows for a package's version and icon.
-target_link_libraries(tavro_package_tests PRIVATE version shell32)
+# The resource test asks Windows for a package's version, icon and checksum.
+target_link_libraries(tavro_package_tests PRIVATE version shell32 imagehlp)
 add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)
 target_compile_definitions(tavro_package_tests PRIVATE
   TAVRO_RECORD_ARGUMENTS="$<TARGET_FILE:tavro_record_arguments>"

@@ -106,6 +106,11 @@ int WriteWindowsResources(const PackOptions& options, std::string* stub) {
   switch (WritePackageResources(stub, identity, icon, &error)) {
     case ResourceStatus::kWritten:
       return 0;
+    case ResourceStatus::kNoSection:
+      // Nothing asked for, nothing lost: such a stub shows no version anyway.
+      if (options.icon.empty() && options.product_version.empty() && options.company.empty()) return 0;
+      error = "it is no Windows program with a resource section, for --icon, --product-version or --company";
+      break;
     case ResourceStatus::kIconTooLarge:
       std::cerr << "tavro-pack: the icon " << options.icon << " does not fit: " << error << "\n";
       return 2;

@@ -57,6 +57,8 @@ std::string Quoted(const std::string& text) {
 
 ResourceStatus WritePackageResources(std::string* stub, const PackageIdentity& identity,
                                      const std::optional<std::vector<IconImage>>& icon, std::string* error) {
+  // Not a program with resources, as a stand-in stub of a test may be.
+  if (ResourceRoom(*stub) == 0) return ResourceStatus::kNoSection;
   auto resources = ReadResources(*stub, error);
   if (!resources) {
     *error = "the stub's resources cannot be read: " + *error;

@@ -26,6 +26,7 @@ struct PackageIdentity {
 
 enum class ResourceStatus {
   kWritten,
+  kNoSection,     // a stub without resources: left as it is
   kIconTooLarge,  // `error` names the room
   kStubUnfit,     // no PE, no resource section or a damaged one
 };
@@ -33,6 +34,8 @@ enum class ResourceStatus {
 // Puts `identity` and, when given, `icon` in place of the stub's version
 // and icon (the group icon keeps id 1, where the window takes its icon
 // from), drops the room, and writes it all into the stub's resource section.
+// A stub that has no resource section at all, or is no PE, is left alone
+// (kNoSection).
 ResourceStatus WritePackageResources(std::string* stub, const PackageIdentity& identity,
                                      const std::optional<std::vector<IconImage>>& icon, std::string* error);
 

@@ -4,6 +4,7 @@
 // use.
 #include <windows.h>
 #include <shellapi.h>
+#include <imagehlp.h>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,38 @@ TEST_F(WindowsResourcesTest, WithoutOptionsThePackageKeepsTheStubsIconAndNamesIt
   EXPECT_EQ(seen.icon_groups, 1u);
   EXPECT_EQ(seen.large_icon_width, stub.large_icon_width);
   EXPECT_GT(seen.large_icon_width, 0);
+
+  // The stub's part of the package keeps a checksum true to its bytes, as
+  // the system's image helper computes it.
+  const std::string stub_bytes = ReadFileBytes(work_ / "stub.exe");
+  Put(work_ / "stub-part.exe", ReadFileBytes(package).substr(0, stub_bytes.size()));
+  DWORD stored = 0;
+  DWORD computed = 0;
+  ASSERT_EQ(MapFileAndCheckSumW((work_ / "stub-part.exe").c_str(), &stored, &computed), DWORD(CHECKSUM_SUCCESS));
+  EXPECT_NE(stored, 0u);
+  EXPECT_EQ(stored, computed);
+}
+
+// A stub without resources takes none: asked for, they are refused; not
+// asked for, the stub is packed as it is.
+TEST_F(WindowsResourcesTest, AStubWithoutResourcesTakesNone) {
+  Put(work_ / "set.7z", "not read");
+  const std::string pack = ShArg(TAVRO_HOST_PACKER) + " --target windows --quiet --stub " + ShArg(TAVRO_PROBE) +
+                           " --image " + ShArg(TAVRO_SHARE_DIR "/plugin-image.dll") + " --plugin " +
+                           ShArg(TAVRO_SHARE_DIR "/7z.dll") + " --archive set.7z -o " + Quote(work_ / "Setup.exe");
+  int status = 0;
+  const std::string said = HostOutput(pack + " --company Acme", &status);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("is no Windows program with a resource section, for --icon, --product-version or --company"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(fs::exists(work_ / "Setup.exe"));
+  HostOutput(pack, &status);
+  ASSERT_EQ(status, 0);
+  int copied = 0;
+  HostOutput("cp " + ShArg(TAVRO_PROBE) + " " + Quote(work_ / "probe.exe"), &copied);
+  const std::string probe = ReadFileBytes(work_ / "probe.exe");
+  EXPECT_EQ(ReadFileBytes(work_ / "Setup.exe").substr(0, probe.size()), probe);
 }
 
 struct RefusedIcon {
