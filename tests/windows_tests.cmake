@@ -137,8 +137,11 @@ tavro_windows_test(package
   SOURCES tools/win32/windows_package_test.cc tools/win32/windows_stub_package_test.cc
           tools/win32/windows_package_support.cc engine/engine_support_win32.cc app/run_command_win32_test.cc
           app/console_run_win32_test.cc app/console_session_win32.cc app/window_run_win32_test.cc
+          tools/win32/windows_resources_test.cc
   LIBRARIES tavro_package tavro_platform
   EXCLUDE "WindowsStubTest.SpeaksTheLanguageOfTheLocale")
+# The resource test asks Windows for a package's version, icon and checksum.
+target_link_libraries(tavro_package_tests PRIVATE version shell32 imagehlp)
 add_dependencies(tavro_package_tests tavro-plugin-probe-win32 tavro_plugin_image tavro-sfx tavro_record_arguments)
 target_compile_definitions(tavro_package_tests PRIVATE
   TAVRO_RECORD_ARGUMENTS="$<TARGET_FILE:tavro_record_arguments>"

@@ -88,10 +88,16 @@ TEST_F(InstalledTree, PacksForWindowsFromThere) {
   ProcessResult pack = testing::RunProcess({Packer(), "--target", "windows", "--from", work / "src", "--archive",
                                             "App.7z", "-o", work / "dist/Setup.exe"});
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  // The installed stub, its code as it is: only its resources (the
+  // package's own version, late in the file) and its header's checksum
+  // are the package's.
   const std::string stub = testing::ReadFileBytes(Installed("lib/tavro/windows/tavro-sfx.exe"));
-  EXPECT_EQ(testing::ReadFileBytes(work / "dist/Setup.exe").substr(0, stub.size()), stub);
+  const std::string package = testing::ReadFileBytes(work / "dist/Setup.exe");
+  constexpr size_t kHeaders = 0x400;
+  EXPECT_EQ(package.substr(kHeaders, 0x10000), stub.substr(kHeaders, 0x10000));
   ProcessResult shown = testing::RunProcess({Packer(), "--show", work / "dist/Setup.exe"});
   EXPECT_EQ(shown.exit_code, 0) << shown.out;
+  EXPECT_THAT(shown.out, HasSubstr("OriginalFilename:  \"Setup.exe\""));
   EXPECT_THAT(shown.out, HasSubstr("Carried library unpacks: yes"));
 }
 

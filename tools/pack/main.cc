@@ -21,6 +21,7 @@
 #include "tools/pack/run_command_check.h"
 #include "tools/pack/settings_builder.h"
 #include "tools/pack/target_encoding.h"
+#include "tools/pack/windows_resources.h"
 #include "tools/plugin/system_plugin_paths.h"
 
 namespace {
@@ -85,6 +86,40 @@ int PackDefaultsForWindows(const DefaultInputs& defaults, PackOptions& options) 
   return 0;
 }
 
+// The package's own icon and version, written into the stub before
+// anything is appended, so that a signature made afterwards keeps them. An
+// icon file that is no icon, or too large, is a usage error.
+int WriteWindowsResources(const PackOptions& options, std::string* stub) {
+  std::string error;
+  std::optional<std::vector<IconImage>> icon;
+  if (!options.icon.empty()) {
+    std::string bytes;
+    if (!ReadWholeFile(options.icon, "the icon", &bytes, &error)) return Fail(error);
+    icon = ParseIconFile(bytes, &error);
+    if (!icon) {
+      std::cerr << "tavro-pack: the icon " << options.icon << " is refused: " << error << "\n";
+      return 2;
+    }
+  }
+  const PackageIdentity identity{options.product.empty() ? "Tavro" : options.product, options.product_version,
+                                 options.company, fs::path(options.output).filename().string()};
+  switch (WritePackageResources(stub, identity, icon, &error)) {
+    case ResourceStatus::kWritten:
+      return 0;
+    case ResourceStatus::kNoSection:
+      // Nothing asked for, nothing lost: such a stub shows no version anyway.
+      if (options.icon.empty() && options.product_version.empty() && options.company.empty()) return 0;
+      error = "it is no Windows program with a resource section, for --icon, --product-version or --company";
+      break;
+    case ResourceStatus::kIconTooLarge:
+      std::cerr << "tavro-pack: the icon " << options.icon << " does not fit: " << error << "\n";
+      return 2;
+    case ResourceStatus::kStubUnfit:
+      break;
+  }
+  return Fail("the stub " + options.stub + " cannot take the package's resources: " + error);
+}
+
 int Pack(PackOptions options) {
   const DefaultInputs defaults(OwnFolder());
   auto target = TargetEncoding::ForTarget(options.target);
@@ -131,6 +166,9 @@ int Pack(PackOptions options) {
   if (!ReadWholeFile(options.stub, "the stub", &parts.stub, &error) ||
       !ReadWholeFile(options.image, "the plug-in image", &parts.plugin_image, &error)) {
     return Fail(error);
+  }
+  if (target->ForWindows()) {
+    if (const int refused = WriteWindowsResources(options, &parts.stub); refused != 0) return refused;
   }
   if (!uses_system_plugin) {
     std::error_code ec;

@@ -9,6 +9,7 @@
 
 #include "tools/languages/language_catalogue.h"
 #include "tools/pack/destination_macros.h"
+#include "tools/pack/version_info.h"
 
 namespace tavro::pack {
 namespace {
@@ -32,6 +33,9 @@ enum LongOnly {
   kShow,
   kTarget,
   kVersion,
+  kIcon,
+  kProductVersion,
+  kCompany,
 };
 
 const option kOptions[] = {
@@ -56,6 +60,9 @@ const option kOptions[] = {
     {"volume-size", required_argument, nullptr, kVolumeSize},
     {"show", required_argument, nullptr, kShow},
     {"target", required_argument, nullptr, kTarget},
+    {"icon", required_argument, nullptr, kIcon},
+    {"product-version", required_argument, nullptr, kProductVersion},
+    {"company", required_argument, nullptr, kCompany},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -95,6 +102,23 @@ std::string OffendingOption(char** argv) {
   if (optopt != 0) return std::string("-") + char(optopt);
   std::string arg = argv[optind - 1];
   return arg.substr(0, arg.find('='));
+}
+
+// What is wrong with the options of a Windows package's own resources;
+// empty when nothing is.
+std::string WindowsResourceProblem(const PackOptions& options) {
+  if (options.target != "windows" &&
+      (!options.icon.empty() || !options.product_version.empty() || !options.company.empty()))
+    return "--icon, --product-version and --company are for --target windows";
+  for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"--product-version", &options.product_version},
+                                   {"--company", &options.company}}) {
+    if (const std::string control = ControlCharacter(*text); !control.empty())
+      return std::string(name) + " holds the control character " + control;
+  }
+  if (!options.product_version.empty() && !ParseVersionNumbers(options.product_version))
+    return "--product-version takes a version that starts with up to four numbers of at most 65535, such as 1.2 "
+           "or 2.0.1 beta, not \"" + options.product_version + "\"";
+  return {};
 }
 
 }  // namespace
@@ -154,6 +178,14 @@ the package; it stays a separate file beside it.
                                (default; texts in UTF-8) or windows (each
                                language's texts in its own code page, the
                                settings texts in English's, WINDOWS-1252)
+      --icon FILE.ico          for windows: the package's icon, in Explorer
+                               and in its window's title bar (default: the
+                               stub's own)
+      --product-version TEXT   for windows: the version its file properties
+                               show, starting with up to four numbers (1.2,
+                               2.0.1 beta)
+      --company TEXT           for windows: the company its file properties
+                               name
       --show FILE              print the layout of an existing package
   -q, --quiet                  no progress display (it shows only when
                                standard error is a terminal)
@@ -175,7 +207,8 @@ Exit status:
      archive not beside the output, 7z failed, the output not written), or
      the file to show cannot be read or is damaged
   2  a usage error: an unknown option or value, --archive or -o missing, a
-     --destination macro or a control character refused; no arguments at all
+     --destination macro or a control character refused, an --icon that is
+     no icon or too large for the stub; no arguments at all
 
 Report bugs to: )" TAVRO_BUG_ADDRESS R"(
 )";
@@ -293,6 +326,15 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
         }
         options.target = value;
         break;
+      case kIcon:
+        options.icon = value;
+        break;
+      case kProductVersion:
+        options.product_version = value;
+        break;
+      case kCompany:
+        options.company = value;
+        break;
       case ':':
         *error = "option " + OffendingOption(argv) + " needs a value";
         return std::nullopt;
@@ -344,6 +386,10 @@ std::optional<PackOptions> ParsePackOptions(int argc, char** argv, std::string* 
   }
   if (!options.volume_size.empty() && options.from.empty()) {
     *error = "--volume-size needs --from";
+    return std::nullopt;
+  }
+  if (std::string problem = WindowsResourceProblem(options); !problem.empty()) {
+    *error = problem;
     return std::nullopt;
   }
   return options;

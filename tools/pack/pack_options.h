@@ -37,6 +37,12 @@ struct PackOptions {
   std::string languages;
   std::string target = "linux";
 
+  // A Windows package's own resources: its icon (an .ico file) and the
+  // version texts its file properties show.
+  std::string icon;
+  std::string product_version;
+  std::string company;
+
   std::string from;         // folder to make the archive from
   std::string volume_size;  // 7z's -v size, with --from only
 };

@@ -16,6 +16,7 @@
 #include "tools/pack/carried_plugin.h"
 #include "tools/pack/target_encoding.h"
 #include "tools/pack/text_wrap.h"
+#include "tools/pack/windows_resources.h"
 #include "tools/plugin/system_plugin_paths.h"
 
 namespace tavro::pack {
@@ -266,6 +267,7 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   const bool windows = source_bytes.compare(0, 2, "MZ") == 0;
   out << Wrapped("Package kind:  ", windows ? "Windows (32-bit stub; texts in Windows code pages)" : "Linux");
   out << "Stub length:   " << WithThousands(image) << "\n";
+  if (windows) ShowWindowsResources(std::string_view(source_bytes).substr(0, image), out);
   out << "Plug-in image: " << WithThousands(image) << " to "
       << WithThousands(uint64_t(image) + layout::kPluginImageSize - 1) << " ("
       << WithThousands(layout::kPluginImageSize) << " bytes)\n";
