@@ -469,6 +469,11 @@ void TerminalConversation::ServeInput() {
       progress_form_->PreviewKey(27);
       return;
     }
+    // Enter presses the view's default button (Cancel), as in the window.
+    if (key.kind == Key::kEnter && !progress_form_->PreviewKey(13)) {
+      if (Button* button = progress_form_->DefaultButton()) button->Click();
+      return;
+    }
   }
 }
 

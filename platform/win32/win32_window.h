@@ -169,6 +169,12 @@ int TextExtent(HFONT font, const std::u16string& text);
 // The size `text` takes in `font`, wrapped at `width` (no wrap when 0);
 // "&" marks count as the control shows them when `marks`.
 SIZE TextBox(HFONT font, const std::u16string& text, int width, bool marks);
+// A label, push button, check box, radio item or frame drawn by the layer,
+// its text read from the right with the reading flags of DrawText, which
+// the system's own classes do not pass on every system (Wine draws their
+// text in left-to-right order whatever the control's style says); false for
+// a control that draws no text of its own.
+bool DrawFromTheRight(HWND control);
 // The dialog font of the layer, normal or bold, for a screen of `dpi`.
 HFONT DialogFont(bool bold, int dpi);
 

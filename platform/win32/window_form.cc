@@ -494,6 +494,7 @@ HWND Win32Form::NewChild(const wchar_t* window_class, DWORD style, DWORD ex_styl
                                GetModuleHandleW(nullptr), nullptr);
   if (ltr_field) SetWindowLongW(hwnd_, GWL_EXSTYLE, form_style);
   SendMessageW(child, WM_SETFONT, WPARAM(font(false)), FALSE);
+  if (rtl_ && !ltr_field) DrawFromTheRight(child);
   return child;
 }
 

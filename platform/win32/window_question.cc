@@ -4,6 +4,7 @@
 // the layer's own shows the given words. Either way the question has no
 // owner and holds the thread's other windows still while it waits.
 #include <algorithm>
+#include <optional>
 
 #include "platform/stop_signals.h"
 #include "platform/win32/long_path.h"
@@ -81,6 +82,35 @@ std::u16string WithLineBreaks(const std::u16string& text) {
   }
   return out;
 }
+
+// While it stands, the system's message boxes of this thread read their
+// texts from the right on every system: the layer draws them, as it draws
+// the controls of a mirrored form.
+class BoxesReadFromTheRight {
+ public:
+  BoxesReadFromTheRight() { hook_ = SetWindowsHookExW(WH_CBT, Seen, nullptr, GetCurrentThreadId()); }
+  ~BoxesReadFromTheRight() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+  }
+
+ private:
+  static LRESULT CALLBACK Seen(int code, WPARAM wparam, LPARAM lparam) {
+    wchar_t name[16] = {};
+    if (code == HCBT_ACTIVATE && GetClassNameW(HWND(wparam), name, 16) && lstrcmpW(name, L"#32770") == 0)
+      for (HWND child = GetWindow(HWND(wparam), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        // The text stands on the right, as the box was asked (some systems
+        // make its text a left-aligned label whatever the box's flags).
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (GetClassNameW(child, name, 16) && lstrcmpiW(name, L"Static") == 0 && (style & SS_TYPEMASK) == SS_LEFT)
+          SetWindowLongW(child, GWL_STYLE, style | SS_RIGHT);
+        // The box may have been drawn once already.
+        if (DrawFromTheRight(child)) InvalidateRect(child, nullptr, FALSE);
+      }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+
+  HHOOK hook_;
+};
 
 // The thread's other windows take no input while a question waits.
 class HoldOthers {
@@ -204,6 +234,8 @@ MessageAnswer Win32Ask(const std::u16string& caption, const std::u16string& text
   if (proposed == 1) style |= MB_DEFBUTTON2;
   if (proposed == 2) style |= MB_DEFBUTTON3;
   if (g_right_to_left) style |= MB_RTLREADING | MB_RIGHT;
+  std::optional<BoxesReadFromTheRight> from_the_right;
+  if (g_right_to_left) from_the_right.emplace();
   switch (MessageBoxW(nullptr, ForDisplay(text).c_str(), ForDisplay(caption).c_str(), style)) {
     case IDOK: return MessageAnswer::kOk;
     case IDYES: return MessageAnswer::kYes;

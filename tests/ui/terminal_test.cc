@@ -278,6 +278,68 @@ TEST_F(TerminalTest, StopRequestsDuringARunCancelIt) {
   }
 }
 
+// The keys of the window's views on the terminal: at each question of the
+// destination view Enter takes the proposed answer and Escape cancels;
+// on the finish view Enter takes the proposed answer and Escape finishes
+// with the actions as they stand, as Finish does.
+TEST_F(TerminalTest, EnterAndEscapeOnTheDestinationAndFinishViews) {
+  std::map<std::string, std::string> files = kFiles;
+  files["run.sh"] = "#!/bin/sh\necho \"$@\" > launched.txt\n";
+  stub_.Pack(files, {"--run", "run.sh"});
+  const std::string folder = "> " + stub_.out().string(), mode = "(Enter: Overwrite)",
+                    buttons = "[N]ext > / [C]ancel / [A]bout  (Enter: Next >)",
+                    launch = "Launch Tavro Test?\r\n[Y]es / [N]o  (Enter: Yes)";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> steps;  // what is shown, then the key typed
+    int status;
+    bool extracted;  // and the run command launched
+  } cases[] = {
+      {"Escape at the folder", {{folder, kEscape}}, 2, false},
+      {"Escape at the overwrite mode", {{folder, kEnter}, {mode, kEscape}}, 2, false},
+      {"Escape at the buttons", {{folder, kEnter}, {mode, kEnter}, {buttons, kEscape}}, 2, false},
+      {"Enter throughout", {{folder, kEnter}, {mode, kEnter}, {buttons, kEnter}, {launch, kEnter}}, 0, true},
+      {"Escape at the finish", {{folder, kEnter}, {mode, kEnter}, {buttons, kEnter}, {launch, kEscape}}, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(stub_.out());
+    std::unique_ptr<PtySession> session = Start({});
+    for (const auto& [shown, key] : c.steps) {
+      ASSERT_TRUE(session->WaitFor(shown)) << shown;
+      session->Type(key);
+    }
+    ProcessResult result = session->Wait();
+    EXPECT_EQ(result.exit_code, c.status) << result.err;
+    EXPECT_EQ(fs::exists(stub_.out() / "README.txt"), c.extracted);
+    if (c.extracted) {
+      EXPECT_TRUE(WaitForFile(stub_.out() / "launched.txt"));
+    }
+    EXPECT_TRUE(stub_.LeftInTemp().empty());
+  }
+}
+
+// On the progress view Cancel is the default button: Enter presses it, as
+// Escape does, and the run stops leaving nothing behind.
+TEST_F(TerminalTest, EnterAndEscapeDuringARunCancelIt) {
+  fs::create_hard_link(SlowArchive(), stub_.archive());
+  stub_.PackArchive();
+  for (const char* key : {kEnter, kEscape}) {
+    SCOPED_TRACE(key == kEnter ? "Enter" : "Escape");
+    const fs::path dest = stub_.root() / "dest";
+    fs::remove_all(dest);
+    std::unique_ptr<PtySession> session = Start({"/a", "/d", dest.string()});
+    ASSERT_TRUE(session->WaitFor("% completed"));
+    for (int i = 0; i < 10000 && !WritingIn(session->pid(), dest.string()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    session->Type(key);
+    ProcessResult result = session->Wait();
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_TRUE(fs::is_empty(dest));
+    EXPECT_TRUE(stub_.LeftInTemp().empty());
+  }
+}
+
 // One line, redrawn in place, at the terminal's width as it is at each
 // drawing: at 120 columns the bar, the percentage, the amount, the rate, the
 // time left and the file; narrowed to 40 the bar, the percentage and the

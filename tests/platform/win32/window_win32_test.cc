@@ -343,6 +343,179 @@ TEST_F(Win32WindowTest, AMonitorOfAnotherResolutionScalesTheForm) {
   }
 }
 
+// The screen's pixels under `hwnd`, row by row; `columns` of them a row.
+std::vector<uint32_t> OnTheScreen(HWND hwnd, int* columns) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  *columns = width;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  GetDIBits(memory, picture, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The first and last of the columns in which two pictures of one control
+// differ, leaving out the columns `from`..`to`; {-1, -1} when none do.
+std::pair<int, int> Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int columns,
+                              int from = 0, int to = -1) {
+  std::pair<int, int> span{-1, -1};
+  for (size_t i = 0; i < a.size(); ++i) {
+    const int x = int(i % size_t(columns));
+    if (a[i] == b[i] || (x >= from && x <= to)) continue;
+    span.first = span.first < 0 ? x : std::min(span.first, x);
+    span.second = std::max(span.second, x);
+  }
+  return span;
+}
+
+// True when columns `from`..`to` of `a` stand `shift` columns on in `b`;
+// each picture has as many rows as the other.
+bool Moved(const std::vector<uint32_t>& a, int a_columns, const std::vector<uint32_t>& b, int b_columns, int from,
+           int to, int shift) {
+  if (from + shift < 0 || to + shift >= b_columns || a.size() / size_t(a_columns) != b.size() / size_t(b_columns))
+    return false;
+  for (size_t row = 0; row < a.size() / size_t(a_columns); ++row)
+    for (int x = from; x <= to; ++x)
+      if (a[row * size_t(a_columns) + size_t(x)] != b[row * size_t(b_columns) + size_t(x + shift)]) return false;
+  return true;
+}
+
+// The order the eye reads a control's text in, as the screen shows it: a
+// Hebrew word followed by a colon ends, read from the right, with the colon
+// on the word's left; read from the left, on its right. The word's columns
+// are where its picture differs from the empty control's; with the colon the
+// word stands where it stood or, centred, moved aside, and the colon is what
+// else differs from the empty control.
+TEST_F(Win32WindowTest, TheirTextsReadFromTheRightInAMirroredForm) {
+  using Caption = std::function<void(Form&, const std::u16string&)>;
+  const struct {
+    const char* control;
+    const wchar_t* window_class;  // the window photographed, by its class and kind
+    LONG mask, kind;
+    Caption caption;
+  } kCases[] = {
+      {"label", L"Static", SS_TYPEMASK, SS_LEFTNOWORDWRAP,
+       [](Form& form, const std::u16string& text) { form.AddLabel({32, 20, 300, 17})->SetCaption(text, true); }},
+      {"wrapped label", L"Static", SS_TYPEMASK, SS_LEFT,
+       [](Form& form, const std::u16string& text) {
+         form.AddLabel({32, 20, 300, 34}, {.word_wrap = true})->SetCaption(text, true);
+       }},
+      {"check box", L"Button", BS_TYPEMASK, BS_AUTOCHECKBOX,
+       [](Form& form, const std::u16string& text) { form.AddCheckBox({32, 20, 300, 19})->SetCaption(text); }},
+      {"frame", L"Button", BS_TYPEMASK, BS_GROUPBOX,
+       [](Form& form, const std::u16string& text) { form.AddRadioGroup({32, 20, 300, 49}, 1)->SetCaption(text); }},
+      {"radio item", L"Button", BS_TYPEMASK, BS_RADIOBUTTON,
+       [](Form& form, const std::u16string& text) { form.AddRadioGroup({32, 20, 300, 49}, 1)->SetItems({text}); }},
+      // Made after the button that keeps the focus, so found after it.
+      {"push button", L"Button", BS_TYPEMASK, BS_PUSHBUTTON,
+       [](Form& form, const std::u16string& text) { form.AddButton({32, 20, 150, 25})->SetCaption(text); }},
+  };
+  const std::u16string word = u"\u05d0\u05d1\u05d2 \u05d3\u05d4";
+  for (const auto& c : kCases)
+    for (bool rtl : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.control << (rtl ? " mirrored" : " unmirrored"));
+      std::vector<uint32_t> pictures[3];
+      int columns = 0;
+      const std::u16string texts[3] = {u"", word, word + u":"};
+      for (int i = 0; i < 3; ++i) {
+        // Each text on a form of its own: nothing of the last one's lingers.
+        auto form = CreateForm(360, 90);
+        form->SetRightToLeft(rtl);
+        form->SetCaption(u"Order");
+        Button* away = form->AddButton({250, 60, 100, 25});
+        c.caption(*form, texts[i]);
+        away->SetFocus();
+        form->Show();
+        form->Repaint();
+        ProcessMessages();
+        HWND shown = nullptr;
+        for (HWND child : Children(FormWindow(*form)))
+          if (lstrcmpiW(ClassOf(child).c_str(), c.window_class) == 0 &&
+              (GetWindowLongW(child, GWL_STYLE) & c.mask) == c.kind)
+            shown = child;
+        ASSERT_NE(shown, nullptr);
+        pictures[i] = OnTheScreen(shown, &columns);
+      }
+      const auto [word_from, word_to] = Differing(pictures[0], pictures[1], columns);
+      ASSERT_GE(word_from, 0);
+      int shift = -20;
+      while (shift <= 20 && !Moved(pictures[1], columns, pictures[2], columns, word_from, word_to, shift)) ++shift;
+      if (shift > 20) {
+        ADD_FAILURE() << "the word is not whole beside the colon";
+        continue;
+      }
+      const auto [colon_from, colon_to] =
+          Differing(pictures[0], pictures[2], columns, word_from + shift, word_to + shift);
+      ASSERT_GE(colon_from, 0);
+      SCOPED_TRACE(::testing::Message() << "colon " << colon_from << ".." << colon_to << ", word " << word_from
+                                        << ".." << word_to << " moved " << shift);
+      if (rtl)
+        EXPECT_LT(colon_to, word_from + shift);
+      else
+        EXPECT_GT(colon_from, word_to + shift);
+    }
+}
+
+// The system's own message box, asked by a mirrored window's program, reads
+// its text from the right too: its text is right-aligned, so the word keeps
+// its place from the right edge and the colon after it stands on its left.
+TEST_F(Win32WindowTest, SystemMessageBoxesOfAMirroredWindowReadFromTheRight) {
+  SetLanguage("en_US");  // the system's language: its own box
+  auto form = CreateForm(100, 100);
+  form->SetRightToLeft(true);  // the direction of the questions that follow
+  const std::u16string word = u"\u05d0\u05d1\u05d2 \u05d3\u05d4";
+  std::vector<uint32_t> pictures[2];
+  int columns[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    {
+      Person person([&] {
+        HWND box = WaitForWindow(L"Reading");
+        if (!box) return;
+        HWND text = nullptr, ok = nullptr;
+        for (HWND child : Children(box)) {
+          if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && !TextOf(child).empty()) text = child;
+          if (lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0) ok = child;
+        }
+        // Drawn once the box has gone through its first paint.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (text) pictures[i] = OnTheScreen(text, &columns[i]);
+        Press(box, ok);
+      });
+      ShowMessageBox(u"Reading", i == 0 ? word : word + u":", MessageIcon::kNone, MessageButtons::kOk);
+    }
+    ASSERT_FALSE(pictures[i].empty()) << i;
+  }
+  form->SetRightToLeft(false);
+  // The word is what differs from the text's empty background.
+  const std::vector<uint32_t> blank(pictures[0].size(), pictures[0].front());
+  const auto [word_from, word_to] = Differing(blank, pictures[0], columns[0]);
+  ASSERT_GE(word_from, 0);
+  const int shift = columns[1] - columns[0];
+  EXPECT_TRUE(Moved(pictures[0], columns[0], pictures[1], columns[1], word_from, word_to, shift));
+  const std::vector<uint32_t> wider_blank(pictures[1].size(), pictures[1].front());
+  const auto [colon_from, colon_to] =
+      Differing(wider_blank, pictures[1], columns[1], word_from + shift, word_to + shift);
+  ASSERT_GE(colon_from, 0);
+  EXPECT_LT(colon_to, word_from + shift) << "colon " << colon_from << ".." << colon_to << ", word "
+                                         << word_from + shift << ".." << word_to + shift;
+}
+
 TEST_F(Win32WindowTest, TheFolderButtonShowsTheShellsFolderPicture) {
   auto form = CreateForm(491, 304);
   form->SetCaption(u"Picture");
