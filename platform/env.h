@@ -288,6 +288,11 @@ class Env {
   // One line on standard error, for whoever started the program (a script,
   // a terminal): the cause behind a message that the window shows.
   virtual void WriteDiagnostic(const std::string& line) = 0;
+  // The same for a line that names files, given in UTF-16: where the
+  // platform can, a file or a pipe gets it in UTF-8, so that a name the
+  // system code page lacks survives the redirection. An Env without it
+  // writes the line in the system code page.
+  virtual void WriteDiagnosticWide(const std::u16string& line) { WriteDiagnostic(Utf16ToAnsi(line)); }
   // One line on standard output, for a script that reads what the program
   // reports (a list of items); names keep the file system's encoding.
   virtual void WriteOutputLine(const std::u16string& line) = 0;
@@ -425,6 +430,8 @@ class EnvWrapper : public Env {
   bool FileAllowsPrograms(const std::u16string& path) override { return target_->FileAllowsPrograms(path); }
   std::u16string RuntimeFolder() override { return target_->RuntimeFolder(); }
   std::u16string CacheFolder() override { return target_->CacheFolder(); }
+  // WriteDiagnosticWide is not forwarded: a wrapper's WriteDiagnostic sees
+  // every line, named files included.
   void WriteDiagnostic(const std::string& line) override { target_->WriteDiagnostic(line); }
   void WriteOutputLine(const std::u16string& line) override { target_->WriteOutputLine(line); }
   bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }

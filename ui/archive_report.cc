@@ -24,11 +24,8 @@ constexpr uint32_t kAttributeReadOnly = 0x01, kAttributeHidden = 0x02, kAttribut
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-std::string Ansi(const std::u16string& text) { return Env::Default()->Utf16ToAnsi(text); }
 
 // A name as a diagnostic shows it: its control characters escaped.
-std::string ShownName(const std::u16string& name) { return Ansi(Printable(name)); }
-
 const char* ResultText(uint8_t result) {
   switch (result) {
     case kUnSupportedMethod: return "unsupported method";
@@ -48,7 +45,7 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
   engine.PluginCheck = CheckForPluginCopy(run);
   engine.UseFolderNames = true;
   engine.OnBegin = [](TSevenZip*, uint8_t mode, const std::u16string& name, const std::u16string&, bool&) {
-    if (mode == 11) Diagnose("a volume is missing: " + ShownName(name));
+    if (mode == 11) Diagnose(u"a volume is missing: " + Printable(name));
   };
   TPasswordPrompt prompt(run);
   const PasswordCheck check = CheckPassword(engine, prompt);
@@ -69,7 +66,7 @@ int WithArchive(const SfxRun& run, const std::function<int(TSevenZip&)>& work) {
   return status;
 }
 
-void CannotOpen(const SfxRun& run) { Diagnose("the archive cannot be opened: " + ShownName(run.ArchivePath)); }
+void CannotOpen(const SfxRun& run) { Diagnose(u"the archive cannot be opened: " + Printable(run.ArchivePath)); }
 
 std::string Counted(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -137,7 +134,7 @@ int CheckArchive(const SfxRun& run) {
     engine.OnEnd = [&damaged](TSevenZip*, const std::u16string& name, uint8_t result) {
       if (result == kOK) return;
       ++damaged;
-      Diagnose(ShownName(name) + ": " + ResultText(result));
+      Diagnose(Printable(name) + u": " + Ascii(ResultText(result)));
     };
     const int32_t result = engine.TestArchive();
     engine.OnEnd = nullptr;

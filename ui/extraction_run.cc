@@ -32,10 +32,10 @@ std::shared_ptr<const TFolderRef> OpenDestinationFolder(const std::u16string& fo
   DestinationFolder walked;
   if (!env->OpenDestinationFolder(folder, true, &walked)) {
     if (walked.refusal == DestinationRefusal::kChangeableLink)
-      Diagnose("the destination is reached through a link of another user's or in a folder others may write in: " +
-               env->Utf16ToAnsi(walked.at));
+      Diagnose(u"the destination is reached through a link of another user's or in a folder others may write in: " +
+               Printable(walked.at));
     else if (walked.refusal == DestinationRefusal::kTooManyLinks)
-      Diagnose("the destination is reached through too many links: " + env->Utf16ToAnsi(walked.at));
+      Diagnose(u"the destination is reached through too many links: " + Printable(walked.at));
     return nullptr;
   }
   *made = walked.made;
@@ -70,6 +70,11 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 void Diagnose(const std::string& text) {
   Env* env = Env::Default();
   env->WriteDiagnostic(env->Utf16ToAnsi(path::NamePart(env->ExecutablePath())) + ": " + text);
+}
+
+void Diagnose(const std::u16string& text) {
+  Env* env = Env::Default();
+  env->WriteDiagnosticWide(path::NamePart(env->ExecutablePath()) + u": " + text);
 }
 
 TRunCommand SplitRunCommand(const std::u16string& command) {
@@ -203,7 +208,7 @@ void TForm1::ReportRun(const TRunOutcome& outcome) {
   // A refused password has its own message; its tries are no fault of the run.
   const TRunMessages messages =
       ChooseRunMessages(faults, password_refused ? 0 : int32_t(SevenZip1.ErrorCount), outcome.Result);
-  for (const TExtractFault& fault : faults) env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine(fault)));
+  for (const TExtractFault& fault : faults) env->WriteDiagnosticWide(FaultLine(fault));
   if (password_refused && !outcome.Cancelled) WritePasswordFault(SevenZip1.Filename);
   if (messages.WriteProblem) ShowMessage(kTextWriteProblem);
   SevenZip1.CloseArchive();
@@ -276,7 +281,7 @@ void TForm1::LaunchRunCommand() {
   } else if (window::StartProgram(program, split.Parameters, path::FolderPart(program), &problem)) {
     return;
   }
-  Diagnose("the run command cannot be started: " + env->Utf16ToAnsi(Printable(program)) + ": " + problem);
+  Diagnose(u"the run command cannot be started: " + Printable(program) + u": " + env->AnsiToUtf16(problem));
 }
 
 }  // namespace tavro

@@ -93,7 +93,7 @@ int PasswordMessageId(PasswordCheck check) {
 
 void WritePasswordFault(const std::u16string& archive) {
   Env* env = Env::Default();
-  env->WriteDiagnostic(env->Utf16ToAnsi(FaultLine({TFaultKind::kPassword, archive, kPasswordCause})));
+  env->WriteDiagnosticWide(FaultLine({TFaultKind::kPassword, archive, kPasswordCause}));
 }
 
 }  // namespace tavro

@@ -43,6 +43,9 @@ TRunCommand SplitRunCommand(const std::u16string& command);
 // One line on standard error for whoever started the program, after the
 // program's name.
 void Diagnose(const std::string& text);
+// The same for a line that names files: the names survive a redirection to
+// a file or a pipe whatever the system code page holds.
+void Diagnose(const std::u16string& text);
 
 // A path or file name as it stands inside a text of the window: in a
 // right-to-left language (`right_to_left`) on a display an isolate of its

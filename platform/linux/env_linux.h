@@ -82,6 +82,7 @@ class LinuxEnv : public Env {
 
   // ---- Diagnostics (env_linux_library.cc) ----
   void WriteDiagnostic(const std::string& line) override;
+  void WriteDiagnosticWide(const std::u16string& line) override;
   void WriteOutputLine(const std::u16string& line) override;
   bool OutputIsTerminal() override;
 

@@ -102,6 +102,11 @@ void LinuxEnv::WriteDiagnostic(const std::string& line) {
   std::fflush(stderr);
 }
 
+void LinuxEnv::WriteDiagnosticWide(const std::u16string& line) {
+  // Names keep the file system's encoding, whatever the locale says.
+  WriteDiagnostic(utf::Utf16ToUtf8(line));
+}
+
 void LinuxEnv::WriteOutputLine(const std::u16string& line) {
   const std::string bytes = utf::Utf16ToUtf8(line) + "\n";
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -78,6 +78,7 @@ class Win32Env : public Env {
   std::u16string RuntimeFolder() override;
   std::u16string CacheFolder() override;
   void WriteDiagnostic(const std::string& line) override;
+  void WriteDiagnosticWide(const std::u16string& line) override;
   void WriteOutputLine(const std::u16string& line) override;
   bool OutputIsTerminal() override;
 

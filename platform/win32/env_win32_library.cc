@@ -81,6 +81,11 @@ void Win32Env::WriteDiagnostic(const std::string& line) {
   win32::WriteStandardError(AnsiToUtf16(line));
 }
 
+void Win32Env::WriteDiagnosticWide(const std::u16string& line) {
+  console::EndOpenLine();
+  win32::WriteStandardError(line);
+}
+
 void Win32Env::WriteOutputLine(const std::u16string& line) { win32::WriteStandardOutput(line); }
 
 bool Win32Env::OutputIsTerminal() { return win32::IsConsole(win32::StandardHandle(STD_OUTPUT_HANDLE)); }

@@ -107,6 +107,25 @@ TEST_F(WindowsStubTest, Utf8SettingsTextsReachTheFolderAndTheMessages) {
   EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
+// A diagnostic that names a file keeps the name through a pipe too: the
+// check of a damaged item outside the system code page names it in UTF-8.
+TEST_F(WindowsStubTest, ADiagnosticThroughAPipeKeepsTheNameInUtf8) {
+  const std::string name = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e-\xf0\x9f\x98\x80.bin";
+  const std::string content = Noise(4000);
+  Put(source_ / fs::u8path(name), content);
+  ASSERT_EQ(Shell("cd " + Quote(source_) + " && 7z a -mx0 " + Quote(work_ / "set.7z") + " . >/dev/null"), 0);
+  std::string archive = ReadFileBytes(work_ / "set.7z");
+  const size_t at = archive.find(content.substr(0, 64));
+  ASSERT_NE(at, std::string::npos);
+  archive[at + 100] ^= 0x01;  // stored: the item's own bytes, so its CRC fails
+  WriteFileBytes(work_ / "set.7z", archive);
+  const fs::path package = work_ / "Setup.exe";
+  ASSERT_TRUE(Pack(package, "set.7z"));
+  const ProcessResult run = RunWindows(package, {L"/c"}, StubTemp());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find(": " + name + ": CRC error\r\n"), std::string::npos) << run.err;
+}
+
 TEST_F(WindowsStubTest, EncryptedArchiveWithThePasswordOnTheCommandLine) {
   MakeSource();
   const fs::path archive = work_ / "secret.7z";
