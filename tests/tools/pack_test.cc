@@ -108,7 +108,7 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
   // Its extension block holds the digest of that image.
   SettingsExtension extension;
   ASSERT_EQ(ReadSettingsExtension(s, &extension), ExtensionStatus::kPresent);
-  EXPECT_EQ(extension.version, 2);
+  EXPECT_EQ(extension.version, layout::kExtensionVersion);
   // A Linux stub reads UTF-8 anyway; the flag says so to any reader.
   EXPECT_TRUE(extension.Utf8Texts());
   std::array<uint8_t, kSha256Size> digest;
