@@ -57,6 +57,8 @@ inline constexpr uint8_t kExtensionVersion = 3;  // the one this program writes
 inline constexpr uint32_t kExtensionVersion1Length = kExtensionImageSha256At + kSha256Size;  // 38
 inline constexpr uint32_t kExtensionVersion2Length = kExtensionFlagsAt + 4;                  // 42
 inline constexpr uint32_t kExtensionVersion3Length = kExtensionIconSha256At + kSha256Size;     // 86
+// The largest window icon a packer carries and a stub reads.
+inline constexpr uint32_t kMaxIconLength = 256 * 1024;
 inline constexpr uint32_t kExtensionUtf8Texts = 1u << 0;
 static_assert(kExtensionFlagsAt == kExtensionVersion1Length);
 static_assert(kExtensionIconOffsetAt == kExtensionVersion2Length);
