@@ -1,10 +1,13 @@
 #include "package/package_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
 #include "package/plugin_search.h"
+#include "package/settings_extension.h"
+#include "package/sha256.h"
 
 namespace tavro {
 
@@ -79,6 +82,26 @@ PackageStatus ReadPackage(RandomAccessFile& source, PackageContents* contents) {
   if (!ReadAt(source, position, contents->settings.Bytes().data(), layout::kSettingsSize))
     return malformed("the file ends inside the settings record");
   return contents->settings.HasValidMagic() ? PackageStatus::kOk : PackageStatus::kBadMagic;
+}
+
+IconStatus ReadPackageIcon(RandomAccessFile& source, const PackageContents& contents, std::string* png) {
+  png->clear();
+  SettingsExtension extension;
+  if (ReadSettingsExtension(contents.settings, &extension) != ExtensionStatus::kPresent || !extension.HasIcon())
+    return IconStatus::kNone;
+  const uint64_t record_end = contents.settings_offset + layout::kSettingsSize;
+  const uint64_t size = source.Size();
+  if (extension.icon_length > layout::kMaxIconLength || extension.icon_offset < record_end ||
+      extension.icon_offset > size || extension.icon_length > size - extension.icon_offset)
+    return IconStatus::kDamaged;
+  std::string bytes(extension.icon_length, '\0');
+  uint8_t* data = reinterpret_cast<uint8_t*>(bytes.data());
+  if (!ReadAt(source, extension.icon_offset, data, extension.icon_length)) return IconStatus::kDamaged;
+  std::array<uint8_t, kSha256Size> digest;
+  Sha256(data, bytes.size(), digest.data());
+  if (digest != extension.icon_sha256) return IconStatus::kDamaged;
+  *png = std::move(bytes);
+  return IconStatus::kRead;
 }
 
 const char* PackageStatusText(PackageStatus status) {

@@ -45,6 +45,18 @@ struct PackageContents {
 // record then turns out to be cut short.
 PackageStatus ReadPackage(RandomAccessFile& source, PackageContents* contents);
 
+enum class IconStatus {
+  kNone,     // the package carries no window icon
+  kRead,     // `png` holds its bytes, their digest checked
+  kDamaged,  // the record names one that cannot be read or does not match
+};
+
+// Reads the window icon that the record's extension block places behind the
+// record, from a package ReadPackage has read with kOk. Takes nothing longer
+// than layout::kMaxIconLength, nothing that overlaps the record or runs past
+// the file's end, and nothing whose SHA-256 differs from the recorded one.
+IconStatus ReadPackageIcon(RandomAccessFile& source, const PackageContents& contents, std::string* png);
+
 // Text for a status, for tools that report it.
 const char* PackageStatusText(PackageStatus status);
 

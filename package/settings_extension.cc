@@ -4,6 +4,19 @@
 #include <cstring>
 
 namespace tavro {
+namespace {
+
+uint64_t LittleEndian(const uint8_t* bytes, int width) {
+  uint64_t value = 0;
+  for (int k = width - 1; k >= 0; --k) value = value << 8 | bytes[k];
+  return value;
+}
+
+void PutLittleEndian(uint8_t* bytes, uint64_t value, int width) {
+  for (int k = 0; k < width; ++k) bytes[k] = uint8_t(value >> (8 * k));
+}
+
+}  // namespace
 
 ExtensionStatus ReadSettingsExtension(const uint8_t* room, size_t size, SettingsExtension* extension) {
   *extension = SettingsExtension();
@@ -22,8 +35,12 @@ ExtensionStatus ReadSettingsExtension(const uint8_t* room, size_t size, Settings
   // flags; a reader that took bytes past the length would read zero padding
   // or another version's field as flags.
   if (version >= 2 && length >= layout::kExtensionVersion2Length) {
-    const uint8_t* word = room + layout::kExtensionFlagsAt;
-    extension->flags = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
+    extension->flags = uint32_t(LittleEndian(room + layout::kExtensionFlagsAt, 4));
+  }
+  if (version >= 3 && length >= layout::kExtensionVersion3Length) {
+    extension->icon_offset = LittleEndian(room + layout::kExtensionIconOffsetAt, 8);
+    extension->icon_length = uint32_t(LittleEndian(room + layout::kExtensionIconLengthAt, 4));
+    std::copy_n(room + layout::kExtensionIconSha256At, kSha256Size, extension->icon_sha256.begin());
   }
   return ExtensionStatus::kPresent;
 }
@@ -42,9 +59,12 @@ void WriteSettingsExtension(TSfxSettings& settings, const SettingsExtension& ext
   std::fill_n(room, layout::kExtensionRoom, 0);
   std::copy_n(layout::kExtensionMagic, sizeof layout::kExtensionMagic, room);
   room[layout::kExtensionVersionAt] = layout::kExtensionVersion;
-  room[layout::kExtensionLengthAt] = uint8_t(layout::kExtensionVersion2Length);
+  room[layout::kExtensionLengthAt] = uint8_t(layout::kExtensionVersion3Length);
   std::copy(extension.image_sha256.begin(), extension.image_sha256.end(), room + layout::kExtensionImageSha256At);
-  for (int k = 0; k < 4; ++k) room[layout::kExtensionFlagsAt + k] = uint8_t(extension.flags >> (8 * k));
+  PutLittleEndian(room + layout::kExtensionFlagsAt, extension.flags, 4);
+  PutLittleEndian(room + layout::kExtensionIconOffsetAt, extension.icon_offset, 8);
+  PutLittleEndian(room + layout::kExtensionIconLengthAt, extension.icon_length, 4);
+  std::copy(extension.icon_sha256.begin(), extension.icon_sha256.end(), room + layout::kExtensionIconSha256At);
 }
 
 }  // namespace tavro

@@ -252,6 +252,12 @@ struct Choice {
 // the toolkit has no words for it.
 void SetLanguage(const std::string& locale_name);
 
+// The picture of the forms made from now on in the desktop's task bar and
+// title bar: the bytes of a PNG file. Empty, or bytes that do not decode,
+// keep the desktop theme's. Only the graphical implementation on Linux
+// shows it; a Windows program has its icon among its resources.
+void SetWindowIcon(std::string png);
+
 // The words of the standard answers; English until set.
 struct AnswerWords {
   std::u16string ok = u"&OK", yes = u"&Yes", no = u"&No", cancel = u"&Cancel";

@@ -32,6 +32,7 @@ std::vector<FormCore*> g_forms;  // user-interface thread only
 bool g_stop_delivered = false;
 AnswerWords g_words;
 std::string g_language;
+std::string g_window_icon;
 
 bool IsLive(FormCore* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
 
@@ -208,6 +209,8 @@ void ProcessMessages() {
 
 void SetLanguage(const std::string& locale_name) { internal::g_language = locale_name; }
 const std::string& internal::Language() { return internal::g_language; }
+void SetWindowIcon(std::string png) { internal::g_window_icon = std::move(png); }
+const std::string& internal::WindowIcon() { return internal::g_window_icon; }
 
 void SetAnswerWords(const AnswerWords& words) { internal::g_words = words; }
 const AnswerWords& CurrentAnswerWords() { return internal::g_words; }

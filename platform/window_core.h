@@ -118,6 +118,9 @@ bool PostedQueueEmpty();
 // The language set with SetLanguage; empty until then.
 const std::string& Language();
 
+// The PNG set with SetWindowIcon; empty until then.
+const std::string& WindowIcon();
+
 // "caption: text", the text's "\r" and "\r\n" as line breaks, a line break.
 std::u16string ReportLines(const std::u16string& caption, const std::u16string& text);
 

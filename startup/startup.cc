@@ -231,6 +231,11 @@ int RunSfx(SfxRun& run, const std::vector<std::string>& arguments, const WindowS
   }
   run.SfxSettings = package.settings;
   run.Utf8Texts = SettingsTextsAreUtf8(run.SfxSettings);
+  // The windows show the package's own icon; one that cannot be read leaves
+  // the desktop's, and the run goes on.
+  std::string window_icon;
+  if (ReadPackageIcon(*executable, package, &window_icon) == IconStatus::kRead)
+    window::SetWindowIcon(std::move(window_icon));
 
   // The archive lies beside the executable.
   run.ArchivePath = path::FolderPart(executable_path) + RunTextToUtf16(run, run.SfxSettings.ArchiveName());

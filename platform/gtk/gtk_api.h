@@ -63,6 +63,10 @@ namespace tavro::window::internal {
   X(gdk_keyval_from_name) \
   X(gdk_keyval_to_unicode) \
   X(gdk_monitor_get_workarea) \
+  X(gdk_pixbuf_loader_close) \
+  X(gdk_pixbuf_loader_get_pixbuf) \
+  X(gdk_pixbuf_loader_new) \
+  X(gdk_pixbuf_loader_write) \
   X(gdk_screen_get_default) \
   X(gdk_screen_get_font_options) \
   X(gdk_screen_get_resolution) \
@@ -342,6 +346,14 @@ void PreloadGtk();
 #define gdk_keyval_to_unicode ::tavro::window::internal::gtk_functions.gdk_keyval_to_unicode
 #undef gdk_monitor_get_workarea
 #define gdk_monitor_get_workarea ::tavro::window::internal::gtk_functions.gdk_monitor_get_workarea
+#undef gdk_pixbuf_loader_close
+#define gdk_pixbuf_loader_close ::tavro::window::internal::gtk_functions.gdk_pixbuf_loader_close
+#undef gdk_pixbuf_loader_get_pixbuf
+#define gdk_pixbuf_loader_get_pixbuf ::tavro::window::internal::gtk_functions.gdk_pixbuf_loader_get_pixbuf
+#undef gdk_pixbuf_loader_new
+#define gdk_pixbuf_loader_new ::tavro::window::internal::gtk_functions.gdk_pixbuf_loader_new
+#undef gdk_pixbuf_loader_write
+#define gdk_pixbuf_loader_write ::tavro::window::internal::gtk_functions.gdk_pixbuf_loader_write
 #undef gdk_screen_get_default
 #define gdk_screen_get_default ::tavro::window::internal::gtk_functions.gdk_screen_get_default
 #undef gdk_screen_get_font_options

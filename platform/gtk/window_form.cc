@@ -327,6 +327,23 @@ void CentreOnItsMonitor(GtkWidget* window, int width, int height) {
   gdk_window_move(gdk_window, area.x + std::max(0, area.width - width) / 2, area.y + std::max(0, area.height - height) / 2);
 }
 
+// The picture in `png`, a reference of the caller's; nullptr for no bytes
+// or bytes the image loader cannot decode.
+GdkPixbuf* DecodePng(const std::string& png) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* pixbuf = nullptr;
+  const bool written =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) != FALSE;
+  // Closed either way: an open loader is not freed cleanly.
+  if (gdk_pixbuf_loader_close(loader, nullptr) != FALSE && written) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf != nullptr) g_object_ref(pixbuf);
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
 gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
   static_cast<GtkForm*>(data)->MarkMapped();
   return FALSE;
@@ -344,12 +361,16 @@ GtkForm::GtkForm(int client_width, int client_height)
   gtk_widget_set_name(window_, "tavro-form");
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_NORMAL);
-  // Bitmaps only, as for the folder picture.
+  // The package's own picture; else the theme's, bitmaps only, as for the
+  // folder picture.
   GList* icons = nullptr;
-  for (int size : {16, 32, 48})
+  if (GdkPixbuf* own = DecodePng(WindowIcon())) icons = g_list_append(icons, own);
+  for (int size : {16, 32, 48}) {
+    if (icons != nullptr) break;
     if (GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), "package-x-generic", size,
                                                    GTK_ICON_LOOKUP_NO_SVG, nullptr))
       icons = g_list_append(icons, icon);
+  }
   gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
   g_list_free_full(icons, g_object_unref);
   // The controls come next; the first of them lays text out.

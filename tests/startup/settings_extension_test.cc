@@ -26,21 +26,31 @@ TEST(SettingsExtension, WrittenBlockReadsBackAndLeavesTheOtherFieldsAlone) {
   SettingsExtension written;
   written.image_sha256 = Digest(7);
   written.flags = layout::kExtensionUtf8Texts;
+  written.icon_offset = 0x0102030405060708ull;
+  written.icon_length = 0x0A0B0C0D;
+  written.icon_sha256 = Digest(90);
   WriteSettingsExtension(settings, written);
 
   SettingsExtension read;
   ASSERT_EQ(ReadSettingsExtension(settings, &read), ExtensionStatus::kPresent);
-  EXPECT_EQ(read.version, 2);
+  EXPECT_EQ(read.version, 3);
   EXPECT_EQ(read.image_sha256, Digest(7));
   EXPECT_TRUE(read.Utf8Texts());
+  EXPECT_EQ(read.icon_offset, 0x0102030405060708ull);
+  EXPECT_EQ(read.icon_length, 0x0A0B0C0Du);
+  EXPECT_EQ(read.icon_sha256, Digest(90));
   EXPECT_TRUE(SettingsTextsAreUtf8(settings));
   EXPECT_EQ(settings.GetByte(layout::kHideOverwriteChoice), 1);
   EXPECT_EQ(settings.GetByte(layout::kAutoExtract), 1);
   EXPECT_EQ(settings.ShowFinishView(), 1);
   const auto& bytes = settings.Bytes();
-  EXPECT_EQ(std::string(bytes.begin() + 721, bytes.begin() + 727), std::string("TvXb\x02\x2a", 6));
+  EXPECT_EQ(std::string(bytes.begin() + 721, bytes.begin() + 727), std::string("TvXb\x03\x56", 6));
   EXPECT_EQ(std::string(bytes.begin() + 759, bytes.begin() + 763), std::string("\x01\0\0\0", 4)) << "little-endian";
-  for (uint32_t k = 721 + 42; k < 823; ++k) EXPECT_EQ(bytes[k], 0) << k;
+  EXPECT_EQ(std::string(bytes.begin() + 763, bytes.begin() + 775),
+            std::string("\x08\x07\x06\x05\x04\x03\x02\x01\x0d\x0c\x0b\x0a", 12))
+      << "the icon's offset, then its length, little-endian";
+  EXPECT_EQ(bytes[775], 90);
+  for (uint32_t k = 721 + 86; k < 823; ++k) EXPECT_EQ(bytes[k], 0) << k;
 }
 
 TEST(SettingsExtension, OnlyABlockThatSaysSoMakesTheTextsUtf8) {
@@ -80,7 +90,19 @@ struct ReadCase {
   ExtensionStatus status;
   uint8_t version;
   uint32_t flags = 0;
+  uint32_t icon_length = 0;
+  uint64_t icon_offset = 0;
 };
+
+// A block of version 3 on whose icon lies at 0x1234 for `length` bytes.
+std::vector<uint8_t> WithIcon(const std::string& header, uint32_t length) {
+  std::vector<uint8_t> room = Flagged(header, 1);
+  room[42] = 0x34;
+  room[43] = 0x12;
+  for (int k = 0; k < 4; ++k) room[50 + k] = uint8_t(length >> (8 * k));
+  std::fill_n(room.begin() + 54, 32, 0x77);
+  return room;
+}
 
 class ReadBlock : public ::testing::TestWithParam<ReadCase> {};
 
@@ -92,6 +114,8 @@ TEST_P(ReadBlock, TellsWhatTheRoomHolds) {
     EXPECT_EQ(read.version, c.version);
     EXPECT_EQ(read.image_sha256, Digest(40));
     EXPECT_EQ(read.flags, c.flags);
+    EXPECT_EQ(read.icon_length, c.icon_length);
+    EXPECT_EQ(read.icon_offset, c.icon_offset);
   } else {
     EXPECT_EQ(read.image_sha256, SettingsExtension().image_sha256) << "nothing of a block that is not one";
   }
@@ -105,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MagicInAnotherCase", Room("tvxb\x01\x26"), 102, ExtensionStatus::kAbsent, 0},
         ReadCase{"VersionOne", Room(std::string("TvXb\x01\x26", 6)), 102, ExtensionStatus::kPresent, 1},
         // A later version: longer, its own fields behind the digest.
-        ReadCase{"LaterVersionLonger", Room(std::string("TvXb\x03\x66", 6), 64, 0xEE), 102,
-                 ExtensionStatus::kPresent, 3, 0xEEEEEEEE},
+        ReadCase{"LaterVersionLonger", Room(std::string("TvXb\x04\x66", 6), 64, 0xEE), 102,
+                 ExtensionStatus::kPresent, 4, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEEEEEEEEEEull},
         ReadCase{"VersionTwoUtf8", Flagged(std::string("TvXb\x02\x2a", 6), 1), 102, ExtensionStatus::kPresent, 2, 1},
         ReadCase{"VersionTwoNoFlags", Flagged(std::string("TvXb\x02\x2a", 6), 0), 102, ExtensionStatus::kPresent, 2,
                  0},
@@ -118,6 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"VersionTwoTooShortForTheFlags", Flagged(std::string("TvXb\x02\x29", 6), 1), 102,
                  ExtensionStatus::kPresent, 2, 0},
         ReadCase{"VersionTwoCutShortBeforeItsFlags", Flagged(std::string("TvXb\x02\x2a", 6), 1), 41,
+                 ExtensionStatus::kDamaged, 0},
+        ReadCase{"VersionThreeIcon", WithIcon(std::string("TvXb\x03\x56", 6), 5000), 102,
+                 ExtensionStatus::kPresent, 3, 1, 5000, 0x1234},
+        ReadCase{"VersionThreeNoIcon", WithIcon(std::string("TvXb\x03\x56", 6), 0), 102,
+                 ExtensionStatus::kPresent, 3, 1, 0, 0x1234},
+        // A version 3 block as short as version 2's has no icon, whatever
+        // bytes lie behind it.
+        ReadCase{"VersionThreeTooShortForTheIcon", WithIcon(std::string("TvXb\x03\x2a", 6), 5000), 102,
+                 ExtensionStatus::kPresent, 3, 1, 0},
+        ReadCase{"VersionTwoHasNoIcon", WithIcon(std::string("TvXb\x02\x56", 6), 5000), 102,
+                 ExtensionStatus::kPresent, 2, 1, 0},
+        ReadCase{"VersionThreeCutShortInItsIcon", WithIcon(std::string("TvXb\x03\x56", 6), 5000), 85,
                  ExtensionStatus::kDamaged, 0},
         ReadCase{"VersionZero", Room(std::string("TvXb\x00\x26", 6)), 102, ExtensionStatus::kDamaged, 0},
         ReadCase{"ShorterThanTheDigest", Room(std::string("TvXb\x01\x25", 6)), 102, ExtensionStatus::kDamaged, 0},

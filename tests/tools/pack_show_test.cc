@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <sstream>
 
@@ -22,6 +23,12 @@ using ::testing::Not;
 using testing::PackFolder;
 using testing::ProcessResult;
 using testing::ReadFileBytes;
+
+std::string Grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return digits;
+}
 
 class Show : public ::testing::Test {
  protected:
@@ -58,14 +65,49 @@ TEST_F(Show, PrintsTheLayoutAndEveryField) {
   EXPECT_THAT(out, HasSubstr("  HideOverwriteChoice: 1 (choice hidden)\n"));
   EXPECT_THAT(out, HasSubstr("  AutoExtract:         1 (starts at once)\n"));
   EXPECT_THAT(out, HasSubstr("  ShowFinishView:      0 (no finish view)\n"));
-  EXPECT_THAT(out, HasSubstr("  Extension block:     version 2, 42 bytes\n"));
+  EXPECT_THAT(out, HasSubstr("  Extension block:     version 3, 86 bytes\n"));
   EXPECT_THAT(out, HasSubstr("  Settings texts:      UTF-8 (flagged)\n"));
   EXPECT_THAT(out, HasSubstr("  Reserved bytes:      all zero\n"));
   const std::string image = ReadFileBytes(folder_.Path("out")).substr(878592, layout::kPluginImageSize);
   std::array<uint8_t, kSha256Size> digest;
   Sha256(reinterpret_cast<const uint8_t*>(image.data()), image.size(), digest.data());
   EXPECT_THAT(out, HasSubstr("Image SHA-256 (recorded; checked):\n  " + pack::HexDigest(digest) + "\n"));
+  EXPECT_THAT(out, HasSubstr("Window icon:   none (the desktop theme's)\n"));
   EXPECT_THAT(out, HasSubstr("Bytes after the record: 0\n"));
+}
+
+// A Linux package's window icon lies right behind the record, where the
+// record's block says; --show gives its size and pixel size, and calls it
+// damaged once its bytes change.
+TEST_F(Show, NamesTheWindowIconAndItsDamage) {
+  if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick's convert missing";
+  const std::string png_path = folder_.Path("icon.png");
+  ASSERT_EQ(std::system(("convert -size 7x5 xc:blue '" + png_path + "'").c_str()), 0);
+  const std::string png = ReadFileBytes(png_path);
+  ProcessResult pack = folder_.Pack({"--archive", "X.7z", "-o", folder_.Path("iconic"), "--icon", png_path});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  const std::string packed = ReadFileBytes(folder_.Path("iconic"));
+  MemoryFile source(packed);
+  PackageContents contents;
+  ASSERT_EQ(ReadPackage(source, &contents), PackageStatus::kOk);
+  const uint64_t record_end = contents.settings_offset + layout::kSettingsSize;
+  EXPECT_EQ(packed.substr(record_end), png);
+  SettingsExtension extension;
+  ASSERT_EQ(ReadSettingsExtension(contents.settings, &extension), ExtensionStatus::kPresent);
+  EXPECT_EQ(extension.icon_offset, record_end);
+  EXPECT_EQ(extension.icon_length, png.size());
+
+  ProcessResult run = ShowFile(folder_.Path("iconic"));
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Window icon:   PNG, " + std::to_string(png.size()) + " bytes at " +
+                                 Grouped(record_end) + ", 7x5 pixels\n"));
+
+  std::string changed = packed;
+  changed.back() = char(changed.back() ^ 1);
+  testing::WriteFileBytes(folder_.Path("changed"), changed);
+  run = ShowFile(folder_.Path("changed"));
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Window icon:   DAMAGED"));
 }
 
 // What --show says of the image's digest when the image or the record's

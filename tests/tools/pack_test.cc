@@ -108,7 +108,7 @@ TEST_P(SettingsRoundTrip, EveryFieldReadsBackAsGiven) {
   // Its extension block holds the digest of that image.
   SettingsExtension extension;
   ASSERT_EQ(ReadSettingsExtension(s, &extension), ExtensionStatus::kPresent);
-  EXPECT_EQ(extension.version, 2);
+  EXPECT_EQ(extension.version, layout::kExtensionVersion);
   // A Linux stub reads UTF-8 anyway; the flag says so to any reader.
   EXPECT_TRUE(extension.Utf8Texts());
   std::array<uint8_t, kSha256Size> digest;
@@ -206,12 +206,21 @@ TEST_P(BadInput, IsRefusedWithAMessageAndNoOutput) {
   testing::WriteFileBytes(folder.Path("short-image"), std::string(1000, 'x'));
   testing::WriteFileBytes(folder.Path("600k-stub"), testing::MakeStub(600000));
   std::filesystem::create_directory(folder.Path("empty-languages"));
+  // Window icons for a Linux package: the PNG signature alone, and a sound
+  // header with a body one byte past the limit.
+  const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  const std::string header = signature + std::string("\0\0\0\x0dIHDR\0\0\0\x30\0\0\0\x30\x08\x06\0\0\0", 21);
+  testing::WriteFileBytes(folder.Path("bare-signature.png"), signature);
+  testing::WriteFileBytes(folder.Path("large.png"), header + std::string(layout::kMaxIconLength + 1 - header.size(), 'z'));
+  testing::WriteFileBytes(folder.Path("zero-width.png"), signature + std::string("\0\0\0\x0dIHDR\0\0\0\0\0\0\0\x30\x08\x06\0\0\0", 21));
+  testing::WriteFileBytes(folder.Path("text.png"), "not a picture\n");
   const std::vector<std::string> before = folder.Listing();
 
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
     std::string arg = a;
-    for (const char* name : {"OUT", "big-stub", "600k-stub", "marked-stub", "short-image", "empty-languages"}) {
+    for (const char* name : {"OUT", "big-stub", "600k-stub", "marked-stub", "short-image", "empty-languages",
+                             "bare-signature.png", "large.png", "zero-width.png", "text.png"}) {
       if (arg == name) arg = folder.Path(name);
     }
     if (arg == "FOLDER") arg = folder.folder();
@@ -357,14 +366,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "%TEMP% is not a folder macro: macros match case and all (%temp%)",
                      2},
         // A Windows package's own resources.
-        BadInputCase{"IconForLinux",
-                     {"--archive", "X.7z", "-o", "OUT", "--icon", "app.ico"},
-                     "--icon, --product-version and --company are for --target windows",
-                     2},
         BadInputCase{"CompanyForLinux",
                      {"--archive", "X.7z", "-o", "OUT", "--company", "Acme"},
-                     "--icon, --product-version and --company are for --target windows",
+                     "--product-version and --company are for --target windows",
                      2},
+        // A Linux package's window icon.
+        BadInputCase{"WindowIconNotAPng",
+                     {"--archive", "X.7z", "-o", "OUT", "--icon", "text.png"},
+                     "is refused: it is no PNG image (no PNG signature)",
+                     2},
+        BadInputCase{"WindowIconWithoutHeader",
+                     {"--archive", "X.7z", "-o", "OUT", "--icon", "bare-signature.png"},
+                     "is refused: its header chunk (IHDR) is missing or damaged",
+                     2},
+        BadInputCase{"WindowIconWithoutPixels",
+                     {"--archive", "X.7z", "-o", "OUT", "--icon", "zero-width.png"},
+                     "is refused: it is 0x48 pixels",
+                     2},
+        BadInputCase{"WindowIconTooLarge",
+                     {"--archive", "X.7z", "-o", "OUT", "--icon", "large.png"},
+                     "is refused: it is 262145 bytes; a window icon holds at most 262144",
+                     2},
+        BadInputCase{"WindowIconMissing",
+                     {"--archive", "X.7z", "-o", "OUT", "--icon", "FOLDER/none.png"},
+                     "none.png",
+                     1},
         BadInputCase{"ProductVersionWithoutANumber",
                      {"--archive", "X.7z", "-o", "OUT", "--target", "windows", "--product-version", "beta"},
                      "--product-version takes a version that starts with up to four numbers of at most 65535, "

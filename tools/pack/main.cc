@@ -18,6 +18,7 @@
 #include "tools/pack/pack_options.h"
 #include "tools/pack/package_show.h"
 #include "tools/pack/package_writer.h"
+#include "tools/pack/png_file.h"
 #include "tools/pack/run_command_check.h"
 #include "tools/pack/settings_builder.h"
 #include "tools/pack/target_encoding.h"
@@ -120,6 +121,19 @@ int WriteWindowsResources(const PackOptions& options, std::string* stub) {
   return Fail("the stub " + options.stub + " cannot take the package's resources: " + error);
 }
 
+// A Linux package's window icon, carried behind its record. A file that is
+// no PNG, or too large, is a usage error.
+int ReadWindowIcon(const PackOptions& options, std::string* png) {
+  if (options.icon.empty()) return 0;
+  std::string error;
+  if (!ReadWholeFile(options.icon, "the icon", png, &error)) return Fail(error);
+  if (!CheckWindowIconPng(*png, &error)) {
+    std::cerr << "tavro-pack: the icon " << options.icon << " is refused: " << error << "\n";
+    return 2;
+  }
+  return 0;
+}
+
 int Pack(PackOptions options) {
   const DefaultInputs defaults(OwnFolder());
   auto target = TargetEncoding::ForTarget(options.target);
@@ -169,6 +183,8 @@ int Pack(PackOptions options) {
   }
   if (target->ForWindows()) {
     if (const int refused = WriteWindowsResources(options, &parts.stub); refused != 0) return refused;
+  } else if (const int refused = ReadWindowIcon(options, &parts.window_icon); refused != 0) {
+    return refused;
   }
   if (!uses_system_plugin) {
     std::error_code ec;

@@ -107,9 +107,8 @@ std::string OffendingOption(char** argv) {
 // What is wrong with the options of a Windows package's own resources;
 // empty when nothing is.
 std::string WindowsResourceProblem(const PackOptions& options) {
-  if (options.target != "windows" &&
-      (!options.icon.empty() || !options.product_version.empty() || !options.company.empty()))
-    return "--icon, --product-version and --company are for --target windows";
+  if (options.target != "windows" && (!options.product_version.empty() || !options.company.empty()))
+    return "--product-version and --company are for --target windows";
   for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"--product-version", &options.product_version},
                                    {"--company", &options.company}}) {
     if (const std::string control = ControlCharacter(*text); !control.empty())
@@ -181,6 +180,8 @@ the package; it stays a separate file beside it.
       --icon FILE.ico          for windows: the package's icon, in Explorer
                                and in its window's title bar (default: the
                                stub's own)
+      --icon FILE.png          for linux: its window's icon, a PNG of at most
+                               256 KiB (default: the desktop theme's)
       --product-version TEXT   for windows: the version its file properties
                                show, starting with up to four numbers (1.2,
                                2.0.1 beta)
@@ -208,7 +209,7 @@ Exit status:
      the file to show cannot be read or is damaged
   2  a usage error: an unknown option or value, --archive or -o missing, a
      --destination macro or a control character refused, an --icon that is
-     no icon or too large for the stub; no arguments at all
+     no icon (no PNG for linux) or too large; no arguments at all
 
 Report bugs to: )" TAVRO_BUG_ADDRESS R"(
 )";

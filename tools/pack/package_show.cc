@@ -16,6 +16,7 @@
 #include "tools/pack/carried_plugin.h"
 #include "tools/pack/target_encoding.h"
 #include "tools/pack/text_wrap.h"
+#include "tools/pack/png_file.h"
 #include "tools/pack/windows_resources.h"
 #include "tools/plugin/system_plugin_paths.h"
 
@@ -235,6 +236,32 @@ bool ShowImageDigest(std::ostream& out, const PackageContents& package) {
   return sound;
 }
 
+// A Linux package's window icon, read as its stub reads it; false when the
+// record names one that cannot be read.
+bool ShowWindowIcon(std::ostream& out, RandomAccessFile& source, const PackageContents& package) {
+  std::string png;
+  switch (ReadPackageIcon(source, package, &png)) {
+    case IconStatus::kNone:
+      out << "Window icon:   none (the desktop theme's)\n";
+      return true;
+    case IconStatus::kDamaged:
+      out << Wrapped("Window icon:   ", "DAMAGED (its place or SHA-256 in the extension block does not match the file)");
+      return false;
+    case IconStatus::kRead:
+      break;
+  }
+  SettingsExtension extension;
+  ReadSettingsExtension(package.settings, &extension);
+  std::string why;
+  const auto size = ReadPngSize(png, &why);
+  out << Wrapped("Window icon:   ", "PNG, " + WithThousands(png.size()) + " bytes at " +
+                                       WithThousands(extension.icon_offset) + ", " +
+                                       (size ? std::to_string(size->width) + "x" + std::to_string(size->height) +
+                                                   " pixels"
+                                             : "unreadable: " + why));
+  return true;
+}
+
 }  // namespace
 
 int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
@@ -336,8 +363,9 @@ int ShowPackage(const std::string& path, std::ostream& out, std::ostream& err) {
   if (SettingsTextsAreUtf8(package.settings)) settings_code_page = "UTF-8";
   ShowSettings(out, package.settings, settings_code_page);
   const bool image_sound = ShowImageDigest(out, package);
+  const bool icon_sound = windows || status != PackageStatus::kOk || ShowWindowIcon(out, source, package);
   out << "Bytes after the record: " << WithThousands(size - at - layout::kSettingsSize) << "\n";
-  return status == PackageStatus::kOk && carried_sound && image_sound ? 0 : 1;
+  return status == PackageStatus::kOk && carried_sound && image_sound && icon_sound ? 0 : 1;
 }
 
 }  // namespace tavro::pack

@@ -57,6 +57,11 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
              " (this one is " + WithThousands(parts.plugin_image.size()) + " bytes)";
     return std::nullopt;
   }
+  if (parts.window_icon.size() > layout::kMaxIconLength) {
+    *error = "a window icon of " + WithThousands(parts.window_icon.size()) + " bytes; at most " +
+             WithThousands(layout::kMaxIconLength) + " fit";
+    return std::nullopt;
+  }
   if (parts.block_bodies.size() > size_t(layout::kMaxLanguages)) {
     *error = "more than " + std::to_string(layout::kMaxLanguages) + " language blocks";
     return std::nullopt;
@@ -82,8 +87,17 @@ std::optional<std::string> AssemblePackage(const PackageParts& parts, std::strin
   SettingsExtension extension;
   if (ReadSettingsExtension(settings, &extension) != ExtensionStatus::kPresent) extension = SettingsExtension();
   Sha256(Bytes(parts.plugin_image), parts.plugin_image.size(), extension.image_sha256.data());
+  extension.icon_offset = 0;
+  extension.icon_length = 0;
+  extension.icon_sha256 = {};
+  if (!parts.window_icon.empty()) {
+    extension.icon_offset = package.size() + layout::kSettingsSize;
+    extension.icon_length = uint32_t(parts.window_icon.size());
+    Sha256(Bytes(parts.window_icon), parts.window_icon.size(), extension.icon_sha256.data());
+  }
   WriteSettingsExtension(settings, extension);
   package.append(reinterpret_cast<const char*>(settings.Bytes().data()), settings.Bytes().size());
+  package += parts.window_icon;
 
   // The proof that counts: the stub's own search, run on the package.
   auto found =

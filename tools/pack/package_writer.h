@@ -16,11 +16,13 @@ struct PackageParts {
   std::string carried;  // a carried plug-in library with its trailer, or empty
   std::vector<std::string> block_bodies;  // block order, at most 32
   TSfxSettings settings;
+  std::string window_icon;  // a PNG, for a Linux package; or empty
 };
 
 // The package bytes: the stub, zero bytes up to the standard stub length or
 // as far as the carried library needs, the carried library ending right at
-// the image, the image, the blocks, the record. Refuses (nothing, `error`
+// the image, the image, the blocks, the record, and the window icon right
+// behind the record, at the place the record's extension block names. Refuses (nothing, `error`
 // set) a stub, or a stub and carried library, too long for the image search,
 // a stub that holds the marker text, an image that is not one, and any
 // result in which the search does not find the image right behind them.
