@@ -23,6 +23,15 @@ bool IsValidUtf8(std::string_view text);
 // lone surrogate.
 char32_t NextCodePoint(std::u16string_view text, size_t* i);
 
+// True for an East Asian wide character, which a terminal draws in two
+// cells: Hangul Jamo, CJK with its punctuation and Kana, Hangul syllables,
+// CJK compatibility, full-width forms and the supplementary ideographs.
+inline bool IsEastAsianWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
 }  // namespace tavro::utf
 
 #endif  // TAVRO_PLATFORM_UTF_H_

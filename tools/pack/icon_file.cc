@@ -1,4 +1,6 @@
 #include "tools/pack/icon_file.h"
+#include "tools/pack/byte_order.h"
+#include "tools/pack/png_file.h"
 
 namespace tavro::pack {
 namespace {
@@ -10,20 +12,6 @@ constexpr size_t kBitmapHeaderSize = 40;
 // More would be no icon anyone draws; it also bounds the directory.
 constexpr size_t kMaxImages = 64;
 
-uint16_t Get16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-uint32_t Get32(std::string_view b, size_t at) { return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16; }
-uint32_t Get32Big(std::string_view b, size_t at) {
-  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-         uint8_t(b[at + 3]);
-}
-void Add16(std::string& b, uint16_t v) {
-  b += char(v & 0xFF);
-  b += char(v >> 8);
-}
-void Add32(std::string& b, uint32_t v) {
-  Add16(b, uint16_t(v & 0xFFFF));
-  Add16(b, uint16_t(v >> 16));
-}
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -34,13 +22,12 @@ std::string ImageProblem(IconImage& image) {
   const std::string_view data = image.data;
   if (data.substr(0, kPngSignature.size()) == kPngSignature) {
     image.png = true;
-    // The first chunk of a PNG is its header: length 13, "IHDR", width, height.
-    if (data.size() < 24 || data.substr(12, 4) != "IHDR") return "a PNG image without its header";
-    const uint32_t width = Get32Big(data, 16);
-    const uint32_t height = Get32Big(data, 20);
-    if (width != image.width || height != image.height)
-      return "a PNG image of " + std::to_string(width) + "x" + std::to_string(height) + " where the directory says " +
-             Size(image);
+    std::string unused;
+    const std::optional<PngSize> size = ReadPngSize(data, &unused);
+    if (!size) return "a PNG image without its header";
+    if (size->width != image.width || size->height != image.height)
+      return "a PNG image of " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+             " where the directory says " + Size(image);
     return {};
   }
   if (data.size() < kBitmapHeaderSize || Get32(data, 0) != kBitmapHeaderSize)

@@ -1,4 +1,5 @@
 #include "tools/pack/pe_resources.h"
+#include "tools/pack/byte_order.h"
 
 #include <algorithm>
 #include <map>
@@ -16,18 +17,6 @@ constexpr size_t kDataAlignment = 8;
 // A tree is three levels deep: type, name, language.
 constexpr int kLevels = 3;
 
-uint16_t Get16(std::string_view b, size_t at) {
-  return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-uint32_t Get32(std::string_view b, size_t at) { return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16; }
-void Put16(std::string& b, size_t at, uint16_t v) {
-  b[at] = char(v & 0xFF);
-  b[at + 1] = char(v >> 8);
-}
-void Put32(std::string& b, size_t at, uint32_t v) {
-  Put16(b, at, uint16_t(v & 0xFFFF));
-  Put16(b, at + 2, uint16_t(v >> 16));
-}
 size_t Aligned(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 struct Section {

@@ -1,31 +1,15 @@
 #include "tools/pack/text_wrap.h"
 
-#include <cstdint>
 #include <vector>
 
+#include "platform/utf.h"
+
 namespace tavro::pack {
-namespace {
-
-// Hangul Jamo, CJK with its punctuation and Kana, Hangul syllables, CJK
-// compatibility, full-width forms and the supplementary ideographs.
-bool Wide(uint32_t c) {
-  return (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) || (c >= 0xac00 && c <= 0xd7a3) ||
-         (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60) ||
-         (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x20000 && c <= 0x3fffd);
-}
-
-}  // namespace
 
 size_t DisplayColumns(std::string_view text) {
+  const std::u16string wide = utf::Utf8ToUtf16(text);
   size_t columns = 0;
-  for (size_t k = 0; k < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[k]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-    uint32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (size_t m = 1; m < length && k + m < text.size(); ++m) c = c << 6 | (static_cast<unsigned char>(text[k + m]) & 0x3f);
-    columns += Wide(c) ? 2 : 1;
-    k += length;
-  }
+  for (size_t i = 0; i < wide.size();) columns += utf::IsEastAsianWide(utf::NextCodePoint(wide, &i)) ? 2 : 1;
   return columns;
 }
 

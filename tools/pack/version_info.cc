@@ -1,4 +1,5 @@
 #include "tools/pack/version_info.h"
+#include "tools/pack/byte_order.h"
 
 #include "platform/utf.h"
 
@@ -16,16 +17,6 @@ constexpr char kTableKey[] = "040904B0";
 constexpr uint16_t kLanguage = 0x0409;
 constexpr uint16_t kCodePage = 1200;
 
-uint16_t Get16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-uint32_t Get32(std::string_view b, size_t at) { return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16; }
-void Add16(std::string& b, uint16_t v) {
-  b += char(v & 0xFF);
-  b += char(v >> 8);
-}
-void Add32(std::string& b, uint32_t v) {
-  Add16(b, uint16_t(v & 0xFFFF));
-  Add16(b, uint16_t(v >> 16));
-}
 void Align4(std::string& b) { b.resize((b.size() + 3) / 4 * 4, '\0'); }
 void AddUtf16(std::string& b, std::u16string_view text) {
   for (char16_t c : text) Add16(b, uint16_t(c));
